@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,11 +72,53 @@ inline void RoomInside(SCENE* s, double* x0, double* y0, double* x1, double* y1)
     }
 }
 
+// Drops an article of a catalogue as the desktop does: its element's sizes and its block's
+// altitude, at the pixel of a scene point (in the drops' work space), turned, with the collision
+// push; with a worktop given (its catalogue and reference), the worktop is taken off before the
+// drop and laid again after. The id, -1 when refused; nothing is done for an article its
+// catalogue does not hold.
+inline int32_t DropOnPlan(const char* catalog, const char* reference, double x, double y,
+                          double angle, const char* worktopCatalog = nullptr,
+                          const char* worktop = nullptr) {
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    if (!o.InitFromReference(catalog, reference, 0, 0)) return -1;
+    const int px = SE1020(0, kDropPixelsX, kDropPixelsY, int(std::lround(x)));
+    const int py = SE1021(0, kDropPixelsX, kDropPixelsY, int(std::lround(y)));
+    if (worktop) SE1013(0, worktopCatalog, worktop, "0", 0);
+    const int32_t id = SE1011(0, catalog, reference, 0, o.size.x, o.size.y, o.size.z, kDropPixelsX,
+                              kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
+    if (worktop) SE1013(0, worktopCatalog, worktop, "0", 1);
+    return id;
+}
+
 // A wall of a template by its side (0 top, 1 right, 2 bottom, 3 left): the corner a run along
 // its room face starts from, the run's direction with the room on its left, the units' angle.
 struct WallSide {
     double x, y, ux, uy, angle;
 };
+inline WallSide WallSideOf(int side, double x0, double y0, double x1, double y1);
+
+// A run of units against a side of the room (0 top, 1 right, 2 bottom, 3 left): `units` base
+// units from `start` along the side from its start corner, or with `fromEnd` from its far
+// corner back, with a wall unit over each but the last.
+struct UnitRun {
+    int side;
+    int start;
+    int units;
+    bool fromEnd = false;
+};
+
+// The linear articles the desktop's worktop step lays after the worktops: the cornice, the
+// pelmet, the plinth and the worktop's edge strip.
+constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
+
+// The trims laid along the units of the session's scene after the worktops, as the desktop's
+// worktop step lays them; each step's answer is left unread, as the desktop leaves it.
+inline void LayTrims() {
+    for (const char* linear : kTrims)
+        SE1013(0, "DEMO", linear, "0", 1);
+}
 
 class DroppingSession : public DemoSceneSession {
   protected:
@@ -137,16 +180,102 @@ class DroppingSession : public DemoSceneSession {
         ASSERT_EQ(SZ1005(0), 1);
     }
 
+    // Where the articles of a run of units are dropped: by their middle a little into the room,
+    // as a designer drops them in the plan, or by the corner of their back that meets the wall at
+    // the start of each one's stretch along the run, as the desktop's outline of a turned
+    // article is.
+    enum class DropPoint { Middle, BackCorner };
+
+    // Drops DEMO's 600 base units of a run, then its wall units over each but the last, as the
+    // desktop drops them along the side of the room whose inside is (x0, y0) to (x1, y1); each
+    // id dropped goes to `ids`. A refused drop is a fatal failure naming the kitchen and side.
+    void DropUnitRun(const UnitRun& run, double x0, double y0, double x1, double y1, DropPoint by,
+                     const char* kitchen, std::vector<int32_t>* ids) {
+        const WallSide at = WallSideOf(run.side, x0, y0, x1, y1);
+        const double sideLength = run.side % 2 ? y1 - y0 : x1 - x0;
+        const double start =
+            run.fromEnd ? sideLength - run.start - 600.0 * run.units : double(run.start);
+        const double nx = -at.uy, ny = at.ux;
+        const bool middle = by == DropPoint::Middle;
+        for (int i = 0; i < 2 * run.units - 1; ++i) {
+            const bool wall = i >= run.units;
+            const double along = start + 600 * (wall ? i - run.units : i) + (middle ? 300 : 0);
+            const double off = middle ? (wall ? 170 : 300) : 0;
+            const int32_t id = Drop(wall ? "MH1P060" : "MB1P060", at.x + along * at.ux + off * nx,
+                                    at.y + along * at.uy + off * ny, at.angle);
+            ASSERT_GE(id, 0) << kitchen << ", side " << run.side;
+            ids->push_back(id);
+        }
+    }
+
+    // Opens the template as Open does, then drops each run of units as DropUnitRun does; each id
+    // dropped goes to `ids`.
+    void LayUnitRuns(const std::string& room, bool counterClockwise, int dx, int dy,
+                     const std::vector<UnitRun>& runs, DropPoint by, const char* kitchen,
+                     std::vector<int32_t>* ids) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Open(room, counterClockwise, dx, dy, &x0, &y0, &x1, &y1);
+        if (HasFatalFailure()) return;
+        for (const UnitRun& run : runs) {
+            DropUnitRun(run, x0, y0, x1, y1, by, kitchen, ids);
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    // A number of what the object information call tells of an object.
+    static double InfoOf(int32_t id, int info) {
+        char text[64] = {};
+        SO1002(0, id, info, text, sizeof text);
+        return std::atof(text);
+    }
+
+    // Whether a camera whose eye is at (ox, oy) on the plan faces the wall of that id from
+    // behind, as the desktop's 3D step finds the walls it hides: the eye on the wall's outer
+    // side, or on its inner side for a wall its user turned.
+    static bool CameraFacesWall(int32_t id, double ox, double oy) {
+        const double a = InfoOf(id, 24), d = InfoOf(id, 12);
+        const double x1 = InfoOf(id, 21), y1 = InfoOf(id, 22);
+        const double x2 = x1 + d * std::cos(a * M_PI / 180), y2 = y1 + d * std::sin(a * M_PI / 180);
+        const double c = (y2 - oy) * (x1 - ox) - (y1 - oy) * (x2 - ox);
+        const bool behind = InfoOf(id, 198) == 1;
+        return behind ? c <= 0 : c >= 0;
+    }
+
+    // The wall of that id with what stands against it, as a selection list.
+    static std::string WallWithWhatStandsAgainstIt(int32_t id) {
+        char against[32768] = {};
+        SO1017(0, id, 50, against, sizeof against);
+        return std::to_string(id) + (against[0] ? "," + std::string(against) : "");
+    }
+
+    // The walls the camera stands behind hidden with what stands against them, as the desktop's
+    // 3D step hides them; ShowHiddenWalls shows them again.
+    void HideFacingWalls() {
+        const double ox = SV0006(0), oy = SV0007(0);
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            const OBJECT* w = Scene()->UseObject(r);
+            if (!w || w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            if (!CameraFacesWall(w->id, ox, oy)) continue;
+            const std::string list = WallWithWhatStandsAgainstIt(w->id);
+            ASSERT_EQ(SSL003(0, list.c_str()), 1);
+            ASSERT_EQ(SSL010(0), 1);
+            hiddenWalls_.push_back(list);
+        }
+        ASSERT_EQ(SSL003(0, ""), 1);
+    }
+    void ShowHiddenWalls() {
+        for (const std::string& list : hiddenWalls_) {
+            ASSERT_EQ(SSL003(0, list.c_str()), 1);
+            ASSERT_EQ(SSL011(0), 1);
+        }
+        hiddenWalls_.clear();
+        ASSERT_EQ(SSL003(0, ""), 1);
+    }
+
     // Drops an article as the desktop does, at the pixel of a scene point, turned, with the
     // collision push; its id, -1 when refused.
     int32_t Drop(const char* reference, double x, double y, double angle) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        if (!o.InitFromReference("DEMO", reference, 0, 0)) return -1;
-        const int px = SE1020(0, kDropPixelsX, kDropPixelsY, int(std::lround(x)));
-        const int py = SE1021(0, kDropPixelsX, kDropPixelsY, int(std::lround(y)));
-        return SE1011(0, "DEMO", reference, 0, o.size.x, o.size.y, o.size.z, kDropPixelsX,
-                      kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
+        return DropOnPlan("DEMO", reference, x, y, angle);
     }
 
     // Moves the object alone by (dx, dy) with the collision push, as a drag in the plan does;
@@ -181,7 +310,33 @@ class DroppingSession : public DemoSceneSession {
         options.worktopsLaid = false;
         return kitchencheck::Report(Scene(), options);
     }
+
+    // The selection lists HideFacingWalls hid, each a wall with what stands against it.
+    std::vector<std::string> hiddenWalls_;
 };
+
+// The finishes of an object as the finish calls read them back; "(unread)" when they cannot.
+inline std::string FinishesOf(int32_t id) {
+    std::vector<char> types(32768, 0), finishes(32768, 0);
+    if (SO1019(0, id, types.data(), finishes.data()) != 1) return "(unread)";
+    return finishes.data();
+}
+
+// A finish other than the piece's own through the finish calls, as the attribute panel gives
+// it: the first line and choice that change what the piece reads back. False when none does.
+inline bool GiveOtherFinish(int32_t id, std::string* given) {
+    const std::string was = FinishesOf(id);
+    std::vector<char> types(32768, 0), finishes(32768, 0);
+    for (int line = 0; line < 4; ++line)
+        for (int choice = 0; choice < 6; ++choice) {
+            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 0) != 1) continue;
+            if (std::string(finishes.data()) == was) continue;
+            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 1) != 1) return false;
+            *given = FinishesOf(id);
+            return *given != was;
+        }
+    return false;
+}
 
 inline WallSide WallSideOf(int side, double x0, double y0, double x1, double y1) {
     switch (side) {

@@ -112,13 +112,7 @@ class KitchenRunsSession : public DroppingSession {
     // Drops an article of any catalogue as the desktop does, at the pixel of a scene point,
     // turned, with the collision push; its id, -1 when refused.
     int32_t DropArticle(const RunUnit& u, double x, double y, double angle) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        if (!o.InitFromReference(u.catalog, u.reference, 0, 0)) return -1;
-        const int px = SE1020(0, kDropPixelsX, kDropPixelsY, int(std::lround(x)));
-        const int py = SE1021(0, kDropPixelsX, kDropPixelsY, int(std::lround(y)));
-        return SE1011(0, u.catalog, u.reference, 0, o.size.x, o.size.y, o.size.z, kDropPixelsX,
-                      kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
+        return DropOnPlan(u.catalog, u.reference, x, y, angle);
     }
 
     // Drops an article (a sink, a hob) over a unit, turned as the unit, `along` mm from the
@@ -167,19 +161,14 @@ class KitchenRunsSession : public DroppingSession {
         return ids;
     }
 
-    // The elevation of the wall at rank `wall`, `depth` deep, framed as the desktop frames it
-    // (all it shows, with a sixteenth of it for margin all round), the scene left in elevation
-    // mode; false when no elevation is made from the wall.
-    bool FrameElevationOf(int wall, int depth) {
-        SCENE* s = Scene();
-        s->elevationWidth = depth;
-        if (wall < 0 || orvex::SetElevationViewFromObject(s, wall, 0) != 1) return false;
-        orvex::SetViewMode(s, 1);
-        RECT2D all{};
-        orvex::GetZoomRect2D(s, &all, 1, 0x04);
-        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
-        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-        orvex::SetZoomRect2D(s, &framed, 1);
+    // The desktop's worktop step over the units dropped: the worktop `worktop` laid along them,
+    // then the trims. False, the failure told, when it lays no worktop.
+    bool LayWorktopStep(const char* worktop) {
+        if (SE1013(0, "DEMO", worktop, "0", 1) <= 0) {
+            ADD_FAILURE() << "the worktop step lays no worktop";
+            return false;
+        }
+        LayTrims();
         return true;
     }
 

@@ -69,8 +69,7 @@ TEST_F(CheckerFaults, EachObjectPutOutOfPlaceIsNamedWithItsFault) {
             ASSERT_FALSE(run.empty());
             if (room.l) DropRun(3, 600, demotest::BaseUnitsOf(1800), false);
             SE1013(0, "DEMO", worktop, "0", 1);
-            for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-                SE1013(0, "DEMO", linear, "0", 1);
+            demotest::LayTrims();
             SCENE* s = Scene();
             ASSERT_EQ(Joined(kitchencheck::Check(s)), "") << "as laid";
             for (const Move& m : moves) {

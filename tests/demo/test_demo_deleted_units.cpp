@@ -26,9 +26,6 @@ namespace {
 
 using demotest::Differences;
 
-// The trims laid after the worktop, as the desktop's 3D step lays them.
-constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
-
 // How far a trim may stand from the units it goes with: a cornice's or a pelmet's depth in front
 // of them, an edge strip on the front of the worktop that stands 70 mm proud of them; well short
 // of the narrowest unit's width, so that a piece over where a unit stood is found.
@@ -199,28 +196,6 @@ std::string Lines(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::string FinishesOf(int32_t id) {
-    std::vector<char> types(32768, 0), finishes(32768, 0);
-    if (SO1019(0, id, types.data(), finishes.data()) != 1) return "(unread)";
-    return finishes.data();
-}
-
-// A finish other than the piece's own through the finish calls, as the attribute panel gives
-// it: the first line and choice that change what the piece reads back. False when none does.
-bool GiveOtherFinish(int32_t id, std::string* given) {
-    const std::string was = FinishesOf(id);
-    std::vector<char> types(32768, 0), finishes(32768, 0);
-    for (int line = 0; line < 4; ++line)
-        for (int choice = 0; choice < 6; ++choice) {
-            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 0) != 1) continue;
-            if (std::string(finishes.data()) == was) continue;
-            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 1) != 1) return false;
-            *given = FinishesOf(id);
-            return *given != was;
-        }
-    return false;
-}
-
 // The article of a piece: its reference but for the length it is cut from.
 std::string ArticleOf(const OBJECT* o) {
     std::string r = Text(o->reference, sizeof o->reference);
@@ -277,8 +252,7 @@ class DeletedUnits : public demotest::KitchenRunsSession {
             ids.push_back({base, hung});
         }
         SE1013(0, "DEMO", worktop_, "0", 1);
-        for (const char* trim : kTrims)
-            SE1013(0, "DEMO", trim, "0", 1);
+        demotest::LayTrims();
         return ids;
     }
 
@@ -301,8 +275,7 @@ class DeletedUnits : public demotest::KitchenRunsSession {
         EXPECT_TRUE(astray.empty()) << "after the delete:\n" << Lines(astray);
         const std::vector<std::string> followed = TrimLayout(s);
         SE1013(0, "DEMO", worktop_, "0", 1);
-        for (const char* trim : kTrims)
-            SE1013(0, "DEMO", trim, "0", 1);
+        demotest::LayTrims();
         const std::vector<std::string> relaid = TrimLayout(s);
         EXPECT_TRUE(followed == relaid) << "after the delete:\n"
                                         << Lines(followed) << "laid again by hand:\n"
@@ -412,7 +385,7 @@ TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {
             const std::string article = ArticleOf(o);
             std::string finish;
             const bool first = !given.count(article);
-            if (!GiveOtherFinish(id, &finish)) continue;
+            if (!demotest::GiveOtherFinish(id, &finish)) continue;
             if (first) given[article] = finish;
             ASSERT_EQ(finish, given[article]) << article;
         }
@@ -421,7 +394,7 @@ TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {
         for (int r = 0; r < s->GetObjectNb(); ++r)
             if (IsTrim(s->UseObject(r))) {
                 const int32_t id = s->UseObject(r)->id;
-                finishes[id] = FinishesOf(id);
+                finishes[id] = demotest::FinishesOf(id);
             }
 
         for (const std::vector<int32_t>* units : {&ids[0].first, &ids[0].second}) {
@@ -436,13 +409,13 @@ TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {
                 ++relaid;
                 const std::string article = ArticleOf(o);
                 if (given.count(article)) {
-                    EXPECT_EQ(FinishesOf(id), given[article]) << article << " #" << id;
+                    EXPECT_EQ(demotest::FinishesOf(id), given[article]) << article << " #" << id;
                 }
             }
             EXPECT_GT(relaid, 0) << "nothing laid again";
             ASSERT_EQ(SE1000(0), 1);
             for (const auto& [id, finish] : finishes)
-                EXPECT_EQ(FinishesOf(id), finish) << "#" << id << " after the undo";
+                EXPECT_EQ(demotest::FinishesOf(id), finish) << "#" << id << " after the undo";
         }
     }
 }

@@ -98,13 +98,7 @@ class DishwasherFront : public demotest::KitchenRunsSession,
         if (c.rightLeg > 0)
             drop(DropRun(1, 580, demotest::BaseUnitsOf(c.rightLeg, c.inRightLeg), false));
         if (std::find(ids.begin(), ids.end(), -1) != ids.end()) return false;
-        if (SE1013(0, "DEMO", worktop, "0", 1) <= 0) {
-            ADD_FAILURE() << "the worktop step lays no worktop";
-            return false;
-        }
-        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-            SE1013(0, "DEMO", linear, "0", 1);
-        return true;
+        return LayWorktopStep(worktop);
     }
 
     // The kitchen's front colour chosen as the desktop's finish panel chooses it: on the DEMO

@@ -470,8 +470,7 @@ TEST_F(DropsByWalls, TrimsOfLsAndUsWithTallAndWallUnitsRunSquare) {
                 ASSERT_EQ(t.size(), 1u);
             }
             SE1013(0, "DEMO", range, "0", 1);
-            for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-                SE1013(0, "DEMO", linear, "0", 1);
+            demotest::LayTrims();
             // The trims' faults (the worktops' own are another matter).
             std::string faults;
             for (const std::string& f : kitchencheck::Check(Scene()))

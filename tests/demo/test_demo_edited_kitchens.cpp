@@ -40,9 +40,6 @@ using demotest::Differences;
 
 using demotest::RunUnit;
 
-// The trims laid after the worktop, as the desktop's 3D step lays them.
-constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
-
 // The size the room is typed to before the kitchens are laid in it.
 constexpr int kRoomWidth = 4400, kRoomDepth = 3600;
 
@@ -168,8 +165,7 @@ class EditedKitchens : public demotest::KitchenRunsSession {
         hob_ = DropArticle(hob, u->pos.x + 20 * nx, u->pos.y + 20 * ny, u->angle * 180 / M_PI);
         ASSERT_GE(hob_, 0);
         SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
-        for (const char* trim : kTrims)
-            SE1013(0, "DEMO", trim, "0", 1);
+        demotest::LayTrims();
     }
 
     int32_t UnitOf(UnitAt at) const {
@@ -197,15 +193,13 @@ class EditedKitchens : public demotest::KitchenRunsSession {
                   1);
         ASSERT_EQ(SSL003(0, ""), 1);
         SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
-        for (const char* trim : kTrims)
-            SE1013(0, "DEMO", trim, "0", 1);
+        demotest::LayTrims();
     }
 
     // The worktops and then the trims laid again, as the desktop lays them after an edit.
     void LayAgain() {
         SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
-        for (const char* trim : kTrims)
-            SE1013(0, "DEMO", trim, "0", 1);
+        demotest::LayTrims();
     }
 
     // A unit's position typed along its wall by `by` mm (the one coordinate its wall runs
@@ -484,8 +478,7 @@ TEST_F(EditedKitchens, APeninsulaUnitDeletedLeavesTheWorktopOverTheUnitsLeft) {
         for (const PeninsulaUnit& u : peninsula)
             ASSERT_GE(u.id, 0);
         SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
-        for (const char* trim : kTrims)
-            SE1013(0, "DEMO", trim, "0", 1);
+        demotest::LayTrims();
         const std::string laidFaults = Faults();
         ASSERT_TRUE(laidFaults.empty()) << "as laid:\n" << laidFaults << kitchencheck::Describe(Scene());
         const std::string laid = copy_.Path("peninsula.scn");
@@ -572,8 +565,7 @@ TEST_F(EditedKitchens, AMiddleLegJointedAlongItKeepsItsJointClearThroughEdits) {
         // The sink from 200 mm of the left wall, across the left corner's joint.
         ASSERT_GE(DropOver(legs_[0].front(), {"DEMO", "EVIER", 800}, 200), 0);
         SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
-        for (const char* trim : kTrims)
-            SE1013(0, "DEMO", trim, "0", 1);
+        demotest::LayTrims();
         const std::string laidFaults = Faults();
         EXPECT_TRUE(laidFaults.empty()) << "as laid:\n"
                                         << laidFaults << kitchencheck::Describe(Scene());
@@ -663,8 +655,7 @@ TEST_F(EditedKitchens, AUnitHiddenInTheCornerUnitDeletedLeavesTheWorktopsPricedA
         ASSERT_GE(ids.back(), 0);
         SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
     }
-    for (const char* trim : kTrims)
-        SE1013(0, "DEMO", trim, "0", 1);
+    demotest::LayTrims();
     const int32_t hidden = ids[kHiddenRank];
     // As laid, the top run's piece runs from the tall unit to the right wall, the right leg's
     // from the top run's front down to the leg's end, each priced as the slab it is cut from in

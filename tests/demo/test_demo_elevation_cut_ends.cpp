@@ -77,13 +77,7 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
             drop(DropRun(1, 0, wallUnits, false));
         }
         if (std::find(ids.begin(), ids.end(), -1) != ids.end()) return false;
-        if (SE1013(0, "DEMO", worktop, "0", 1) <= 0) {
-            ADD_FAILURE() << "the worktop step lays no worktop";
-            return false;
-        }
-        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-            SE1013(0, "DEMO", linear, "0", 1);
-        return true;
+        return LayWorktopStep(worktop);
     }
 
     // The elevation of the wall of side `side` as the desktop frames it, its pixels.
@@ -92,7 +86,7 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
         SCENE* s = Scene();
         const int wall = WallOfSide(side);
         EXPECT_GE(wall, 0) << "side " << side;
-        if (!FrameElevationOf(wall, kElevationDepth)) return picture;
+        if (!kitchencheck::FrameElevation(Scene(), wall, kElevationDepth)) return picture;
         const HBITMAP image = orvex::CreateViewDibSection(s, 2, kCutImageWidth, kCutImageHeight,
                                                           kCutPaper, 0, 0, 0, 0, 0.0, nullptr);
         picture = drawtest::OfSection(image);

@@ -20,16 +20,10 @@
 
 namespace {
 
-struct ReachRun {
-    int side;  // 0 top, 1 right, 2 bottom, 3 left
-    int start; // from the side's start corner
-    int units;
-};
-
 struct ReachKitchen {
     const char* name;
     const char* room;
-    std::vector<ReachRun> runs;
+    std::vector<demotest::UnitRun> runs;
 };
 
 // The plan distance from a point to a four-corner outline, 0 inside it.
@@ -51,25 +45,13 @@ class HiddenWallReach : public demotest::DroppingSession {
     // Each run: base units with a wall unit over each but the last, then the worktops and the
     // trims (cornice, pelmet, plinth, worktop edge), as the desktop lays them.
     void LayReachKitchen(const ReachKitchen& k, bool counterClockwise) {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        Open(k.room, counterClockwise, 0, 0, &x0, &y0, &x1, &y1);
+        // A turned article is dropped by the corner of its back that meets the wall, at the
+        // start of its stretch along the run, as the desktop's outline is.
+        std::vector<int32_t> ids;
+        LayUnitRuns(k.room, counterClockwise, 0, 0, k.runs, DropPoint::BackCorner, k.name, &ids);
         if (HasFatalFailure()) return;
-        for (const ReachRun& run : k.runs) {
-            const demotest::WallSide at = demotest::WallSideOf(run.side, x0, y0, x1, y1);
-            // A turned article is dropped by the corner of its back that meets the wall, at the
-            // start of its stretch along the run, as the desktop's outline is.
-            for (int i = 0; i < 2 * run.units - 1; ++i) {
-                const bool wall = i >= run.units;
-                const double along = run.start + 600 * (wall ? i - run.units : i);
-                ASSERT_GE(Drop(wall ? "MH1P060" : "MB1P060", at.x + along * at.ux,
-                               at.y + along * at.uy, at.angle),
-                          0)
-                    << k.name << ", side " << run.side;
-            }
-        }
         ASSERT_EQ(SE1013(0, "DEMO", "PT120", "0", 1), 1);
-        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-            SE1013(0, "DEMO", linear, "0", 1);
+        demotest::LayTrims();
     }
 
     // The plan points an object takes up: a linear piece's run, another object's outline.

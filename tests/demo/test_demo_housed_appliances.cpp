@@ -95,7 +95,7 @@ class HousedAppliances : public demotest::KitchenRunsSession {
         const int viewMode = s->viewMode;
         constexpr int kWidth = 480, kHeight = 360;
         uint32_t colour = 0xFFFFFFFF;
-        if (FrameElevationOf(wall, 1000)) {
+        if (kitchencheck::FrameElevation(Scene(), wall, 1000)) {
             const HBITMAP image = orvex::CreateViewDibSection(s, 2, kWidth, kHeight, 0xFFFFFF, 0, 0,
                                                               0, 0, 0.0, nullptr);
             const std::vector<uint32_t> rgb = drawtest::OfSection(image).rgb;

@@ -152,8 +152,6 @@ const Shape kShapes[] = {
      1},
 };
 
-constexpr const char* kIslandTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
-
 // The rooms the islands are laid in: templates with four and three walls, walls either way, at
 // the plan's origin and off it, each with the worktop range laid in it.
 // A unit turned half round is released `gap` mm off the back it is to stand against, as a hand
@@ -205,8 +203,7 @@ class IslandKitchens : public Islands {
 
     void Relay() {
         SE1013(0, "DEMO", worktop_, "0", 1);
-        for (const char* trim : kIslandTrims)
-            SE1013(0, "DEMO", trim, "0", 1);
+        demotest::LayTrims();
     }
 
     // The footprints of the island's units standing.

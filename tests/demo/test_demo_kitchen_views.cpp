@@ -31,21 +31,12 @@
 
 namespace {
 
-// A run of base units against a side of the room (0 top, 1 right, 2 bottom, 3 left): from that
-// far along the side from its start corner, or from its far corner back.
-struct RunCase {
-    int side;
-    int start;
-    int units;
-    bool fromEnd = false;
-};
-
 // A kitchen: the template, its runs, round its corners; the turns of the camera it is seen
 // after, from the camera the template opens with.
 struct KitchenCase {
     const char* name;
     const char* room;
-    std::vector<RunCase> runs;
+    std::vector<demotest::UnitRun> runs;
     std::vector<int> turns = {0, 20, -20, 40, -40, 180};
 };
 
@@ -83,30 +74,12 @@ class KitchenViews : public demotest::DroppingSession {
     // Lays the kitchen as the desktop does: a run of three base units with two wall units over
     // them against each of its sides, then the worktops and the trims of the worktop step.
     void Lay(const KitchenCase& k, bool counterClockwise) {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        Open(k.room, counterClockwise, 0, 0, &x0, &y0, &x1, &y1);
+        std::vector<int32_t> ids;
+        LayUnitRuns(k.room, counterClockwise, 0, 0, k.runs, DropPoint::Middle, k.name, &ids);
+        firstUnit_ = ids.empty() ? -1 : ids.front();
         if (HasFatalFailure()) return;
-        firstUnit_ = -1;
-        for (const RunCase& run : k.runs) {
-            const demotest::WallSide at = demotest::WallSideOf(run.side, x0, y0, x1, y1);
-            const double sideLength = run.side % 2 ? y1 - y0 : x1 - x0;
-            const double start =
-                run.fromEnd ? sideLength - run.start - 600.0 * run.units : double(run.start);
-            const double nx = -at.uy, ny = at.ux;
-            // The base units, and a wall unit over each but the last.
-            for (int i = 0; i < 2 * run.units - 1; ++i) {
-                const bool wall = i >= run.units;
-                const double along = start + 600 * (wall ? i - run.units : i) + 300;
-                const double off = wall ? 170 : 300;
-                const int32_t id = Drop(wall ? "MH1P060" : "MB1P060", at.x + along * at.ux + off * nx,
-                                        at.y + along * at.uy + off * ny, at.angle);
-                ASSERT_GE(id, 0) << k.name << ", side " << run.side;
-                if (firstUnit_ < 0) firstUnit_ = id;
-            }
-        }
         SE1013(0, "DEMO", "PT120", "0", 1);
-        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-            SE1013(0, "DEMO", linear, "0", 1);
+        demotest::LayTrims();
     }
 
     // The walls, the floor and what else makes the room (the objects of the room's catalogue),
@@ -121,43 +94,6 @@ class KitchenViews : public demotest::DroppingSession {
             list += (list.empty() ? "" : ",") + std::to_string(+o->id);
         }
         return list;
-    }
-
-    // The walls between the camera and the room hidden with what stands against them, as the
-    // desktop's 3D step hides them.
-    void HideFacingWalls() {
-        const double ox = SV0006(0), oy = SV0007(0);
-        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
-            const OBJECT* w = Scene()->UseObject(r);
-            if (!w || w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-            const double a = Info(w->id, 24), d = Info(w->id, 12);
-            const double x1 = Info(w->id, 21), y1 = Info(w->id, 22);
-            const double x2 = x1 + d * std::cos(a * M_PI / 180), y2 = y1 + d * std::sin(a * M_PI / 180);
-            const double c = (y2 - oy) * (x1 - ox) - (y1 - oy) * (x2 - ox);
-            const bool behind = Info(w->id, 198) == 1;
-            if (!(behind ? c <= 0 : c >= 0)) continue;
-            char against[32768] = {};
-            SO1017(0, w->id, 50, against, sizeof against);
-            const std::string list =
-                std::to_string(+w->id) + (against[0] ? "," + std::string(against) : "");
-            ASSERT_EQ(SSL003(0, list.c_str()), 1);
-            ASSERT_EQ(SSL010(0), 1);
-            hidden_.push_back(list);
-        }
-        ASSERT_EQ(SSL003(0, ""), 1);
-    }
-    void ShowAllWalls() {
-        for (const std::string& list : hidden_) {
-            ASSERT_EQ(SSL003(0, list.c_str()), 1);
-            ASSERT_EQ(SSL011(0), 1);
-        }
-        hidden_.clear();
-        ASSERT_EQ(SSL003(0, ""), 1);
-    }
-    double Info(int32_t id, int info) {
-        char text[64] = {};
-        SO1002(0, id, info, text, sizeof text);
-        return std::atof(text);
     }
 
     demotest::Bitmap Picture(const std::string& name, int width, int height) {
@@ -187,7 +123,6 @@ class KitchenViews : public demotest::DroppingSession {
         return frontpixels::HandleColumns(Drawn(mode, width, height), frontpixels::IsWhiteFront, 2);
     }
 
-    std::vector<std::string> hidden_;
     int32_t firstUnit_ = -1;
 };
 
@@ -247,7 +182,7 @@ TEST_F(KitchenViews, TheThreeDViewFramesTheWholeKitchenInTheWorkSpace) {
                     EXPECT_GT(std::max(w / space.width, h / space.height), 0.4)
                         << "the kitchen is small in the work space: " << w << " x " << h;
                 }
-                ShowAllWalls();
+                ShowHiddenWalls();
             }
         }
 }
@@ -469,7 +404,7 @@ TEST_F(KitchenViews, EachPictureLeavesTheNextOneItsHandles) {
                     << changed << " pixels differ from the first picture of the view";
             }
             ASSERT_EQ(SS0004(0, 16, "0"), 1);
-            ShowAllWalls();
+            ShowHiddenWalls();
         }
 }
 

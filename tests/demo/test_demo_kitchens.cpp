@@ -48,10 +48,6 @@
 
 namespace {
 
-// The work space the drops are given in pixels of, as the desktop's plan.
-constexpr int kPixelsX = 1000;
-constexpr int kPixelsY = 800;
-
 // One article of a run: its catalogue, reference, width along the run, and what it stands on:
 // -1 the floor (a unit of the run), else the run's unit it is set into or hangs over.
 struct Article {
@@ -156,17 +152,8 @@ class DemoKitchens : public demotest::DemoSceneSession {
     // the pixel of a scene point, turned, with the collision push; the worktop taken off
     // before and laid again after when asked. The id, -1 when refused.
     virtual int32_t Drop(const Article& a, double x, double y, double angle, bool layWorktop) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
-        const int px = SE1020(0, kPixelsX, kPixelsY, int(std::lround(x)));
-        const int py = SE1021(0, kPixelsX, kPixelsY, int(std::lround(y)));
-        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 0);
-        const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
-                                  kPixelsX, kPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0,
-                                  1, 0);
-        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 1);
-        return id;
+        return demotest::DropOnPlan(a.catalog, a.reference, x, y, angle, worktops_.c_str(),
+                                    layWorktop ? worktop_.c_str() : nullptr);
     }
 
     // Lays the kitchen, its worktop from `worktops` (the reference of `worktop`) and then its
@@ -742,9 +729,10 @@ class PositionedKitchens : public DemoKitchens {
         std::memset(&o, 0, sizeof o);
         if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
         if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 0);
-        const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
-                                  kPixelsX, kPixelsY, kPixelsX / 2, kPixelsY / 2, o.pos.z,
-                                  o.altitudeType, angle, 0, 0, 0);
+        const int32_t id =
+            SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
+                   demotest::kDropPixelsX, demotest::kDropPixelsY, demotest::kDropPixelsX / 2,
+                   demotest::kDropPixelsY / 2, o.pos.z, o.altitudeType, angle, 0, 0, 0);
         if (id < 0) return id;
         const std::string px = std::to_string(std::lround(x)), py = std::to_string(std::lround(y));
         if (SO1003(0, id, 21, px.c_str()) != 1 || SO1003(0, id, 22, py.c_str()) != 1) return -1;

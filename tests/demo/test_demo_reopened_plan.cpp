@@ -68,8 +68,7 @@ class ReopenedPlan : public demotest::KitchenRunsSession {
         for (int32_t id : ids)
             ASSERT_GE(id, 0);
         ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0) << "the worktop step lays no worktop";
-        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-            SE1013(0, "DEMO", linear, "0", 1);
+        demotest::LayTrims();
     }
 
     // The plan as the desktop's placing step shows it: plan mode, the placing plan's layers,

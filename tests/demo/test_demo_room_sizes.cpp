@@ -31,9 +31,6 @@
 
 namespace {
 
-constexpr int kPixelsX = 1000;
-constexpr int kPixelsY = 800;
-
 struct Article {
     const char* catalog;
     const char* reference;
@@ -173,17 +170,7 @@ class RoomSizes : public demotest::DemoSceneSession {
     // Drops an article as the desktop does: at the pixel of a scene point, turned, with the
     // collision push, the worktop taken off before and laid again after.
     int32_t Drop(const Article& a, double x, double y, double angle) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
-        const int px = SE1020(0, kPixelsX, kPixelsY, int(std::lround(x)));
-        const int py = SE1021(0, kPixelsX, kPixelsY, int(std::lround(y)));
-        SE1013(0, "DEMO", worktop_.c_str(), "0", 0);
-        const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
-                                  kPixelsX, kPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0,
-                                  1, 0);
-        SE1013(0, "DEMO", worktop_.c_str(), "0", 1);
-        return id;
+        return demotest::DropOnPlan(a.catalog, a.reference, x, y, angle, "DEMO", worktop_.c_str());
     }
 
     void Lay(const Kitchen& k) {
@@ -228,8 +215,7 @@ class RoomSizes : public demotest::DemoSceneSession {
                         << a->reference << " of " << k.name;
         }
         SE1013(0, "DEMO", worktop_.c_str(), "0", 1);
-        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-            SE1013(0, "DEMO", linear, "0", 1);
+        demotest::LayTrims();
     }
 
     // The kitchen's faults as the checker finds them.
@@ -619,12 +605,6 @@ std::string ArticleOf(const char* reference, size_t size) {
     return r;
 }
 
-std::string FinishesOf(int32_t id) {
-    std::vector<char> types(32768, 0), finishes(32768, 0);
-    if (SO1019(0, id, types.data(), finishes.data()) != 1) return "(unread)";
-    return finishes.data();
-}
-
 std::vector<TrimPiece> TrimPieces(SCENE* s) {
     std::vector<TrimPiece> pieces;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
@@ -646,25 +626,10 @@ std::vector<TrimPiece> TrimPieces(SCENE* s) {
                 y0 = std::min(y0, double(path[i].y)), y1 = std::max(y1, double(path[i].y));
         const double x = (x0 + x1) / 2, y = (y0 + y1) / 2;
         const int32_t id = o->id;
-        pieces.push_back({id, ArticleOf(o->reference, sizeof o->reference), x, y, FinishesOf(id)});
+        pieces.push_back(
+            {id, ArticleOf(o->reference, sizeof o->reference), x, y, demotest::FinishesOf(id)});
     }
     return pieces;
-}
-
-// A finish other than the piece's own through the finish calls, as the attribute panel gives
-// it: the first line and choice that change what the piece reads back. False when none does.
-bool GiveOtherFinish(int32_t id, std::string* given) {
-    const std::string was = FinishesOf(id);
-    std::vector<char> types(32768, 0), finishes(32768, 0);
-    for (int line = 0; line < 4; ++line)
-        for (int choice = 0; choice < 6; ++choice) {
-            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 0) != 1) continue;
-            if (std::string(finishes.data()) == was) continue;
-            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 1) != 1) return false;
-            *given = FinishesOf(id);
-            return *given != was;
-        }
-    return false;
 }
 
 // The worktops, edge strips, plinths and cornices laid again when the room's size pulls the
@@ -700,13 +665,13 @@ TEST_F(MovedRoomSizes, RelaidWorktopsAndTrimsKeepTheFinishesTheDesignerGaveThem)
                 if (&p == leftLeg) continue;
                 std::string finish;
                 const bool first = !given.count(p.reference);
-                if (!GiveOtherFinish(p.id, &finish)) continue;
+                if (!demotest::GiveOtherFinish(p.id, &finish)) continue;
                 if (first) given[p.reference] = finish;
                 ASSERT_EQ(finish, given[p.reference]) << p.reference;
             }
             ASSERT_TRUE(given.count(tops)) << "no finish to give the worktops";
             // The left leg keeps the catalogue's finish: the range offers two.
-            const std::string legFinish = FinishesOf(leftLeg->id);
+            const std::string legFinish = demotest::FinishesOf(leftLeg->id);
             ASSERT_NE(legFinish, given[tops]);
             const double legX = leftLeg->x, legY = leftLeg->y;
             const std::vector<TrimPiece> before = TrimPieces(s);

@@ -48,7 +48,7 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
     // has no wall there.
     bool LookAt(int side, int depth = kTurnedDepth) {
         const int wall = WallOfSide(side);
-        return wall >= 0 && FrameElevationOf(wall, depth);
+        return wall >= 0 && kitchencheck::FrameElevation(Scene(), wall, depth);
     }
 
     drawtest::Pixels Picture(int drawMode) {
@@ -307,8 +307,7 @@ TEST_F(TurnedUnitElevations, TheFarRunOfAGalleyIsDrawnWholeFromBehind) {
                 ids.push_back(id);
             }
             ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0);
-            for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-                SE1013(0, "DEMO", linear, "0", 1);
+            demotest::LayTrims();
             const std::string topWall = std::to_string(+Scene()->UseObject(WallOfSide(0))->id);
             ASSERT_EQ(SSL003(0, topWall.c_str()), 1);
             ASSERT_EQ(SSL010(0), 1);

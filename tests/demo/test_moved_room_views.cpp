@@ -32,19 +32,10 @@
 
 namespace {
 
-// A run of units against a side of the room (0 top, 1 right, 2 bottom, 3 left), from that far
-// along the side from its start corner, or from its far corner back.
-struct MovedRun {
-    int side;
-    int start;
-    int units;
-    bool fromEnd = false;
-};
-
 struct MovedKitchen {
     const char* name;
     const char* room;
-    std::vector<MovedRun> runs;
+    std::vector<demotest::UnitRun> runs;
 };
 
 const std::vector<MovedKitchen>& MovedKitchens() {
@@ -74,71 +65,14 @@ class MovedRoomViews : public demotest::DroppingSession {
     // The kitchen laid as the desktop lays it: a run of base units with wall units over all but
     // the last against each of its sides.
     void Lay(const MovedKitchen& k, bool counterClockwise, int dx, int dy) {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        Open(k.room, counterClockwise, dx, dy, &x0, &y0, &x1, &y1);
-        if (HasFatalFailure()) return;
-        for (const MovedRun& run : k.runs) {
-            const demotest::WallSide at = demotest::WallSideOf(run.side, x0, y0, x1, y1);
-            const double sideLength = run.side % 2 ? y1 - y0 : x1 - x0;
-            const double start =
-                run.fromEnd ? sideLength - run.start - 600.0 * run.units : double(run.start);
-            const double nx = -at.uy, ny = at.ux;
-            for (int i = 0; i < 2 * run.units - 1; ++i) {
-                const bool wall = i >= run.units;
-                const double along = start + 600 * (wall ? i - run.units : i) + 300;
-                const double off = wall ? 170 : 300;
-                ASSERT_GE(Drop(wall ? "MH1P060" : "MB1P060", at.x + along * at.ux + off * nx,
-                               at.y + along * at.uy + off * ny, at.angle),
-                          0)
-                    << k.name << ", side " << run.side;
-            }
-        }
-    }
-
-    double Info(int32_t id, int info) {
-        char text[64] = {};
-        SO1002(0, id, info, text, sizeof text);
-        return std::atof(text);
+        std::vector<int32_t> ids;
+        LayUnitRuns(k.room, counterClockwise, dx, dy, k.runs, DropPoint::Middle, k.name, &ids);
     }
 
     bool OfTheRoom(const OBJECT* o) {
         return o->kind == OBJTYPE_WALL || IsOpeningKind(o->kind) ||
                const_cast<OBJECT*>(o)->IsInCatalog("PIECE.CAT") ||
                const_cast<OBJECT*>(o)->IsInCatalog("PIECE");
-    }
-
-    // The walls the camera stands behind hidden with what stands against them, as the
-    // desktop's 3D step hides them.
-    void HideFacingWalls() {
-        const double ox = SV0006(0), oy = SV0007(0);
-        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
-            const OBJECT* w = Scene()->UseObject(r);
-            if (!w || w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-            const int32_t id = w->id;
-            const double a = Info(id, 24), d = Info(id, 12);
-            const double x1 = Info(id, 21), y1 = Info(id, 22);
-            const double x2 = x1 + d * std::cos(a * M_PI / 180),
-                         y2 = y1 + d * std::sin(a * M_PI / 180);
-            const double c = (y2 - oy) * (x1 - ox) - (y1 - oy) * (x2 - ox);
-            const bool behind = Info(id, 198) == 1;
-            if (!(behind ? c <= 0 : c >= 0)) continue;
-            char against[32768] = {};
-            SO1017(0, id, 50, against, sizeof against);
-            const std::string list =
-                std::to_string(id) + (against[0] ? "," + std::string(against) : "");
-            ASSERT_EQ(SSL003(0, list.c_str()), 1);
-            ASSERT_EQ(SSL010(0), 1);
-            hidden_.push_back(list);
-        }
-        ASSERT_EQ(SSL003(0, ""), 1);
-    }
-    void ShowHiddenWalls() {
-        for (const std::string& list : hidden_) {
-            ASSERT_EQ(SSL003(0, list.c_str()), 1);
-            ASSERT_EQ(SSL011(0), 1);
-        }
-        hidden_.clear();
-        ASSERT_EQ(SSL003(0, ""), 1);
     }
 
     // The room's objects (walls, openings, floor) as a selection list.
@@ -288,8 +222,6 @@ class MovedRoomViews : public demotest::DroppingSession {
         }
         std::string list;
     };
-
-    std::vector<std::string> hidden_;
 };
 
 // In each 3D mode, set by the view call and drawn into a section as it leaves the view, then

@@ -33,19 +33,10 @@
 
 namespace {
 
-// A run of units against a side of the room (0 top, 1 right, 2 bottom, 3 left), from that far
-// along the side from its start corner, or from its far corner back.
-struct TurnedRun {
-    int side;
-    int start;
-    int units;
-    bool fromEnd = false;
-};
-
 struct TurnedKitchen {
     const char* name;
     const char* room;
-    std::vector<TurnedRun> runs;
+    std::vector<demotest::UnitRun> runs;
 };
 
 const std::vector<TurnedKitchen>& TurnedKitchens() {
@@ -82,34 +73,11 @@ class TurnedCameraFraming : public demotest::DroppingSession {
     // The kitchen laid as the desktop lays it: a run of base units with wall units over all but
     // the last against each of its sides, then the worktops and the trims.
     void LayTurned(const TurnedKitchen& k, bool counterClockwise, int dx, int dy) {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        Open(k.room, counterClockwise, dx, dy, &x0, &y0, &x1, &y1);
+        std::vector<int32_t> ids;
+        LayUnitRuns(k.room, counterClockwise, dx, dy, k.runs, DropPoint::Middle, k.name, &ids);
         if (HasFatalFailure()) return;
-        for (const TurnedRun& run : k.runs) {
-            const demotest::WallSide at = demotest::WallSideOf(run.side, x0, y0, x1, y1);
-            const double sideLength = run.side % 2 ? y1 - y0 : x1 - x0;
-            const double start =
-                run.fromEnd ? sideLength - run.start - 600.0 * run.units : double(run.start);
-            const double nx = -at.uy, ny = at.ux;
-            for (int i = 0; i < 2 * run.units - 1; ++i) {
-                const bool wall = i >= run.units;
-                const double along = start + 600 * (wall ? i - run.units : i) + 300;
-                const double off = wall ? 170 : 300;
-                ASSERT_GE(Drop(wall ? "MH1P060" : "MB1P060", at.x + along * at.ux + off * nx,
-                               at.y + along * at.uy + off * ny, at.angle),
-                          0)
-                    << k.name << ", side " << run.side;
-            }
-        }
         SE1013(0, "DEMO", "PT120", "0", 1);
-        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-            SE1013(0, "DEMO", linear, "0", 1);
-    }
-
-    double TurnedInfo(int32_t id, int info) {
-        char text[64] = {};
-        SO1002(0, id, info, text, sizeof text);
-        return std::atof(text);
+        demotest::LayTrims();
     }
 
     // As the desktop does after each click: the walls the camera stands behind hidden with what
@@ -119,16 +87,8 @@ class TurnedCameraFraming : public demotest::DroppingSession {
         for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
             const OBJECT* w = Scene()->UseObject(r);
             if (!w || w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-            const int32_t id = w->id;
-            const double a = TurnedInfo(id, 24), d = TurnedInfo(id, 12);
-            const double x1 = TurnedInfo(id, 21), y1 = TurnedInfo(id, 22);
-            const double x2 = x1 + d * std::cos(a * M_PI / 180), y2 = y1 + d * std::sin(a * M_PI / 180);
-            const double c = (y2 - oy) * (x1 - ox) - (y1 - oy) * (x2 - ox);
-            const bool behind = TurnedInfo(id, 198) == 1;
-            const bool facing = behind ? c <= 0 : c >= 0;
-            char against[32768] = {};
-            SO1017(0, id, 50, against, sizeof against);
-            const std::string list = std::to_string(id) + (against[0] ? "," + std::string(against) : "");
+            const bool facing = CameraFacesWall(w->id, ox, oy);
+            const std::string list = WallWithWhatStandsAgainstIt(w->id);
             ASSERT_EQ(SSL003(0, list.c_str()), 1);
             ASSERT_EQ(facing ? SSL010(0) : SSL011(0), 1);
         }

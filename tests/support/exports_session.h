@@ -5,6 +5,7 @@
 
 #include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_files.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
@@ -20,9 +21,11 @@
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "tests/support/demo_data.h"
+#include "tests/support/room_walls.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -68,6 +71,16 @@ template <class Fixture = ::testing::Test> class DemoExportsSession : public Fix
         ASSERT_NE(s, nullptr);
     }
 
+    // A room template of the demo opened in the session: its walls as stored (clockwise) or each
+    // laid again the other way round, as a room drawn by hand may be.
+    void OpenRoom(const std::string& name, bool clockwise) {
+        ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
+        UseSessionScene();
+        if (!clockwise) {
+            ASSERT_TRUE(LayWallsTheOtherWay(id_, s));
+        }
+    }
+
     // The pixel of a scene point in an image × image picture of the current view.
     POINT2D ImagePixel(int image, int32_t x, int32_t y) const {
         const POINT2D p{x, y};
@@ -89,6 +102,13 @@ template <class Fixture = ::testing::Test> class DemoExportsSession : public Fix
         return r;
     }
     const OBJECT* Object(int32_t id) const { return s->UseObject(s->GetObjectRankFromId(id)); }
+    // A unit's plan box and angle in degrees, for a failure's message.
+    std::string DescribeUnit(int32_t id) const {
+        const RECT2D r = PlanRect(id);
+        return "unit at (" + std::to_string(r.xmin) + ", " + std::to_string(r.ymin) + ")-(" +
+               std::to_string(r.xmax) + ", " + std::to_string(r.ymax) + "), angle " +
+               std::to_string(Object(id)->angle * 180 / M_PI);
+    }
 
     DemoCopy copy_;
     std::string ini_;

@@ -947,6 +947,21 @@ void CheckPieceInElevation(SCENE* s, const Unit& piece, const RECT2D& seen,
 
 } // namespace
 
+bool FrameElevation(SCENE* s, int wall, int depth) {
+    s->elevationWidth = depth;
+    if (wall < 0 || orvex::SetElevationViewFromObject(s, wall, 0) != 1) return false;
+    // In elevation mode first: the elevation's objects are measured in the mode that projects
+    // them (in plan the 3D store answers for another projection, and the first wall came out
+    // framed on a far larger rectangle than the next ones).
+    orvex::SetViewMode(s, 1);
+    RECT2D all{};
+    orvex::GetZoomRect2D(s, &all, 1, 0x04);
+    const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
+    const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
+    orvex::SetZoomRect2D(s, &framed, 1);
+    return true;
+}
+
 std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
     std::vector<std::string> faults;
     struct Wall {
@@ -986,20 +1001,10 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
         if (against.empty()) continue;
         const std::string wall = "the elevation of wall #" + std::to_string(s->UseObject(w.rank)->id);
         // Framed as a designer zooms on it: everything in the view with a margin all round.
-        s->elevationWidth = 1000;
-        if (orvex::SetElevationViewFromObject(s, w.rank, 0) != 1) {
+        if (!FrameElevation(s, w.rank, 1000)) {
             faults.push_back(wall + ": none made");
             continue;
         }
-        // In elevation mode first: the elevation's objects are measured in the mode that
-        // projects them (in plan the 3D store answers for another projection, and the first
-        // wall came out framed on a far larger rectangle than the next ones).
-        orvex::SetViewMode(s, 1);
-        RECT2D all{};
-        orvex::GetZoomRect2D(s, &all, 1, 0x04);
-        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
-        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-        orvex::SetZoomRect2D(s, &framed, 1);
         const HBITMAP image =
             orvex::CreateViewDibSection(s, 2, kWidth, kHeight, kWhite, 0, 0, 0, 0, 0.0, nullptr);
         const std::vector<uint32_t> rgb = drawtest::OfSection(image).rgb;

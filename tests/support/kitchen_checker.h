@@ -33,6 +33,11 @@ struct Options {
 // The faults of the scene's kitchen, one line each.
 std::vector<std::string> Check(SCENE* scene, const Options& options = {});
 
+// The elevation of the wall at rank `wall`, `depth` deep, framed as the desktop frames it (all it
+// shows, with a sixteenth of it for margin all round), the scene left in elevation mode; false
+// when no elevation is made from the wall.
+bool FrameElevation(SCENE* scene, int wall, int depth);
+
 // The faults of the walls' elevations, one line each: each wall that units stand against has an
 // elevation (its exported picture, framed on all it shows) in which each of those units shows,
 // not blank, from its bottom to its top at the heights it stands at. The scene is left in the

@@ -1,25 +1,39 @@
 // A room's walls laid again the other way round, from each wall's end to its start
-// (counter-clockwise, their front outside the room), as a room drawn by hand may be: what tests
-// of rooms laid either way share.
+// (counter-clockwise, their front outside the room), as a room drawn by hand may be, or moved
+// off the plan's origin; and a template's room about the origin read on the plan (each wall's
+// footprint box, the side of the room it stands on, the room's inside): what tests of rooms
+// laid either way share.
 #pragma once
 
 #include "engine/api/exports/scene_editing.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 namespace testsupport {
 
+// A wall put from a to b on the plan as a designer draws one, of the scene's own thickness and
+// height; its rank, -1 when refused.
+inline int PutWall(SCENE* s, POINT3D a, POINT3D b) {
+    return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+}
+
 // Everything of the session's room is taken away (openings and the floor go with the walls:
-// the room keeps its walls alone), then its walls are laid again reversed. False when a step
-// was refused.
-inline bool LayWallsTheOtherWay(int32_t session, SCENE* s) {
+// the room keeps its walls alone), then its walls are laid again, the last one first, each from
+// its start to its end as before (`clockwise`, as the templates store them) or from its end to
+// its start, moved by (dx, dy) on the plan. False when a step was refused.
+inline bool LayWallsAgain(int32_t session, SCENE* s, bool clockwise, int32_t dx = 0,
+                          int32_t dy = 0) {
     std::vector<std::pair<POINT3D, POINT3D>> walls;
     for (int r = s->GetObjectNb() - 1; r >= 0; --r) {
         OBJECT* o = s->UseObject(r);
@@ -28,12 +42,24 @@ inline bool LayWallsTheOtherWay(int32_t session, SCENE* s) {
         double angle = 0;
         o->GetPutPos(0, &start, &angle);
         o->GetPutPos(1, &end, &angle);
-        walls.emplace_back(end, start);
+        start.x += dx;
+        start.y += dy;
+        end.x += dx;
+        end.y += dy;
+        if (clockwise)
+            walls.emplace_back(start, end);
+        else
+            walls.emplace_back(end, start);
     }
     if (SE1015(session) != 1 || SE1010(session) != 1) return false;
     for (auto& [from, to] : walls)
         if (orvex::PutSystemObject(s, OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0) < 0) return false;
     return true;
+}
+
+// The session's room with its walls laid again reversed, where they stood.
+inline bool LayWallsTheOtherWay(int32_t session, SCENE* s) {
+    return LayWallsAgain(session, s, false);
 }
 
 // The template's walls laid again from each one's end to its start, each tied to the room's
@@ -72,6 +98,123 @@ inline bool LayWallsTheOtherWayTiedToTheRoom(int32_t session, SCENE* s) {
         if (!s->UseObject(rank)->IsAtParametricPlacement(box)) return false;
     }
     return true;
+}
+
+// A wall standing, not deleted, at that rank.
+inline bool IsLiveWall(SCENE* s, int rank) {
+    const OBJECT* o = s->UseObject(rank);
+    return o->kind == OBJTYPE_WALL && !(o->state & kObjDeleted);
+}
+
+// The ranks of the walls standing, in rank order.
+inline std::vector<int> LiveWalls(SCENE* s) {
+    std::vector<int> out;
+    for (int k = 0; k < s->GetObjectNb(); ++k)
+        if (IsLiveWall(s, k)) out.push_back(k);
+    return out;
+}
+
+// The plan box of the footprint of the object at that rank.
+inline RECT2D FootprintBoxOf(SCENE* s, int rank) {
+    POINT2D f[4];
+    s->UseObject(rank)->GetFootprint2D(f);
+    RECT2D b{};
+    b.SetFromPoints(f, 4);
+    return b;
+}
+
+// The sides of a template's room about the origin, as the plan shows it.
+enum RoomSide { kTopSide, kRightSide, kBottomSide, kLeftSide };
+
+// The side of a room about the origin that a wall's footprint box stands on: a wall longer
+// along x is the top one above the origin, the bottom one below; else the right or the left.
+inline RoomSide SideOfCentredWall(const RECT2D& b) {
+    if (b.xmax - b.xmin > b.ymax - b.ymin) return b.ymin > 0 ? kTopSide : kBottomSide;
+    return b.xmin > 0 ? kRightSide : kLeftSide;
+}
+
+// A side of a room about the origin, by its name, with its inward normal: the room lies that
+// way from the side's wall.
+struct SideNormal {
+    const char* name;
+    int nx, ny;
+    // The angle, in degrees, of an article turned with its back to the side's wall (its depth
+    // runs along its own y axis from its back).
+    double BackToWallAngle() const { return std::atan2(double(-nx), double(ny)) * 180.0 / M_PI; }
+};
+constexpr SideNormal kSideNormals[4] = {
+    {"top", 0, -1}, {"right", -1, 0}, {"bottom", 0, 1}, {"left", 1, 0}};
+
+// How far a plan box stands from the inside face of a side's wall (the face's coordinate across
+// the wall: y for the top and the bottom, x for the sides), positive into the room.
+inline int32_t GapFromFace(const RECT2D& r, int side, int32_t face) {
+    const SideNormal& sd = kSideNormals[side];
+    if (sd.ny != 0) return sd.ny < 0 ? face - r.ymax : r.ymin - face;
+    return sd.nx < 0 ? face - r.xmax : r.xmin - face;
+}
+
+// The footprint box of the wall on each side (top, right, bottom, left) of a room about the
+// origin; a side without a wall is left out (`has[side]` false). Of two walls on one side, the
+// one of the higher rank.
+struct SideWalls {
+    RECT2D box[4]{};
+    bool has[4] = {false, false, false, false};
+    // The wall's face into the room, across it: y for the top and the bottom, x for the sides.
+    int32_t Face(int side) const {
+        const RECT2D& b = box[side];
+        switch (side) {
+        case kTopSide:
+            return b.ymin;
+        case kRightSide:
+            return b.xmin;
+        case kBottomSide:
+            return b.ymax;
+        default:
+            return b.xmax;
+        }
+    }
+};
+inline SideWalls WallsBySide(SCENE* s) {
+    SideWalls out;
+    for (int k = 0; k < s->GetObjectNb(); ++k) {
+        if (!IsLiveWall(s, k)) continue;
+        const RECT2D b = FootprintBoxOf(s, k);
+        const int side = SideOfCentredWall(b);
+        out.box[side] = b;
+        out.has[side] = true;
+    }
+    return out;
+}
+
+// A room's inside: `r` (the box of the room or of its walls) brought in to the face of each
+// standing wall that looks into the room; `sideOf(rank, box)` tells the side (a RoomSide) the
+// wall at that rank, of that footprint box, stands on.
+template <class SideOf> RECT2D InsideUpToWallFaces(SCENE* s, RECT2D r, SideOf sideOf) {
+    for (int k : LiveWalls(s)) {
+        const RECT2D b = FootprintBoxOf(s, k);
+        switch (sideOf(k, b)) {
+        case kTopSide:
+            r.ymax = std::min(r.ymax, b.ymin);
+            break;
+        case kBottomSide:
+            r.ymin = std::max(r.ymin, b.ymax);
+            break;
+        case kRightSide:
+            r.xmax = std::min(r.xmax, b.xmin);
+            break;
+        case kLeftSide:
+            r.xmin = std::max(r.xmin, b.xmax);
+            break;
+        }
+    }
+    return r;
+}
+
+// The inside of a room about the origin: up to the face of each wall that looks into the room,
+// up to the room's box on the sides without a wall.
+inline RECT2D InsideOfCentredRoom(SCENE* s) {
+    const RECT2D room{-s->room.x / 2, -s->room.y / 2, s->room.x / 2, s->room.y / 2};
+    return InsideUpToWallFaces(s, room, [](int, const RECT2D& b) { return SideOfCentredWall(b); });
 }
 
 } // namespace testsupport

@@ -38,41 +38,7 @@ class CornerPlacingExports
   protected:
     // The room of a template: as it is stored (its walls laid clockwise), or with each wall laid
     // the other way round, from its end to its start, as a room drawn by hand may be.
-    void Room(const std::string& name) { Room(name, GetParam()); }
-    void Room(const std::string& name, bool asStored) {
-        Load(name);
-        if (asStored) return;
-        ASSERT_TRUE(testsupport::LayWallsTheOtherWay(id_, s));
-    }
-    // The room's inside: up to the face of each wall that looks into the room, up to the room's
-    // box on the sides without a wall.
-    RECT2D Inside() {
-        RECT2D r{-s->room.x / 2, -s->room.y / 2, s->room.x / 2, s->room.y / 2};
-        for (int k = 0; k < s->GetObjectNb(); ++k) {
-            if (!LiveWall(k)) continue;
-            const RECT2D b = FootprintBox(k);
-            if (b.xmax - b.xmin > b.ymax - b.ymin) {
-                if (b.ymin > 0) r.ymax = std::min(r.ymax, b.ymin);
-                else r.ymin = std::max(r.ymin, b.ymax);
-            } else {
-                if (b.xmin > 0) r.xmax = std::min(r.xmax, b.xmin);
-                else r.xmin = std::max(r.xmin, b.xmax);
-            }
-        }
-        return r;
-    }
-    bool LiveWall(int rank) const {
-        const OBJECT* o = s->UseObject(rank);
-        return o->kind == OBJTYPE_WALL && !(o->state & kObjDeleted);
-    }
-    // The plan box of an object's footprint.
-    RECT2D FootprintBox(int rank) const {
-        POINT2D f[4];
-        s->UseObject(rank)->GetFootprint2D(f);
-        RECT2D b{};
-        b.SetFromPoints(f, 4);
-        return b;
-    }
+    void Room(const std::string& name) { OpenRoom(name, GetParam()); }
     // A run of two base units against the top wall, the first `from` millimetres from the
     // room's inside left corner, and the worktop laid along it.
     void RunOnTheTopWall(const RECT2D& room, int32_t from, int32_t units[2]) {
@@ -175,7 +141,7 @@ TEST_P(CornerPlacingExports, AUnitTurnedIntoACornerEndsAgainstTheSideWallBesideT
                                  Article{"DEMO2", "NLV"}}) {
             SCOPED_TRACE(std::string(c.room) + (c.side < 0 ? " left " : " right ") + a.reference);
             Room(c.room);
-            const RECT2D room = Inside();
+            const RECT2D room = testsupport::InsideOfCentredRoom(s);
             // The corner unit, its back on the top wall, its side on the side wall.
             const int32_t corner =
                 Drop("DEMO", "MB1P060", c.side < 0 ? room.xmin + 600 : room.xmax, room.ymax, 180);
@@ -224,7 +190,7 @@ TEST_P(CornerPlacingExports, AColumnDroppedSideOnIntoAWallAtTheOpenEdgeEndsInsid
                     SCOPED_TRACE("angle " + std::to_string(angle) + ", " + std::to_string(from) +
                                  " mm from the edge");
                     Room(c.room);
-                    const RECT2D room = Inside();
+                    const RECT2D room = testsupport::InsideOfCentredRoom(s);
                     const int32_t probe = Drop("DEMO", "COF060", 0, 0, angle, 0);
                     ASSERT_GE(probe, 0);
                     const RECT2D pr = PlanRect(probe);
@@ -252,7 +218,7 @@ TEST_P(CornerPlacingExports, AColumnDroppedSideOnIntoAWallAtTheOpenEdgeEndsInsid
 // after every drop) leave it there; they replace only the worktops they laid before.
 TEST_P(CornerPlacingExports, AWorktopDroppedByHandStaysWhenTheWorktopsAreLaidAgain) {
     Room("1111.SCN");
-    const RECT2D room = Inside();
+    const RECT2D room = testsupport::InsideOfCentredRoom(s);
     // A run of two base units on the top wall, whose worktop is laid automatically.
     int32_t run[2];
     ASSERT_NO_FATAL_FAILURE(RunOnTheTopWall(room, 1200, run));
@@ -289,8 +255,8 @@ TEST_P(CornerPlacingExports, EachWallsElevationLooksAtItFromInsideTheRoom) {
     std::vector<int> drawn[2];
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "as stored" : "counter-clockwise");
-        Room("1111.SCN", way == 0);
-        const RECT2D room = Inside();
+        OpenRoom("1111.SCN", way == 0);
+        const RECT2D room = testsupport::InsideOfCentredRoom(s);
         // A unit against each wall, facing the room.
         struct Against {
             int32_t x, y;
@@ -300,8 +266,8 @@ TEST_P(CornerPlacingExports, EachWallsElevationLooksAtItFromInsideTheRoom) {
         for (const Against& u : units)
             ASSERT_GE(Drop("DEMO", "MB1P060", u.x, u.y, u.angle), 0);
         for (int r = 0; r < s->GetObjectNb(); ++r) {
-            if (!LiveWall(r)) continue;
-            const RECT2D b = FootprintBox(r);
+            if (!testsupport::IsLiveWall(s, r)) continue;
+            const RECT2D b = testsupport::FootprintBoxOf(s, r);
             SCOPED_TRACE("the wall at (" + std::to_string(b.xmin) + ", " + std::to_string(b.ymin) +
                          ")-(" + std::to_string(b.xmax) + ", " + std::to_string(b.ymax) + ")");
             const int32_t id = s->UseObject(r)->id;
@@ -339,7 +305,7 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
     if (!GetParam()) GTEST_SKIP() << "both ways are compared in one run";
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "as stored" : "counter-clockwise");
-        Room("1111.SCN", way == 0);
+        OpenRoom("1111.SCN", way == 0);
         if (way == 0) {
             // The template's door and window go: the top wall gets a window of its own.
             for (int r = 0; r < s->GetObjectNb(); ++r) {
@@ -351,10 +317,12 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
             }
             ASSERT_EQ(SE1010(id_), 1);
         }
-        const RECT2D room = Inside();
+        const RECT2D room = testsupport::InsideOfCentredRoom(s);
         int top = -1;
         for (int r = 0; r < s->GetObjectNb(); ++r)
-            if (LiveWall(r) && FootprintBox(r).ymin >= room.ymax) top = r;
+            if (testsupport::IsLiveWall(s, r) &&
+                testsupport::FootprintBoxOf(s, r).ymin >= room.ymax)
+                top = r;
         ASSERT_GE(top, 0);
         const int32_t topId = s->UseObject(top)->id;
         // The window along the wall's run: its put corner at its start.
@@ -399,7 +367,7 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
 // flush against it and against the wall, and the worktops laid again stop at it.
 TEST_P(CornerPlacingExports, ALaidWorktopPastTheRunsEndDoesNotPushTheNextUnit) {
     Room("1111.SCN");
-    const RECT2D room = Inside();
+    const RECT2D room = testsupport::InsideOfCentredRoom(s);
     int32_t units[2];
     ASSERT_NO_FATAL_FAILURE(RunOnTheTopWall(room, 1800, units));
     // The run's last unit taken away, its worktop left: the piece now reaches 600 mm past the
@@ -474,7 +442,7 @@ TEST_P(CornerPlacingExports, AUnitReleasedShortOfAWallOrANeighbourSnapsFlush) {
                                                    : "short of the corner") +
                              " by " + std::to_string(gap) + " mm");
                 Room("1111.SCN");
-                const RECT2D room = Inside();
+                const RECT2D room = testsupport::InsideOfCentredRoom(s);
                 // The unit's plan box, turned, where a drop at the origin puts it.
                 const int32_t probe = Drop("DEMO", "MB1P060", 0, 0, w.angle, 0);
                 ASSERT_GE(probe, 0);
@@ -549,7 +517,7 @@ TEST_P(CornerPlacingExports, AnArticleSetIntoAUnitReleasedBesideItStandsWithinIt
         SCOPED_TRACE(std::string(c.reference) + " released " + std::to_string(c.off) +
                      " mm off its unit");
         Room("1111.SCN");
-        const RECT2D room = Inside();
+        const RECT2D room = testsupport::InsideOfCentredRoom(s);
         const int32_t unit = Drop("DEMO", c.reference[0] == 'P' ? "MB1P060" : "MB2P080",
                                   room.xmin + 1500, room.ymax, 180);
         ASSERT_GE(unit, 0);
@@ -613,7 +581,7 @@ TEST_P(CornerPlacingExports, AnArticleSetInReleasedOverAWallLandsInsideTheRoom) 
                          std::to_string(c.image) + " pixels");
             image_ = c.image;
             Room("1111.SCN");
-            const RECT2D room = Inside();
+            const RECT2D room = testsupport::InsideOfCentredRoom(s);
             // The unit's plan box and the article's, where a drop at the origin puts them.
             const int32_t unitProbe = Drop("DEMO", c.unit, 0, 0, w.angle, 0);
             ASSERT_GE(unitProbe, 0);
@@ -690,7 +658,7 @@ TEST_P(CornerPlacingExports, AnArticleSetInReleasedOverAWallLandsInsideTheRoom) 
 // walls' (the reach of the desktop's 3D view and a deeper one).
 TEST_P(CornerPlacingExports, AWallsFrontZoneHoldsTheUnitsStandingAgainstItFromTheRoom) {
     Room("1111.SCN");
-    const RECT2D room = Inside();
+    const RECT2D room = testsupport::InsideOfCentredRoom(s);
     struct Placed {
         int32_t id;
         const Wall* wall;
@@ -727,10 +695,8 @@ TEST_P(CornerPlacingExports, AWallsFrontZoneHoldsTheUnitsStandingAgainstItFromTh
     // Each wall of the room by the side it stands on.
     std::vector<std::pair<int32_t, const Wall*>> walls;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
-        if (!LiveWall(r)) continue;
-        const RECT2D b = FootprintBox(r);
-        const bool across = b.xmax - b.xmin > b.ymax - b.ymin;
-        const int side = across ? (b.ymin > 0 ? 0 : 2) : (b.xmin > 0 ? 1 : 3);
+        if (!testsupport::IsLiveWall(s, r)) continue;
+        const int side = testsupport::SideOfCentredWall(testsupport::FootprintBoxOf(s, r));
         walls.emplace_back(+s->UseObject(r)->id, &kWalls[side]);
     }
     ASSERT_EQ(walls.size(), 4u);

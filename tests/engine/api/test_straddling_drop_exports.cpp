@@ -21,66 +21,21 @@ namespace {
 
 constexpr int kStraddleImage = 20000;
 
-// A side of the room (top, right, bottom, left): its inward normal.
-struct StraddleSide {
-    const char* name;
-    int nx, ny;
-};
-constexpr StraddleSide kStraddleSides[4] = {
-    {"top", 0, -1}, {"right", -1, 0}, {"bottom", 0, 1}, {"left", 1, 0}};
-
 class StraddlingDropExports
     : public testsupport::DemoExportsSession<::testing::TestWithParam<bool>> {
   protected:
     // A template's room, its walls as stored (clockwise) or each laid the other way round; the
     // plan box of each side's wall.
     void Room(const std::string& name) {
-        ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
-        UseSessionScene();
-        if (!GetParam()) {
-            ASSERT_TRUE(testsupport::LayWallsTheOtherWay(id_, s));
-        }
-        for (bool& h : has_) h = false;
-        for (int k = 0; k < s->GetObjectNb(); ++k) {
-            OBJECT* o = s->UseObject(k);
-            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
-            POINT2D f[4];
-            o->GetFootprint2D(f);
-            RECT2D b{};
-            b.SetFromPoints(f, 4);
-            const int side = b.xmax - b.xmin > b.ymax - b.ymin ? (b.ymin > 0 ? 0 : 2)
-                                                              : (b.xmin > 0 ? 1 : 3);
-            box_[side] = b;
-            has_[side] = true;
-        }
-    }
-    // The wall's inside face across it (y for top and bottom, x for left and right).
-    int32_t Face(int side) const {
-        const RECT2D& b = box_[side];
-        switch (side) {
-        case 0: return b.ymin;
-        case 1: return b.xmin;
-        case 2: return b.ymax;
-        default: return b.xmax;
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenRoom(name, GetParam()));
+        walls_ = testsupport::WallsBySide(s);
     }
     // How far the unit stands from the side's inside face, positive into the room.
     int32_t Gap(int32_t unit, int side) {
-        const RECT2D r = PlanRect(unit);
-        const StraddleSide& sd = kStraddleSides[side];
-        const int32_t face = Face(side);
-        if (sd.ny != 0) return sd.ny < 0 ? face - r.ymax : r.ymin - face;
-        return sd.nx < 0 ? face - r.xmax : r.xmin - face;
-    }
-    std::string Describe(int32_t unit) {
-        const RECT2D r = PlanRect(unit);
-        return "unit at (" + std::to_string(r.xmin) + ", " + std::to_string(r.ymin) + ")-(" +
-               std::to_string(r.xmax) + ", " + std::to_string(r.ymax) + "), angle " +
-               std::to_string(Object(unit)->angle * 180 / M_PI);
+        return testsupport::GapFromFace(PlanRect(unit), side, walls_.Face(side));
     }
 
-    RECT2D box_[4]{};
-    bool has_[4] = {false, false, false, false};
+    testsupport::SideWalls walls_;
 };
 
 TEST_P(StraddlingDropExports, AUnitDroppedAcrossAWallEndsInsideTheRoomAgainstIt) {
@@ -88,12 +43,12 @@ TEST_P(StraddlingDropExports, AUnitDroppedAcrossAWallEndsInsideTheRoomAgainstIt)
         Room(room);
         for (const char* ref : {"MB1P060", "MH2P100"}) {
             for (int side = 0; side < 4; ++side) {
-                if (!has_[side]) continue;
+                if (!walls_.has[side]) continue;
                 // Past the wall's middle line by a few millimetres or by a quarter of its
                 // thickness, outward.
                 for (int past : {4, 60}) {
                     SCOPED_TRACE(std::string(room) + ": " + ref + " across the " +
-                                 kStraddleSides[side].name + " wall, its middle " +
+                                 testsupport::kSideNormals[side].name + " wall, its middle " +
                                  std::to_string(past) + " past the wall's middle");
                     // Where the drop's pixel lies from the unit's middle, at the drop's angle.
                     const int32_t probe = DropOnPixel(kStraddleImage, "DEMO", ref, 0, 0, 180, 0);
@@ -104,16 +59,16 @@ TEST_P(StraddlingDropExports, AUnitDroppedAcrossAWallEndsInsideTheRoomAgainstIt)
                     const int32_t my = (p.ymin + p.ymax) / 2 - put.y;
                     ASSERT_EQ(SE1010(id_), 1);
 
-                    const StraddleSide& sd = kStraddleSides[side];
-                    const RECT2D& b = box_[side];
+                    const testsupport::SideNormal& sd = testsupport::kSideNormals[side];
+                    const RECT2D& b = walls_.box[side];
                     // Along the wall clear of the template's door and window.
                     const int32_t middleX = sd.ny != 0 ? -300 : (b.xmin + b.xmax) / 2 - sd.nx * past;
                     const int32_t middleY = sd.ny != 0 ? (b.ymin + b.ymax) / 2 - sd.ny * past : 900;
                     const int32_t unit = DropOnPixel(kStraddleImage, "DEMO", ref, middleX - mx,
                                                      middleY - my, 180, -1);
                     ASSERT_GE(unit, 0);
-                    EXPECT_GE(Gap(unit, side), -1) << "behind the wall: " << Describe(unit);
-                    EXPECT_LE(Gap(unit, side), 1) << "not against it: " << Describe(unit);
+                    EXPECT_GE(Gap(unit, side), -1) << "behind the wall: " << DescribeUnit(unit);
+                    EXPECT_LE(Gap(unit, side), 1) << "not against it: " << DescribeUnit(unit);
                     ASSERT_EQ(SE1010(id_), 1);
                 }
             }

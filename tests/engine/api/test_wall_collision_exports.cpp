@@ -10,6 +10,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "tests/support/exports_session.h"
+#include "tests/support/room_walls.h"
 #include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,6 @@ constexpr int kWidth = 4000, kDepth = 3000, kHeight = 2500;
 // A large image: a pixel is well under a millimetre of the room.
 constexpr int kImage = 20000;
 constexpr const char* kBaseUnit = "MB1P060"; // 600 wide, 580 deep
-
-// A side of the room: its inward normal (the room lies that way from the wall).
-struct Side {
-    const char* name;
-    int nx, ny; // inward normal
-};
-constexpr Side kSides[4] = {{"top", 0, -1}, {"right", -1, 0}, {"bottom", 0, 1}, {"left", 1, 0}};
 
 class WallCollisionExports
     : public testsupport::DemoExportsSession<::testing::TestWithParam<bool>> {
@@ -66,16 +60,13 @@ class WallCollisionExports
         w->GetPutPos(0, &at, &angle);
         POINT2D::Tab_SetRotatedRect(f, at.x, at.y, w->ObjectToSceneUnit(w->size.x),
                                     w->ObjectToSceneUnit(w->size.y), 0, 0, angle);
-        const bool across = kSides[side].ny != 0;
+        const bool across = testsupport::kSideNormals[side].ny != 0;
         const int32_t a = across ? f[0].y : f[0].x, b = across ? f[1].y : f[1].x;
         return std::abs(a) < std::abs(b) ? a : b;
     }
     POINT2D Pixel(int32_t x, int32_t y) const { return ImagePixel(kImage, x, y); }
     // The unit's angle (degrees) with its back toward the side's wall.
-    static double FacingRoom(int side) {
-        // An article's depth runs along its own y axis from its back.
-        return std::atan2(double(-kSides[side].nx), double(kSides[side].ny)) * 180.0 / M_PI;
-    }
+    static double FacingRoom(int side) { return testsupport::kSideNormals[side].BackToWallAngle(); }
     // Drops the base unit as the desktop does, its put position on the pixel of (x, y).
     int32_t Drop(const char* ref, int32_t x, int32_t y, double angle, int percussion = -1) {
         return DropOnPixel(kImage, "DEMO", ref, x, y, angle, percussion);
@@ -88,7 +79,7 @@ class WallCollisionExports
         const RECT2D r = PlanRect(probe);
         const POINT3D pos = Object(probe)->pos;
         EXPECT_EQ(SE1010(id_), 1);
-        const Side& sd = kSides[side];
+        const testsupport::SideNormal& sd = testsupport::kSideNormals[side];
         const int32_t face = InsideFace(side);
         // The back's coordinate across the wall and the middle's along it, relative to pos.
         int32_t back = 0, middle = 0;
@@ -104,11 +95,7 @@ class WallCollisionExports
     // How far the unit's back stands from the side's inside face, positive into the room; and
     // whether the unit lies wholly within the room's inside faces.
     int32_t BackGap(int32_t unit, int side) {
-        const RECT2D r = PlanRect(unit);
-        const Side& sd = kSides[side];
-        const int32_t face = InsideFace(side);
-        if (sd.ny != 0) return sd.ny < 0 ? face - r.ymax : r.ymin - face;
-        return sd.nx < 0 ? face - r.xmax : r.xmin - face;
+        return testsupport::GapFromFace(PlanRect(unit), side, InsideFace(side));
     }
     bool InsideRoom(int32_t unit) {
         const RECT2D r = PlanRect(unit);
@@ -116,13 +103,9 @@ class WallCollisionExports
                r.ymin >= InsideFace(2) - 1 && r.xmin >= InsideFace(3) - 1;
     }
     std::string Describe(int32_t unit) {
-        const RECT2D r = PlanRect(unit);
-        const OBJECT* o = Object(unit);
-        return "unit at (" + std::to_string(r.xmin) + ", " + std::to_string(r.ymin) + ")-(" +
-               std::to_string(r.xmax) + ", " + std::to_string(r.ymax) + "), angle " +
-               std::to_string(o->angle * 180 / M_PI) + "; faces " +
-               std::to_string(InsideFace(0)) + " " + std::to_string(InsideFace(1)) + " " +
-               std::to_string(InsideFace(2)) + " " + std::to_string(InsideFace(3));
+        return DescribeUnit(unit) + "; faces " + std::to_string(InsideFace(0)) + " " +
+               std::to_string(InsideFace(1)) + " " + std::to_string(InsideFace(2)) + " " +
+               std::to_string(InsideFace(3));
     }
 
     int32_t walls_[4] = {-1, -1, -1, -1};
@@ -133,7 +116,7 @@ class WallCollisionExports
 TEST_P(WallCollisionExports, ADroppedUnitEndsFlatAgainstTheInsideFaceOfEachWall) {
     Room(GetParam());
     for (int side = 0; side < 4; ++side) {
-        SCOPED_TRACE(kSides[side].name);
+        SCOPED_TRACE(testsupport::kSideNormals[side].name);
         const double angle = FacingRoom(side);
         const POINT2D at = BackInto(kBaseUnit, side, side % 2 ? 300 : -500, angle, 5);
         const int32_t unit = Drop(kBaseUnit, at.x, at.y, angle);
@@ -151,7 +134,7 @@ TEST_P(WallCollisionExports, ADroppedUnitEndsFlatAgainstTheInsideFaceOfEachWall)
 TEST_P(WallCollisionExports, AMovedUnitEndsFlatAgainstTheInsideFace) {
     Room(GetParam());
     for (int side = 0; side < 4; ++side) {
-        SCOPED_TRACE(kSides[side].name);
+        SCOPED_TRACE(testsupport::kSideNormals[side].name);
         const double angle = FacingRoom(side);
         const POINT2D target = BackInto(kBaseUnit, side, 200, angle, 5);
         const POINT2D middle{target.x / 3, target.y / 3};

@@ -16,6 +16,7 @@
 #include "engine/model/scene/scene.h"
 #include "platform/user/ui_driver.h"
 #include "tests/support/real_entries.h"
+#include "tests/support/room_walls.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,6 @@ class AutoLinear : public finishtest::DemoFinishesScene {
                   1)
             << reference;
         return r;
-    }
-    int PutWall(POINT3D a, POINT3D b) {
-        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     bool Deleted(int rank) const { return (s->UseObject(rank)->state & kObjDeleted) != 0; }
     std::string Reference(int rank) const {
@@ -393,8 +391,8 @@ class TileLayers : public AutoLinear {
 class CornerTiles : public TileLayers {
   protected:
     void Room(int32_t first = 1100, int32_t second = 900) {
-        first_ = PutWall({first, 200, 0, 0}, {0, 200, 0, 0});
-        second_ = PutWall({first, 200 + second, 0, 0}, {first, 200, 0, 0});
+        first_ = testsupport::PutWall(s, {first, 200, 0, 0}, {0, 200, 0, 0});
+        second_ = testsupport::PutWall(s, {first, 200 + second, 0, 0}, {first, 200, 0, 0});
         ASSERT_GE(second_, 0);
         AddScenePath({{0, 200, 0, 0}, {first, 200, 0, 0}, {first, 200 + second, 0, 0}});
         SquareEnds();
@@ -771,9 +769,9 @@ TEST_F(SegmentHost, NoHostLeavesTheSegmentAndGivesMinusOne) {
 TEST_F(SegmentHost, TheObjectCoveringMostOfTheHeightWinsTheFirstOnATie) {
     // A low wall on the other side of the same face line, put first.
     s->wallHeight = 800;
-    const int low = PutWall({0, 200, 0, 0}, {1100, 200, 0, 0});
+    const int low = testsupport::PutWall(s, {0, 200, 0, 0}, {1100, 200, 0, 0});
     s->wallHeight = 2500;
-    const int high = PutWall({1100, 200, 0, 0}, {0, 200, 0, 0});
+    const int high = testsupport::PutWall(s, {1100, 200, 0, 0}, {0, 200, 0, 0});
     ASSERT_GE(high, 0);
     ASSERT_LT(low, high);
     EXPECT_EQ(Find({0, 200}, {1100, 200}, 0, 2500).host, +s->UseObject(high)->order);

@@ -21,6 +21,7 @@
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/heap.h"
 #include "tests/support/emf_builder.h"
+#include "tests/support/room_walls.h"
 
 #include <gtest/gtest.h>
 
@@ -124,9 +125,6 @@ class Clipboard : public SceneTest {
         o.id = 0;
         return AppendTestRecord(x, o, 500);
     }
-    int PutWall(SCENE* x, POINT3D a, POINT3D b) {
-        return orvex::PutSystemObject(x, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
-    }
     int PutText(SCENE* x, int32_t px, int32_t py) {
         const POINT3D a{px, py, 0, 0}, b{px + 1000, py, 0, 0};
         return orvex::PutSystemObject(x, OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
@@ -197,7 +195,7 @@ class Copying : public Clipboard {
   protected:
     void SetUp() override {
         Clipboard::SetUp();
-        wall = PutWall(s, {0, 0, 0, 0}, {4000, 0, 0, 0});
+        wall = testsupport::PutWall(s, {0, 0, 0, 0}, {4000, 0, 0, 0});
         ASSERT_EQ(wall, 0);
         door = PutDoor(s, 1000, 100);
         ASSERT_EQ(door, 1);
@@ -327,7 +325,7 @@ TEST_F(Copying, AConstituentOrAnOpeningAloneLosesItsLink) {
     EXPECT_EQ(+doorClip->cursor1.pos.flags, 0x0102);
     EXPECT_EQ(+doorClip->cursor1.angleX, 0.5);
     SCENE* t = NewScene();
-    ASSERT_EQ(PutWall(t, {0, 0, 0, 0}, {4000, 0, 0, 0}), 0);
+    ASSERT_EQ(testsupport::PutWall(t, {0, 0, 0, 0}, {4000, 0, 0, 0}), 0);
     t->cursor1 = s->cursor1;
     ASSERT_EQ(orvex::PasteTo(doorClip, t, orvex::kPasteByCursors), 1);
     EXPECT_EQ(+t->UseObject(1)->host, 0) << "it took the wall standing there";
@@ -891,7 +889,7 @@ TEST_F(Clipboard, PastedOpeningsStandOnTheirWalls) {
     Record(clip, OBJTYPE_DOOR, {2000, -2950, 0, 0}, {900, 200, 2000, 0});
 
     SCENE* t = NewScene();
-    ASSERT_EQ(PutWall(t, {0, -3000, 0, 0}, {4000, -3000, 0, 0}), 0);
+    ASSERT_EQ(testsupport::PutWall(t, {0, -3000, 0, 0}, {4000, -3000, 0, 0}), 0);
     ASSERT_EQ(orvex::PasteTo(clip, t, orvex::kPasteByCursors), 1);
     ASSERT_EQ(t->GetObjectNb(), 4);
     ExpectWhole(t);

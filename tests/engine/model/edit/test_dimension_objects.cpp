@@ -10,6 +10,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/kernel/heap.h"
 #include "tests/support/emf_builder.h"
+#include "tests/support/room_walls.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,6 @@ class DimensionObjects : public SceneTest {
         int32_t n = 0;
         const POINT3D* p = s->UseObjectPath(rank, &n);
         return p ? std::vector<POINT3D>(p, p + n) : std::vector<POINT3D>();
-    }
-    int PutWall(POINT3D a, POINT3D b) {
-        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     int PutText(POINT3D a, POINT3D b) {
         return orvex::PutSystemObject(s, OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
@@ -175,7 +173,7 @@ TEST_F(DimensionObjects, TooFewPointsOrABadHostMakeNothing) {
 }
 
 TEST_F(DimensionObjects, AHostGivesItsOrderAndReversesOnlyForObjectsThatAreNoWall) {
-    const int wall = PutWall(P(0, 0), P(3000, 0));
+    const int wall = testsupport::PutWall(s, P(0, 0), P(3000, 0));
     const int text = PutText(P(0, 2000), P(1000, 2000));
     ASSERT_GE(wall, 0);
     ASSERT_GE(text, 0);

@@ -11,8 +11,9 @@
 #include "platform/user/ui_driver.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
-#include "tests/support/test_folder.h"
 #include "tests/support/real_entries.h"
+#include "tests/support/room_walls.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,6 @@ class Placing : public SceneTest {
     int PutText(int x, int y, int32_t size = -1) {
         const POINT3D a{x, y, 0, 0}, b{x + 1000, y, 0, 0};
         return orvex::PutSystemObject(s, OBJTYPE_TEXT, &a, &b, 0, size, -1, 0);
-    }
-    int PutWall(POINT3D a, POINT3D b) {
-        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     OBJECT* O(int rank) { return s->UseObject(rank); }
     // Adds an object with memory running out at one allocation after another, until an
@@ -681,7 +679,7 @@ TEST_F(Insertion, RenumberingFollowsOrdersAndClasses) {
 // ---- openings ----
 
 TEST_F(Insertion, AnOpeningAwayFromEveryWallIsRefused) {
-    const int wall = PutWall({0, 0, 0, 0}, {4000, 0, 0, 0});
+    const int wall = testsupport::PutWall(s, {0, 0, 0, 0}, {4000, 0, 0, 0});
     ASSERT_EQ(wall, 0);
     OBJECT door;
     door.InitAsKind(OBJTYPE_DOOR, 0);

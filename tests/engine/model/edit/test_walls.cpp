@@ -11,6 +11,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/draw/drawprim.h"
 #include "platform/user/ui_driver.h"
+#include "tests/support/room_walls.h"
 
 #include <gtest/gtest.h>
 
@@ -963,9 +964,6 @@ class SystemWalls : public Walls {
         platform::ui::ClearEvents();
         Walls::TearDown();
     }
-    int PutWall(POINT3D a, POINT3D b) {
-        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
-    }
     int InsertDoor(int32_t x, int32_t y, int32_t width) {
         OBJECT door;
         door.InitAsKind(OBJTYPE_DOOR, 0);
@@ -978,7 +976,7 @@ class SystemWalls : public Walls {
 };
 
 TEST_F(SystemWalls, AWallIsBuiltWithItsReferencePointsAndHostsADoorDroppedOnIt) {
-    const int wall = PutWall({0, 0, 0, 0}, {3000, 0, 0, 0});
+    const int wall = testsupport::PutWall(s, {0, 0, 0, 0}, {3000, 0, 0, 0});
     ASSERT_GE(wall, 0);
     int32_t n = 0;
     const POINT2D* p = s->UseObjectPlanPoints(wall, &n);
@@ -998,7 +996,7 @@ TEST_F(SystemWalls, AWallIsBuiltWithItsReferencePointsAndHostsADoorDroppedOnIt) 
 }
 
 TEST_F(SystemWalls, ADoorFollowsItsWallWhenTheWallIsRebuiltWithItsHostedObjects) {
-    const int wall = PutWall({0, 0, 0, 0}, {3000, 0, 0, 0});
+    const int wall = testsupport::PutWall(s, {0, 0, 0, 0}, {3000, 0, 0, 0});
     ASSERT_GE(wall, 0);
     int32_t n = 0;
     const POINT2D* p = s->UseObjectPlanPoints(wall, &n);
@@ -1014,7 +1012,7 @@ TEST_F(SystemWalls, ADoorFollowsItsWallWhenTheWallIsRebuiltWithItsHostedObjects)
 }
 
 TEST_F(SystemWalls, AnOpeningLongerThanEveryWallIsRefused) {
-    ASSERT_GE(PutWall({0, 0, 0, 0}, {800, 0, 0, 0}), 0);
+    ASSERT_GE(testsupport::PutWall(s, {0, 0, 0, 0}, {800, 0, 0, 0}), 0);
     EXPECT_EQ(InsertDoor(0, 75, 900), -1);
     EXPECT_EQ(s->GetObjectNb(), 1);
 }

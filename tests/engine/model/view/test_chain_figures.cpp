@@ -6,6 +6,7 @@
 // leave the figures of the chains inside them readable, a span for every window and appliance.
 #include "tests/engine/model/view/draw_test_util.h"
 #include "tests/support/exports_session.h"
+#include "tests/support/room_walls.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/api/exports/catalogue.h"
@@ -113,51 +114,14 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
     void Room(const std::string& name, bool clockwise, int32_t dx, int32_t dy) {
         ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
         UseSessionScene();
-        std::vector<std::pair<POINT3D, POINT3D>> walls;
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r) {
-            OBJECT* o = s->UseObject(r);
-            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
-            POINT3D start{}, end{};
-            double angle = 0;
-            o->GetPutPos(0, &start, &angle);
-            o->GetPutPos(1, &end, &angle);
-            start.x += dx;
-            start.y += dy;
-            end.x += dx;
-            end.y += dy;
-            if (clockwise)
-                walls.emplace_back(start, end);
-            else
-                walls.emplace_back(end, start);
-        }
-        ASSERT_EQ(SE1015(id_), 1);
-        ASSERT_EQ(SE1010(id_), 1);
-        for (auto& [from, to] : walls)
-            ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
-    }
-    bool LiveWall(int rank) const {
-        const OBJECT* o = s->UseObject(rank);
-        return o->kind == OBJTYPE_WALL && !(o->state & kObjDeleted);
-    }
-    RECT2D FootprintBox(int rank) const {
-        POINT2D f[4];
-        s->UseObject(rank)->GetFootprint2D(f);
-        RECT2D b{};
-        b.SetFromPoints(f, 4);
-        return b;
-    }
-    std::vector<int> Walls() const {
-        std::vector<int> out;
-        for (int k = 0; k < s->GetObjectNb(); ++k)
-            if (LiveWall(k)) out.push_back(k);
-        return out;
+        ASSERT_TRUE(testsupport::LayWallsAgain(id_, s, clockwise, dx, dy));
     }
     // The walls' box on the plan.
     RECT2D WallsBox() const {
         RECT2D all{};
         bool first = true;
-        for (int w : Walls()) {
-            const RECT2D b = FootprintBox(w);
+        for (int w : testsupport::LiveWalls(s)) {
+            const RECT2D b = testsupport::FootprintBoxOf(s, w);
             if (first) all = b;
             all.xmin = std::min(all.xmin, b.xmin);
             all.ymin = std::min(all.ymin, b.ymin);
@@ -168,7 +132,7 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
         return all;
     }
     FigureSide SideOf(int rank) const {
-        const RECT2D b = FootprintBox(rank), all = WallsBox();
+        const RECT2D b = testsupport::FootprintBoxOf(s, rank), all = WallsBox();
         const int64_t cx = (int64_t(b.xmin) + b.xmax) / 2, cy = (int64_t(b.ymin) + b.ymax) / 2;
         const int64_t mx = (int64_t(all.xmin) + all.xmax) / 2,
                       my = (int64_t(all.ymin) + all.ymax) / 2;
@@ -178,28 +142,15 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
     // The room's inside: up to the face of each wall that looks into the room, up to the walls'
     // box on the sides without a wall.
     RECT2D Inside() const {
-        RECT2D r = WallsBox();
-        for (int w : Walls()) {
-            const RECT2D b = FootprintBox(w);
-            switch (SideOf(w)) {
-            case kTopWall:
-                r.ymax = std::min(r.ymax, b.ymin);
-                break;
-            case kBottomWall:
-                r.ymin = std::max(r.ymin, b.ymax);
-                break;
-            case kRightWall:
-                r.xmax = std::min(r.xmax, b.xmin);
-                break;
-            case kLeftWall:
-                r.xmin = std::max(r.xmin, b.xmax);
-                break;
-            }
-        }
-        return r;
+        static_assert(int(kTopWall) == testsupport::kTopSide &&
+                      int(kRightWall) == testsupport::kRightSide &&
+                      int(kBottomWall) == testsupport::kBottomSide &&
+                      int(kLeftWall) == testsupport::kLeftSide);
+        return testsupport::InsideUpToWallFaces(
+            s, WallsBox(), [this](int w, const RECT2D&) { return int(SideOf(w)); });
     }
     int WallOn(FigureSide side) const {
-        for (int w : Walls())
+        for (int w : testsupport::LiveWalls(s))
             if (SideOf(w) == side) return w;
         return -1;
     }
@@ -321,7 +272,7 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
     // The wall whose face in the room is the longest: the one a run is laid on.
     int Longest() const {
         int best = -1;
-        for (int w : Walls())
+        for (int w : testsupport::LiveWalls(s))
             if (best < 0 || Face(SideOf(w)) > Face(SideOf(best))) best = w;
         return best;
     }
@@ -387,7 +338,7 @@ TEST_F(ChainFigures, PlanFiguresReadTheRoomsInsideSizesOnce) {
                              std::to_string(shift.dy));
                 ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise, shift.dx, shift.dy));
                 std::vector<FigureSide> sides;
-                for (int w : Walls())
+                for (int w : testsupport::LiveWalls(s))
                     sides.push_back(SideOf(w));
                 for (const FigureSide side : sides) {
                     ASSERT_GE(DropAgainst(side, "DEMO", "MB1P060", 700, 600), 0);
@@ -532,7 +483,7 @@ TEST_F(ChainFigures, ExtensionLinesLeaveTheInnerChainsFiguresClear) {
                          (clockwise ? ", walls clockwise" : ", walls counter-clockwise"));
             ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise, 0, 0));
             std::vector<FigureSide> sides;
-            for (int w : Walls())
+            for (int w : testsupport::LiveWalls(s))
                 sides.push_back(SideOf(w));
             for (const FigureSide side : sides) {
                 ASSERT_GE(DropAgainst(side, "DEMO", "MB1P060", 700, 600), 0);
@@ -649,7 +600,7 @@ TEST_F(ChainFigures, TheChainsOfAnLsWallsReadEachUnitAgainstThemOnce) {
                             if (o->kind != OBJTYPE_STANDARD || (o->state & kObjDeleted) ||
                                 o->parent >= 0)
                                 continue;
-                            const RECT2D b = FootprintBox(r);
+                            const RECT2D b = testsupport::FootprintBoxOf(s, r);
                             const double turn = alongX ? 0 : M_PI / 2;
                             if (std::abs(alongX ? b.ymin - inside.ymin : b.xmax - inside.xmax) > 2 ||
                                 std::fabs(std::remainder(o->angle - turn, 2 * M_PI)) > 0.01)

@@ -84,63 +84,17 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
         testsupport::DemoExportsSession<::testing::Test>::TearDown();
     }
 
-    // The room of a template, its walls as stored (clockwise) or laid the other way round.
-    void Room(const std::string& name, bool clockwise) {
-        ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
-        UseSessionScene();
-        if (!clockwise) {
-            ASSERT_TRUE(testsupport::LayWallsTheOtherWay(id_, s));
-        }
-    }
-    bool LiveWall(int rank) const {
-        const OBJECT* o = s->UseObject(rank);
-        return o->kind == OBJTYPE_WALL && !(o->state & kObjDeleted);
-    }
-    RECT2D FootprintBox(int rank) const {
-        POINT2D f[4];
-        s->UseObject(rank)->GetFootprint2D(f);
-        RECT2D b{};
-        b.SetFromPoints(f, 4);
-        return b;
-    }
     // The side of the room a wall stands on.
     Side SideOf(int rank) const {
-        const RECT2D b = FootprintBox(rank);
+        const RECT2D b = testsupport::FootprintBoxOf(s, rank);
         const int32_t cx = (b.xmin + b.xmax) / 2, cy = (b.ymin + b.ymax) / 2;
-        const RECT2D r = Inside();
+        const RECT2D r = testsupport::InsideOfCentredRoom(s);
         const int32_t mx = (r.xmin + r.xmax) / 2, my = (r.ymin + r.ymax) / 2;
         if (b.xmax - b.xmin > b.ymax - b.ymin) return cy > my ? kTop : kBottom;
         return cx > mx ? kRight : kLeft;
     }
-    // The room's inside: up to the face of each wall that looks into the room, up to the room's
-    // box on the sides without a wall.
-    RECT2D Inside() const {
-        RECT2D r{-s->room.x / 2, -s->room.y / 2, s->room.x / 2, s->room.y / 2};
-        for (int k = 0; k < s->GetObjectNb(); ++k) {
-            if (!LiveWall(k)) continue;
-            const RECT2D b = FootprintBox(k);
-            if (b.xmax - b.xmin > b.ymax - b.ymin) {
-                if (b.ymin > 0)
-                    r.ymax = std::min(r.ymax, b.ymin);
-                else
-                    r.ymin = std::max(r.ymin, b.ymax);
-            } else {
-                if (b.xmin > 0)
-                    r.xmax = std::min(r.xmax, b.xmin);
-                else
-                    r.xmin = std::max(r.xmin, b.xmax);
-            }
-        }
-        return r;
-    }
-    std::vector<int> Walls() const {
-        std::vector<int> out;
-        for (int k = 0; k < s->GetObjectNb(); ++k)
-            if (LiveWall(k)) out.push_back(k);
-        return out;
-    }
     int WallOn(Side side) const {
-        for (int w : Walls())
+        for (int w : testsupport::LiveWalls(s))
             if (SideOf(w) == side) return w;
         return -1;
     }
@@ -149,7 +103,7 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
     // at the wall's left as one faces it from the room, its back on the wall's face.
     int32_t DropAgainst(Side side, const char* catalogue, const char* reference, int32_t along,
                         int32_t width) {
-        const RECT2D r = Inside();
+        const RECT2D r = testsupport::InsideOfCentredRoom(s);
         int32_t x = 0, y = 0;
         double angle = 0;
         switch (side) {
@@ -183,7 +137,7 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
     void LayKitchen() {
         // By id: the walls' ranks move as the units go in.
         std::vector<int32_t> ids;
-        for (int w : Walls())
+        for (int w : testsupport::LiveWalls(s))
             ids.push_back(s->GetObjectIdFromRank(w));
         for (const int32_t id : ids) {
             const Side side = SideOf(s->GetObjectRankFromId(id));
@@ -256,7 +210,7 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
     // chain along the floor marks between the face's ends.
     std::vector<long> RunPlaces(int wall) const {
         const Side side = SideOf(wall);
-        const RECT2D inside = Inside();
+        const RECT2D inside = testsupport::InsideOfCentredRoom(s);
         const bool across = side == kTop || side == kBottom;
         std::vector<long> out;
         const auto run = run_.find(s->GetObjectIdFromRank(wall));
@@ -296,10 +250,10 @@ TEST_F(KitchenChains, EachElevationDrawsItsOwnChainsWhateverWasShownBefore) {
         for (const bool clockwise : {true, false}) {
             SCOPED_TRACE(std::string(k.name) + " on " + k.room +
                          (clockwise ? ", walls clockwise" : ", walls counter-clockwise"));
-            ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise));
+            ASSERT_NO_FATAL_FAILURE(OpenRoom(k.room, clockwise));
             ASSERT_NO_FATAL_FAILURE(LayKitchen());
             ASSERT_NO_FATAL_FAILURE(Save("kitchen.scn"));
-            const std::vector<int> walls = Walls();
+            const std::vector<int> walls = testsupport::LiveWalls(s);
             ASSERT_GE(walls.size(), 2u);
 
             // Each wall shown first, the kitchen just opened.
@@ -387,9 +341,9 @@ TEST_F(KitchenChains, EveryRoomIsMeasuredFromInsideWhicheverWayItsWallsRun) {
         for (const bool clockwise : {true, false}) {
             SCOPED_TRACE(std::string(k.name) + " on " + k.room +
                          (clockwise ? ", walls clockwise" : ", walls counter-clockwise"));
-            ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise));
+            ASSERT_NO_FATAL_FAILURE(OpenRoom(k.room, clockwise));
             ASSERT_NO_FATAL_FAILURE(LayKitchen());
-            const RECT2D inside = Inside();
+            const RECT2D inside = testsupport::InsideOfCentredRoom(s);
             ASSERT_EQ(SV0000(id_, 0), 1);
             ASSERT_EQ(SZ1005(id_), 1);
             // The plan's figures stand outside the room, off the walls, where the chains of a
@@ -398,7 +352,7 @@ TEST_F(KitchenChains, EveryRoomIsMeasuredFromInsideWhicheverWayItsWallsRun) {
                 EXPECT_FALSE(f.x > inside.xmin && f.x < inside.xmax && f.y > inside.ymin &&
                              f.y < inside.ymax)
                     << "\"" << f.text << "\" at " << f.x << "," << f.y << " inside the room";
-            for (int w : Walls()) {
+            for (int w : testsupport::LiveWalls(s)) {
                 const Side side = SideOf(w);
                 SCOPED_TRACE(kSideNames[side]);
                 const long face = side == kTop || side == kBottom ? inside.xmax - inside.xmin
@@ -410,7 +364,7 @@ TEST_F(KitchenChains, EveryRoomIsMeasuredFromInsideWhicheverWayItsWallsRun) {
                 EXPECT_EQ(overall->second.back(), face)
                     << "overall chain:" << Places(overall->second);
             }
-            for (int w : Walls()) {
+            for (int w : testsupport::LiveWalls(s)) {
                 const Side side = SideOf(w);
                 SCOPED_TRACE(std::string("elevation of the ") + kSideNames[side] + " wall");
                 const long face = side == kTop || side == kBottom ? inside.xmax - inside.xmin
