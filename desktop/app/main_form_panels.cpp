@@ -58,7 +58,7 @@ void MainForm::FollowPanels() {
         furnitureFinishes_->ShowModelPicture();
         if (step == 1) {
             furnitureFinishes_->UpdateModelsList();
-            worktops_->UpdateList();
+            worktops_->UpdateWorktopsList();
         }
     });
     connect(furnitureFinishes_.get(), &FurnitureFinishes::cabinetsTreeOutdated, this, [this] {

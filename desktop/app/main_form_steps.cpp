@@ -4,6 +4,7 @@
 #include "desktop/app/view_timer.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/settings_file.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -36,6 +38,34 @@ constexpr StepPictures kStepPictures[5] = {
 // The views of the visibility table.
 enum View { kRoom, kModels, kPlan, kElevation, kPers, kArticles };
 
+// What the room step is about: the walls, doors and windows, and what the constraints catalogue
+// laid (the floor, a sloping ceiling). A unit selected in another step is none of these.
+QString CatalogName(QString path) {
+    return QFileInfo(path.replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+}
+
+bool PartOfTheRoom(DesktopState& state, int32_t id) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t type = scene.ObjectGetInfo(state.lSessionId, id, kInfoType).toInt();
+    if (type == 1 || type == 2 || type == 7) return true;
+    const QString catalog = CatalogName(scene.ObjectGetInfo(state.lSessionId, id, 0));
+    return !catalog.isEmpty() &&
+           catalog.compare(CatalogName(state.strConstraintsCatalog), Qt::CaseInsensitive) == 0;
+}
+
+// A selection made in another step that holds furniture would give the room step the object's
+// panel in place of the room's sizes, and the sizes typed would go to the unit: the room step
+// starts with such a selection dropped.
+void DropFurnitureSelection(DesktopState& state) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t count = scene.SelectionGetObjectsNb(state.lSessionId);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        if (!PartOfTheRoom(state, scene.SelectionGetObjectId(state.lSessionId, rank))) {
+            scene.ObjectSelect(state.lSessionId, -1, 0);
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -156,6 +186,7 @@ void MainForm::ShowPlanView(const QString& layerSet) {
 
 void MainForm::ShowRoomStep() {
     DesktopState& state = State();
+    DropFurnitureSelection(state);
     ShowPlanView(QStringLiteral("Normal"));
     LoadTree(state.strConstraintsCatalog, state.strConstraintsPassword, true);
     SetStepVisibility(kRoom);

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFont>
 #include <QFrame>
@@ -35,6 +36,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
@@ -230,6 +232,39 @@ QStringList NameFilters(const std::string& filter) {
     }
     return names;
 }
+
+// The dialog's Type column names a file by the caller's filter it matches ("Fichiers scène" for
+// a scene), not by the host's type database, which gives ".scn" to other programs. A pattern that
+// takes every file ("*", "*.*") names no type.
+class FilterTypes : public QFileIconProvider {
+  public:
+    explicit FilterTypes(const std::string& filter) {
+        const QStringList parts = FromCp1252(filter).split(QLatin1Char('|'));
+        for (int i = 0; i + 1 < parts.size(); i += 2) {
+            QString description = parts[i].trimmed();
+            const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+            if (open > 0 && description.endsWith(QLatin1Char(')')))
+                description = description.left(open).trimmed();
+            for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString pattern = p.trimmed();
+                if (pattern == QLatin1String("*") || pattern == QLatin1String("*.*")) continue;
+                types_.push_back(
+                    {QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                        QRegularExpression::CaseInsensitiveOption),
+                     description});
+            }
+        }
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isFile())
+            for (const auto& [pattern, description] : types_)
+                if (pattern.match(info.fileName()).hasMatch()) return description;
+        return QFileIconProvider::type(info);
+    }
+
+  private:
+    std::vector<std::pair<QRegularExpression, QString>> types_;
+};
 
 // An engine path (any case, either separator) as the host names it; empty when none does.
 QString HostPathOf(const std::string& enginePath) {
@@ -795,6 +830,8 @@ bool QtUiBackend::ChooseFile(const FileRequest& request, FileAnswer* answer) {
                            : QFileDialog::AnyFile);
     if (request.save && !(request.flags & OFN_OVERWRITEPROMPT))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    FilterTypes types(request.filter);
+    dialog.setIconProvider(&types);
     const QStringList filters = NameFilters(request.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

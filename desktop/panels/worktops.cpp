@@ -256,7 +256,7 @@ void WorktopsPanel::FinishClick(int index) {
     // A disabled combo is not the user's choice; an emptied one chooses nothing.
     if (!finishes || !finishes->isEnabled() || index < 0) return;
     state_.lWorktopFinish = index;
-    UpdateFinishes(index);
+    UpdateWorktopsFinishes(index);
 }
 
 void WorktopsPanel::ChooseFinish(int index) {
@@ -276,7 +276,7 @@ bool WorktopsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void WorktopsPanel::UpdateFinishes(int32_t lNewIndex) {
+void WorktopsPanel::UpdateWorktopsFinishes(int32_t lNewIndex) {
     if (PictureBox* picture = controls_.swatch) {
         if (lNewIndex >= 0 && size_t(lNewIndex) < images_.size())
             picture->SetPicture(images_[size_t(lNewIndex)].toImage());
@@ -284,7 +284,7 @@ void WorktopsPanel::UpdateFinishes(int32_t lNewIndex) {
             picture->ClearPicture();
     }
     const WorktopFinishFollowUp follow = FollowWorktopFinish(state_);
-    if (follow.updateList) UpdateList();
+    if (follow.updateList) UpdateWorktopsList();
     if (follow.refresh) emit workSpaceOutdated();
 }
 
@@ -309,7 +309,7 @@ void ApplyWorktopsFinish(DesktopState& state) {
     }
 }
 
-void WorktopsPanel::UpdateList() {
+void WorktopsPanel::UpdateWorktopsList() {
     QListWidget* list = List();
     QComboBox* finishes = Finishes();
     // A worktops catalogue without finishes lists nothing: nothing to look for or report.

@@ -117,9 +117,9 @@ class WorktopsPanel : public QObject {
     // A new worktop finish (the worktops combo's index): its swatch in the furniture panel,
     // the finish applied to the scene's worktops, then the list's choice followed (room step)
     // or the worktops laid again (perspective step).
-    void UpdateFinishes(int32_t lNewIndex);
+    void UpdateWorktopsFinishes(int32_t lNewIndex);
     // Chooses the swatch of the worktops combo's finish in the list; says so when none has it.
-    void UpdateList();
+    void UpdateWorktopsList();
 
     // The sections list's click: the finishes of the section chosen, then their first one.
     void SectionsClick();

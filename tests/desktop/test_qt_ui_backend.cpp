@@ -14,12 +14,14 @@
 #include "platform/user/message_box.h"
 #include "platform/user/window.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -650,6 +652,11 @@ TEST_F(QtBackend, AFileDialogAnswersTheHostPathChosenOrNothingWhenCancelled) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    const QString other = folder.filePath(QStringLiteral("note.txt"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     const std::string folderBytes = platform::Utf8ToCp1252(folder.path().toStdString());
     for (bool accept : {true, false}) {
         char name[260] = "";
@@ -668,6 +675,13 @@ TEST_F(QtBackend, AFileDialogAnswersTheHostPathChosenOrNothingWhenCancelled) {
             EXPECT_EQ(dialog->nameFilters(), QStringList({QString::fromUtf8("Scènes (*.scn)"),
                                                           "Tous les fichiers (*.*)"}));
             EXPECT_EQ(dialog->selectedNameFilter(), QString::fromUtf8("Scènes (*.scn)"));
+            // The Type column names a scene by the caller's filter, whatever the host's type
+            // database says of ".scn"; a file no filter names keeps the host's type.
+            ASSERT_NE(dialog->iconProvider(), nullptr);
+            EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(file)), QString::fromUtf8("Scènes"));
+            EXPECT_NE(dialog->iconProvider()->type(QFileInfo(other)), QString::fromUtf8("Scènes"));
+            EXPECT_NE(dialog->iconProvider()->type(QFileInfo(other)),
+                      QStringLiteral("Tous les fichiers"));
             EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
                       QDir(folder.path()).canonicalPath());
             if (!accept) {

@@ -174,6 +174,42 @@ TEST_F(RoomLayoutOnDemo, SizesTypedKeyByKeyGiveTheRoomOfTheSizesSetAtOnce) {
     }
 }
 
+// A unit left selected by the placing step is no part of the room: back in the room step the
+// panel is the room's, and the length typed there sizes the room, not the unit. What belongs to
+// the room (a door selected in the room step) stays selected, its own panel shown.
+TEST_F(RoomLayoutOnDemo, RoomStepShowsTheRoomsSizesWhateverThePlacingStepSelected) {
+    Control<QCheckBox>("CBTop")->setChecked(true);
+    Control<QCheckBox>("CBLeft")->setChecked(true);
+    auto& scene = client_.Scene();
+    const int32_t door = Objects().find(QStringLiteral("door"))->second;
+
+    window_->PressStep(2);
+    const int32_t unit = PlaceBlock(QStringLiteral("Meuble bas 1 porte"));
+    ASSERT_GE(unit, 0);
+    const QString unitWidth = Info(unit, dovrelia::kInfoDimX);
+
+    window_->PressStep(0);
+    EXPECT_EQ(scene.SelectionGetObjectsNb(state_.lSessionId), 0);
+    EXPECT_TRUE(window_->Shown(QStringLiteral("Attributs1Title")));
+    EXPECT_FALSE(window_->Shown(QStringLiteral("Attributs2Title")));
+    QLineEdit* length = Control<QLineEdit>("TextAttr1Length");
+    length->selectAll();
+    QTest::keyClicks(length, QStringLiteral("4200"));
+    QTest::keyClick(length, Qt::Key_Return);
+    EXPECT_EQ(scene.SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Width()")),
+              QStringLiteral("4200"));
+    EXPECT_EQ(Info(unit, dovrelia::kInfoDimX), unitWidth);
+
+    // The door chosen in the room step is kept through a visit to the placing step.
+    scene.ObjectSelect(state_.lSessionId, door, 0);
+    window_->PressStep(2);
+    window_->PressStep(0);
+    ASSERT_EQ(scene.SelectionGetObjectsNb(state_.lSessionId), 1);
+    EXPECT_EQ(scene.SelectionGetObjectId(state_.lSessionId, 1), door);
+    EXPECT_TRUE(window_->Shown(QStringLiteral("Attributs2Title")));
+    EXPECT_FALSE(window_->Shown(QStringLiteral("Attributs1Title")));
+}
+
 // Where the plan's dimensions stand in a view: the box of their pixels, the dark blue the
 // engine draws chains and figures in; an empty box when none shows.
 QRect DimensionPixels(const QImage& view) {
