@@ -716,4 +716,48 @@ TEST_F(MovedRoomSizes, RelaidWorktopsAndTrimsKeepTheFinishesTheDesignerGaveThem)
         }
 }
 
+// A room with nothing in it yet, new or opened from a file: the size typed is undone and redone
+// as in a laid room, the undo telling there is something to undo. The size a new scene is made
+// with is no edit of the designer's: there is nothing to undo after it.
+TEST_F(RoomSizes, AnEmptyRoomsTypedSizeIsUndoneAndRedone) {
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "an empty room opened from its file" : "a new room");
+        ASSERT_EQ(SF1016(0, 0, 4000, 3000, 2500), 1);
+        EXPECT_EQ(SE1001(0), 0) << "nothing to undo in a new room";
+        if (reopened) {
+            const std::string path = copy_.Path("empty-room.scn");
+            ASSERT_EQ(SF1001(0, path.c_str()), 1);
+            ASSERT_EQ(SF1000(0, path.c_str()), 1);
+        }
+        SCENE* s = Scene();
+        ASSERT_EQ(s->GetObjectNb(), 0);
+        struct Typed {
+            const char* keyword;
+            int size;
+        };
+        for (const Typed& t : {Typed{"@Scene.Width()", 5200}, Typed{"@Scene.Depth()", 2100},
+                               Typed{"@Scene.Height()", 2700}}) {
+            SCOPED_TRACE(t.keyword);
+            const POINT3D was = s->room;
+            ASSERT_EQ(SS0002(0, t.keyword, std::to_string(t.size).c_str()), 1);
+            const POINT3D typed = s->room;
+            ASSERT_EQ(t.keyword[7] == 'W' ? typed.x : t.keyword[7] == 'D' ? typed.y : typed.z,
+                      t.size);
+            EXPECT_EQ(SE1001(0), 1) << "the typed size is there to undo";
+            ASSERT_EQ(SE1000(0), 1);
+            POINT3D room = s->room;
+            EXPECT_EQ(room.x, was.x);
+            EXPECT_EQ(room.y, was.y);
+            EXPECT_EQ(room.z, was.z);
+            EXPECT_EQ(SE1002(0), 1) << "the undone size is there to redo";
+            ASSERT_EQ(SE1000(0), 1);
+            room = s->room;
+            EXPECT_EQ(room.x, typed.x);
+            EXPECT_EQ(room.y, typed.y);
+            EXPECT_EQ(room.z, typed.z);
+            EXPECT_EQ(s->GetObjectNb(), 0);
+        }
+    }
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_ids.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
 #include "engine/model/view/scene_zoom.h"
@@ -133,7 +134,7 @@ int32_t PlaceArticle(IDATA* s, const char* catalogFile, const char* reference, i
         return -1;
     StopAskingCoefficients(s);
     orvex::GetAction(scene, kActionPut);
-    const int32_t id = scene->nextObjectId;
+    const int32_t id = orvex::NextObjectId(scene);
     if (orvex::PutCatalogObject(scene, &article, -1, -1, pool ? kPutPool : 0) <= 0) return -1;
     const int rank = scene->GetObjectRankFromId(id);
     scene->SelectAllObjects(kObjSelected, 0);

@@ -11,6 +11,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/edit/scene_catalog_update.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/scene_views.h"
 #include "platform/kernel/last_error.h"
@@ -70,6 +71,8 @@ int SF1016(int32_t session, int measureUnit, int width, int depth, int height) {
             if (depth != -1) size.y = depth;
             if (height != -1) size.z = height;
             orvex::SetRoomSize(scene, &size);
+            // The size a new scene is made with is no edit of the designer's to undo.
+            orvex::GetAction(scene, kActionNone);
         }
         // The plan's extent is the room: its corners are what the plan snaps to.
         scene->extent[0][0] = scene->room.x;

@@ -16,6 +16,7 @@
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_ids.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 
@@ -393,7 +394,8 @@ int PasteTo(SCENE* scene, SCENE* target, int flags) {
         if (c.parent == -1) c.state &= ~kObjComponent;
 
         const int o = target->GetObjectNb();
-        c.id = target->nextObjectId++;
+        c.id = orvex::NextObjectId(target);
+        orvex::ObjectIdGiven(target);
         c.order = o;
         // Until its picture is copied the record still names the clipboard's.
         if (!CarryGeneric(scene, target, &c) || !CopyObjectMetafile(&c)) {

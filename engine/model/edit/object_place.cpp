@@ -17,6 +17,7 @@
 #include "engine/model/edit/walls.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_ids.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
@@ -384,7 +385,7 @@ int InsertObjectRecord(SCENE* scene, OBJECT* o, int32_t path, const char* text, 
     // The extra-data store keeps one cluster per object: a scene out of step takes nothing.
     if (keys->clusters.count != count) return -1;
 
-    o->id = scene->nextObjectId;
+    o->id = orvex::NextObjectId(scene);
     o->displayUnit = scene->unitRank;
     const bool inside = rank >= 0 && rank < count;
     if (inside) {
@@ -436,7 +437,7 @@ int InsertObjectRecord(SCENE* scene, OBJECT* o, int32_t path, const char* text, 
             return -1;
         }
     }
-    ++scene->nextObjectId;
+    orvex::ObjectIdGiven(scene);
     orvex::TallyObjectInserted(scene, rank);
 
     switch (o->kind) {

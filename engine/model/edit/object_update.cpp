@@ -932,9 +932,9 @@ void SetRoomSize(SCENE* scene, const POINT3D* size) {
     const int32_t oldBox[3] = {scene->room.x, scene->room.y, scene->room.z};
     const int32_t newBox[3] = {size->x, size->y, size->z};
     // A change of the room's size is the designer's to undo: the walls, what follows them and
-    // the size come back in one step.
+    // the size come back in one step, in an empty room as well as in a laid one.
     const POINT3D before = scene->room;
-    const bool undoable = scene->GetObjectNb() > 0 && GetAction(scene, kActionMove);
+    const bool undoable = GetAction(scene, kActionMove);
     // The runs put against the walls, seen before the walls move.
     const orvex::RoomRunsBefore runs = orvex::CollectRoomRuns(scene);
     // A room moved by hand as a whole keeps its walls (and floor) tied to the box, all shifted

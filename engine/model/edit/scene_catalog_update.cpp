@@ -106,35 +106,121 @@ bool DrawnFromNoCatalogue(const OBJECT* o, std::map<std::string, bool>* found) {
 }
 
 // Orders and ids name one object each, whatever lookup finds them: an object whose order or id
-// an object before it holds (a damaged file) takes its rank as its order and a new id, so that
-// no edit, undo or link meant for the other reaches it. Whether any was mended.
-bool MendSharedIdentities(SCENE* s) {
+// another one holds (a damaged file) takes a free one, so that no edit, undo or link meant for
+// the other reaches it. Whether any was mended.
+//
+// Orders are the list's ranks, each held once. A saved scene's orders are its ranks, so of two
+// holders of one order the one at that rank keeps it (the other is the damaged one, whichever
+// comes first), else the first; an order outside the list (that the next object added would
+// take as well) is given up too, and the links that named it follow it. The others keep
+// theirs, and those left take their own rank when it is free, else the lowest free order.
+bool MendSharedOrders(SCENE* s) {
+    const int n = s->GetObjectNb();
     const orvex::ObjectArray objects(s);
-    std::set<int32_t> orders, ids;
-    int32_t nextId = s->nextObjectId;
-    for (int r = 0; r < s->GetObjectNb(); ++r)
-        nextId =
-            std::max(nextId, int32_t(std::min<int64_t>(int64_t(objects[r]->id) + 1, INT32_MAX)));
+    std::vector<char> orderTaken(size_t(n), 0), keeps(size_t(n), 0);
+    for (int r = 0; r < n; ++r)
+        if (objects[r]->order == r) orderTaken[size_t(r)] = keeps[size_t(r)] = 1;
+    // How many objects hold each order outside the list: one alone is followed by its links.
+    std::map<int32_t, int> outside;
+    for (int r = 0; r < n; ++r) {
+        if (keeps[size_t(r)]) continue;
+        const int32_t order = objects[r]->order;
+        if (order >= 0 && order < n) {
+            if (orderTaken[size_t(order)]) continue;
+            orderTaken[size_t(order)] = keeps[size_t(r)] = 1;
+        } else {
+            ++outside[order];
+        }
+    }
+    std::map<int32_t, int32_t> moved;
     bool mended = false;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = objects[r];
-        // Packed fields, copied before the sets take them by reference.
-        const bool orderHeld = !orders.insert(int32_t(o->order)).second;
-        const bool idHeld = !ids.insert(int32_t(o->id)).second;
-        if (!orderHeld && !idHeld) continue;
-        OBJECT* mend = s->UseObject(r);
-        if (orderHeld) {
-            mend->order = r;
-            orders.insert(r);
+    int lowest = 0;
+    for (int r = 0; r < n; ++r) {
+        if (keeps[size_t(r)]) continue;
+        int to = r;
+        if (orderTaken[size_t(r)]) {
+            while (orderTaken[size_t(lowest)])
+                ++lowest;
+            to = lowest;
         }
-        if (idHeld) {
-            mend->id = nextId++;
-            ids.insert(int32_t(mend->id));
-        }
+        orderTaken[size_t(to)] = 1;
+        const int32_t was = objects[r]->order;
+        const auto alone = outside.find(was);
+        if (was >= 0 && alone != outside.end() && alone->second == 1) moved[was] = to;
+        s->UseObject(r)->order = to;
         mended = true;
     }
-    s->nextObjectId = nextId;
+    if (moved.empty()) return mended;
+    auto follow = [&moved](int32_t link) {
+        const auto to = moved.find(link);
+        return to == moved.end() ? link : to->second;
+    };
+    for (int r = 0; r < n; ++r) {
+        const OBJECT* o = objects[r];
+        const int32_t host = follow(o->host), n0 = follow(o->neighbour[0]),
+                      n1 = follow(o->neighbour[1]);
+        // A deleted group's members park its order as -order - 2.
+        const int32_t parent = o->parent <= -2 ? -follow(-o->parent - 2) - 2 : follow(o->parent);
+        if (host == o->host && parent == o->parent && n0 == o->neighbour[0] &&
+            n1 == o->neighbour[1])
+            continue;
+        OBJECT* m = s->UseObject(r);
+        m->host = host;
+        m->parent = parent;
+        m->neighbour[0] = n0;
+        m->neighbour[1] = n1;
+    }
     return mended;
+}
+
+// Of two objects holding one id the first keeps it; the later one, and one holding a negative
+// id (the form of a deleted object's), takes the next id of the counter. The counter is set
+// past every id held, or left at the top when an object holds the top id: the objects mended
+// then, and those added later, take the lowest ids no object holds. Objects the file holds
+// deleted are removed for good by the load and take no part.
+bool MendSharedIds(SCENE* s) {
+    const int n = s->GetObjectNb();
+    const orvex::ObjectArray objects(s);
+    std::set<int32_t> held;
+    const int32_t counter = s->nextObjectId; // a copy: the record is packed
+    int64_t next = std::max<int32_t>(counter, 0);
+    for (int r = 0; r < n; ++r) {
+        const OBJECT* o = objects[r];
+        if ((o->state & kDeleted) || o->id < 0) continue;
+        held.insert(int32_t(o->id));
+        next = std::max(next, int64_t(o->id) + 1);
+    }
+    s->nextObjectId = int32_t(std::min<int64_t>(next, INT32_MAX));
+    std::set<int32_t> kept;
+    int32_t lowest = 0;
+    bool mended = false;
+    for (int r = 0; r < n; ++r) {
+        const OBJECT* o = objects[r];
+        if (o->state & kDeleted) continue;
+        const int32_t id = o->id; // a copy: the set takes it by reference
+        if (id >= 0 && kept.insert(id).second) continue;
+        int32_t to = s->nextObjectId;
+        if (to == INT32_MAX) {
+            // At the top: the lowest id neither held nor given here (the objects not mended
+            // yet keep theirs).
+            while (held.count(lowest))
+                ++lowest;
+            to = lowest;
+        } else {
+            ++s->nextObjectId;
+        }
+        held.insert(to);
+        kept.insert(to);
+        s->UseObject(r)->id = to;
+        mended = true;
+    }
+    return mended;
+}
+
+bool MendSharedIdentities(SCENE* s) {
+    const bool orders = MendSharedOrders(s);
+    const bool ids = MendSharedIds(s);
+    return orders || ids;
 }
 
 // Whether two objects are of one article: same catalogue (case ignored), same reference (case

@@ -827,9 +827,7 @@ class EmptyEntriesSetAside {
     int count_ = 0; // the entries the lists hold when all are given back; 0: none set aside
 };
 
-void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
-    // Numbers are left as they are after a deletion is redone: deleting renumbered the rest.
-    const bool keepNumbers = typeNow == kActionDelete || typeNow == 13;
+void RestoreStates(SCENE* s, int type, const ASIDE& aside) {
     const std::vector<KEPT<STATERECORD>> kept = KeptByRank<STATERECORD>(s, aside.records, true);
     // The objects brought back are put back after the others, from the first rank up: each one's
     // entries then go in front of entries of objects still deleted, which hold none, and no
@@ -883,20 +881,38 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
             o->state = r.state;
             orvex::TallyObjectChangedAt(s, rank);
         }
-        if (!keepNumbers) {
-            if (o->number != r.number) {
-                o->number = r.number;
-                if (s->viewMode == 0 || s->viewMode == 1) s->InvalidateObjectMark(rank);
-                o = s->UseObject(rank);
-            }
-            o->line = r.line;
-        }
     }
     tail.End();
     if (type == kActionPath) {
         const int rank = s->GetObjectRankFromOrder(aside.step.activeOrder);
         LIST path = aside.Member(kMemberUndoPathPoints);
         if (rank >= 0 && path.count > 0) orvex::SetObjectPathFromPoints(s, rank, &path, -1);
+    }
+}
+
+// The numbers a step kept (and a state step's line ranks), put back once every object has
+// its state back and the objects the action added have left their numbering: each object
+// deleted or brought back on the way closed its gap over numbers already put back, and a
+// delete in the middle of a run, undone or redone, left every relaid piece numbered 1. Either
+// way the numbers are those of the moment the step stands for.
+void PutNumberBack(SCENE* s, int rank, int32_t number) {
+    const OBJECT* seen = orvex::PeekObject(s, rank);
+    if (!seen || seen->number == number) return;
+    s->UseObject(rank)->number = number;
+    if (s->viewMode == 0 || s->viewMode == 1) s->InvalidateObjectMark(rank);
+}
+
+void PutNumbersBack(SCENE* s, SnapshotClass c, const Records& records) {
+    if (c == SnapshotClass::Geometry) {
+        for (const KEPT<GEOMRECORD>& kept : KeptByRank<GEOMRECORD>(s, records, false))
+            PutNumberBack(s, kept.rank, kept.record.number);
+    } else if (c == SnapshotClass::State) {
+        for (const KEPT<STATERECORD>& kept : KeptByRank<STATERECORD>(s, records, false)) {
+            PutNumberBack(s, kept.rank, kept.record.number);
+            const OBJECT* seen = orvex::PeekObject(s, kept.rank);
+            if (seen && seen->line != kept.record.line)
+                s->UseObject(kept.rank)->line = kept.record.line;
+        }
     }
 }
 
@@ -1015,7 +1031,6 @@ int CancelAction(SCENE* scene) {
     TakeAside(scene, &aside);
     const int type = std::abs(aside.step.type);
     GetAction(scene, kActionOpposite);
-    const int typeNow = GetActionType(scene);
 
     if (!aside.step.failed && aside.step.count > 0) {
         switch (ClassOf(type)) {
@@ -1029,7 +1044,7 @@ int CancelAction(SCENE* scene) {
             RestoreColours(scene, type, aside);
             break;
         case SnapshotClass::State:
-            RestoreStates(scene, type, typeNow, aside);
+            RestoreStates(scene, type, aside);
             break;
         case SnapshotClass::None:
             break;
@@ -1051,6 +1066,8 @@ int CancelAction(SCENE* scene) {
         const int rank = scene->GetObjectRankFromOrder(order);
         if (rank >= 0) scene->MarkObjectDeleted(rank);
     }
+    if (!aside.step.failed && aside.step.count > 0)
+        PutNumbersBack(scene, ClassOf(type), aside.records);
     UNDOSTEP now = LoadStep(scene);
     now.count = scene->GetObjectNb();
     StoreStep(scene, now);

@@ -653,6 +653,29 @@ TEST_F(Pasting, LinksThatLeaveTheClipboardAreDropped) {
     EXPECT_EQ(+target->UseObject(4)->parent, -2 - 2) << "the deleted group moved with its set";
 }
 
+// A target whose id counter reached the top of its range (a damaged file, or a scene that ran
+// through it), one object holding the top id and another deleted and kept for the undo, which
+// takes its id back: every pasted object takes an id no object holds, and the counter never
+// wraps.
+TEST_F(Pasting, PastedObjectsTakeIdsNoObjectHoldsOnceTheCounterIsAtTheTop) {
+    const int top = PutText(target, 0, -3000);
+    const int kept = PutText(target, 0, -2000);
+    target->UseObject(top)->id = INT32_MAX;
+    target->UseObject(kept)->id = ~int32_t(0);
+    target->UseObject(kept)->state |= kObjDeleted;
+    target->nextObjectId = INT32_MAX;
+    ASSERT_EQ(orvex::PasteTo(clip, target, orvex::kPasteByCursors), 1);
+    ExpectWhole(target);
+    ASSERT_GT(target->GetObjectNb(), 2);
+    for (int r = 0; r < target->GetObjectNb(); ++r) {
+        const OBJECT* o = target->UseObject(r);
+        if (o->state & kObjDeleted) continue;
+        EXPECT_GE(+o->id, 0) << r;
+        EXPECT_NE(+o->id, 0) << r << " takes the id the deleted object gets back";
+    }
+    EXPECT_EQ(+target->nextObjectId, INT32_MAX);
+}
+
 TEST_F(Pasting, FlagsSelectClearAndKeepHeights) {
     // The clipboard's cursor sits 500 above its floor, the target's on its floor turned by a
     // quarter: without flag 2 the objects come down by 500; with it they keep their height.
