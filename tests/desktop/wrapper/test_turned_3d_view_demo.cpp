@@ -4,7 +4,8 @@
 // gives when the walls are decided afresh (every wall made whole again, then the facing ones
 // hidden). A wall hidden once came back no more: half a turn left only the floor. A worktop
 // piece running through a corner over the other leg's first unit stays with that unit while it
-// is shown. Ls and a U on the demo installation, through the real automation library.
+// is shown. Ls and Us, in rooms open beyond their runs and in closed rooms (where a run went
+// after twelve clicks), on the demo installation, through the real automation library.
 #include "desktop/app/main_form.h"
 #include "desktop/client/orvantis_client.h"
 #include "desktop/shell/desktop_state.h"
@@ -252,6 +253,20 @@ const Kitchen kKitchens[] = {
      {"MB2P120", "MB2P120", "MB2P120"},
      {"MB2P120"},
      {"MB1P060", "MB1P060"}},
+    {"L in a closed room",
+     "1111.SCN",
+     3600,
+     3000,
+     {"MB2P120", "MB2P120", "MB2P120"},
+     {"MB2P120"},
+     {}},
+    {"U in a closed room",
+     "1111.SCN",
+     4000,
+     3600,
+     {"MB2P120", "MB2P120", "MB2P120"},
+     {"MB2P120"},
+     {"MB2P120"}},
 };
 
 // A whole circle, click by click: the walls as the camera stands, and the picture as the same
