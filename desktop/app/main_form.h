@@ -156,6 +156,10 @@ class MainForm : public Form, public PanelHost {
     void TurnObserver(int horizontal, int vertical);
     void HideFacingWalls() override;
     void ShowAllWalls() override;
+    // What the 3D view hid itself, by id (the walls between the camera and the room, with what
+    // stands against them): what it shows again when they no longer stand between. Whatever
+    // else is hidden is left hidden.
+    const std::vector<int32_t>& ViewHiddenObjects() const { return viewHidden_; }
     // The timers' events.
     void TimerPersFired();
     void TimerElevationFired();
@@ -290,8 +294,6 @@ class MainForm : public Form, public PanelHost {
     bool ExportView(const QString& file, int antiAliasing);
     // The ids of the scene's walls, in scene order.
     std::vector<int32_t> Walls();
-    // Shows or hides the objects against the wall, the selection left as it was.
-    void SetObjectsShown(int32_t wall, bool shown);
     QString ImagePath(const QString& file);
     QString LayersFile();
     QString Translated(const QString& text);
@@ -314,6 +316,7 @@ class MainForm : public Form, public PanelHost {
     std::unique_ptr<ViewTimer> timerElevation_;
     QImage selectionImage_;
     QImage selectionOutline_;
+    std::vector<int32_t> viewHidden_;
     std::vector<QPixmap> modelsImages_;
     std::vector<QPixmap> worktopsImages_;
     bool loaded_ = false;

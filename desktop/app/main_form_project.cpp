@@ -251,6 +251,8 @@ void MainForm::StartNewProject() {
     const QString empty = InstallationFilePath(state.installFolder, QStringLiteral("0000.SCN"));
     scene.FileLoad(state.lSessionId,
                    empty.isEmpty() ? state.installFolder + QStringLiteral("/0000.SCN") : empty);
+    // The ids the 3D view hid were the scene's before.
+    viewHidden_.clear();
     scene.ZoomInitial(state.lSessionId);
     if (state.iWorkSpaceWidth > 0 && state.iWorkSpaceHeight > 0)
         scene.ZoomFromPoint(state.lSessionId, state.iWorkSpaceWidth, state.iWorkSpaceHeight,
@@ -406,6 +408,9 @@ void MainForm::FileOpen() {
     }
     state.strScenePath = *path;
     RememberProjectFolder(state, *path);
+    // The ids the 3D view hid were the scene's before; the opened scene's hidden objects are not
+    // the view's, but for what stands against a wall it saved hollow.
+    viewHidden_.clear();
 
     if (const auto model = GenericModel(scene.GenericGetFinishesConfig(state.lSessionId, 1))) {
         state.lModelRank = model->first;

@@ -6,6 +6,7 @@
 #include "desktop/app/view_timer.h"
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/kitchen_in_3d_view.h"
+#include "desktop/panels/walls_in_3d_view.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -20,9 +22,6 @@ namespace dovrelia {
 
 namespace {
 
-constexpr int32_t kAgainstWallDistance = 50;
-// The session's switch under which hiding, showing and object writes take no undo step.
-constexpr int32_t kViewWritesInfo = 18;
 const QString kSolid = QStringLiteral("@1");
 const QString kHollow = QStringLiteral("@2");
 
@@ -43,30 +42,21 @@ std::optional<std::vector<QStringList>> MaterialGroups(const QString& text) {
     return groups;
 }
 
+// A wall's material text to write back.
+struct Fill {
+    int32_t wall;
+    std::vector<QStringList> groups;
+};
+
+bool Holds(const std::vector<int32_t>& ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 QString JoinGroups(const std::vector<QStringList>& groups) {
     QStringList parts;
     for (const QStringList& g : groups) parts << g.join(QLatin1Char(','));
     return parts.join(QLatin1Char(';'));
 }
-
-// What a view alone wants of the walls is written under the engine's switch that takes no
-// undo step for it: recorded, each write replaced the designer's last edit as the one to undo,
-// and a visit to the 3D step or the estimate took away the undo of a move.
-class ViewWrites {
-  public:
-    explicit ViewWrites(DesktopState& state) : state_(state) { Set(true); }
-    ~ViewWrites() { Set(false); }
-    ViewWrites(const ViewWrites&) = delete;
-    ViewWrites& operator=(const ViewWrites&) = delete;
-
-  private:
-    void Set(bool on) {
-        state_.orvantis->Scene().SceneSetInfo(state_.lSessionId,
-                                              on ? QStringLiteral("1") : QStringLiteral("0"),
-                                              kViewWritesInfo);
-    }
-    DesktopState& state_;
-};
 
 } // namespace
 
@@ -189,24 +179,6 @@ void MainForm::TimerElevationFired() {
     state.bModified = modified;
 }
 
-void MainForm::SetObjectsShown(int32_t wall, bool shown) {
-    DesktopState& state = State();
-    auto& scene = state.orvantis->Scene();
-    const QString saved = scene.SelectionGetList(state.lSessionId);
-    // The wall goes with what stands against it: left in the picture with no fill, its edges
-    // would be drawn across the units still shown in front of the camera.
-    const QString against =
-        scene.ObjectsAgainstWallGetList(state.lSessionId, wall, kAgainstWallDistance);
-    scene.SelectionSetList(state.lSessionId,
-                           against.isEmpty() ? QString::number(wall)
-                                             : QString::number(wall) + QLatin1Char(',') + against);
-    if (shown)
-        scene.SelectionShow(state.lSessionId);
-    else
-        scene.SelectionHide(state.lSessionId);
-    scene.SelectionSetList(state.lSessionId, saved);
-}
-
 std::vector<int32_t> MainForm::Walls() {
     DesktopState& state = State();
     auto& scene = state.orvantis->Scene();
@@ -221,14 +193,16 @@ std::vector<int32_t> MainForm::Walls() {
     return walls;
 }
 
+// Every wall is decided again at each call, by the side the camera stands on: a wall no longer
+// between the camera and the room is solid again, and what the view hid with it is shown again.
 void MainForm::HideFacingWalls() {
     DesktopState& state = State();
     auto& scene = state.orvantis->Scene();
     const double ox = scene.ViewGetObserverX(state.lSessionId);
     const double oy = scene.ViewGetObserverY(state.lSessionId);
-    // Taken at the first wall written: a view that changes nothing writes nothing.
-    std::optional<ViewWrites> viewOnly;
     constexpr double kPi = 3.14159265358979;
+    std::vector<Fill> changed;
+    std::vector<int32_t> facingWalls, otherWalls, reopened;
     for (int32_t wall : Walls()) {
         auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoTexture2));
         if (!groups) continue;
@@ -248,31 +222,53 @@ void MainForm::HideFacingWalls() {
             scene.ObjectGetInfo(state.lSessionId, wall, kInfoRoomBehindWall).trimmed() ==
             QLatin1String("1");
         const bool facing = behind ? c <= 0 : c >= 0;
+        (facing ? facingWalls : otherWalls).push_back(wall);
         const QString target = facing ? kHollow : kSolid;
         QString& fill = (*groups)[0][1];
-        // An unchanged wall is not written: every write is an undo step of its own.
         if (fill == target) continue;
+        if (fill == kHollow && !Holds(viewHidden_, wall)) reopened.push_back(wall);
         fill = target;
-        if (!viewOnly) viewOnly.emplace(state);
-        SetObjectsShown(wall, !facing);
-        scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoTexture2);
+        changed.push_back({wall, std::move(*groups)});
     }
+    const std::vector<int32_t> hidden = ObjectsHiddenWithWalls(state, facingWalls, otherWalls);
+    // A wall found hollow that this window did not hide (a project saved from the 3D view, an
+    // undo) went with what stands against it: made solid, it comes back with them.
+    for (int32_t id : ObjectsHiddenWithWalls(state, reopened, {}))
+        if (!Holds(viewHidden_, id)) viewHidden_.push_back(id);
+    // A view that changes nothing writes nothing: every write outside the switch would be an
+    // undo step of its own.
+    if (changed.empty() && !ViewHidesOtherwise(viewHidden_, hidden)) return;
+    const ViewWrites viewOnly(state);
+    HideForTheView(state, viewHidden_, hidden);
+    for (const Fill& f : changed)
+        scene.ObjectSetInfo(state.lSessionId, f.wall, JoinGroups(f.groups), kInfoTexture2);
 }
 
+// Every wall solid again, and what the view hid shown again, with what stands against a wall
+// found hollow that this window did not hide (a project saved from the 3D view, an undo). What
+// something else hid stays hidden.
 void MainForm::ShowAllWalls() {
     DesktopState& state = State();
     auto& scene = state.orvantis->Scene();
-    const ViewWrites viewOnly(state);
+    std::vector<Fill> changed;
+    std::vector<int32_t> hollow;
     for (int32_t wall : Walls()) {
         auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoTexture2));
         if (!groups || (*groups)[0][1] == kSolid) continue;
         (*groups)[0][1] = kSolid;
-        scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoTexture2);
+        if (!Holds(viewHidden_, wall)) hollow.push_back(wall);
+        changed.push_back({wall, std::move(*groups)});
     }
-    const QString saved = scene.SelectionGetList(state.lSessionId);
-    scene.EditSelectAll(state.lSessionId);
-    scene.SelectionShow(state.lSessionId);
-    scene.SelectionSetList(state.lSessionId, saved);
+    std::vector<int32_t> shown = viewHidden_;
+    for (int32_t id : ObjectsHiddenWithWalls(state, hollow, {}))
+        if (!Holds(shown, id)) shown.push_back(id);
+    if (changed.empty() && shown.empty()) return;
+    const ViewWrites viewOnly(state);
+    for (const Fill& f : changed)
+        scene.ObjectSetInfo(state.lSessionId, f.wall, JoinGroups(f.groups), kInfoTexture2);
+    // Taken as the view's, so that showing them leaves nothing it hid.
+    viewHidden_ = shown;
+    HideForTheView(state, viewHidden_, {});
 }
 
 } // namespace dovrelia

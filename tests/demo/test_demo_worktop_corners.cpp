@@ -8,6 +8,7 @@
 #include "tests/demo/kitchen_runs.h"
 
 #include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/base/hooks.h"
 #include "engine/geometry/polyrel.h"
 #include "engine/model/edit/cuts.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -373,75 +375,116 @@ TEST_F(WorktopCorners, StoredKindsReCutAsLaidAndTheLayingGivesTheLongerLegKindTh
             }
 }
 
-// A wall hidden as the 3D step hides the one between the camera and the room takes what stands
-// against it, but a worktop piece that covers a unit still shown stays with that unit: the
-// piece of one leg running through the corner over the other leg's first unit. Each wall of Ls
-// and Us in turn: every base unit left shown is still under a piece left shown.
-TEST_F(WorktopCorners, AHiddenWallLeavesThePieceOverAUnitStillShown) {
+// The walls' lists of what stands against them, as a script asks for them: each worktop piece
+// is listed by the wall its back runs along, and by no other, whether or not it runs through a
+// corner over the other leg's first unit. Ls either way round and Us, walls laid either way,
+// both ranges, at the plan's origin and off it: for every piece, its longest plan edge lies
+// along one wall's face (within the zone the calls take, 50 mm into the room and 20 mm more
+// each way), and that wall alone answers for it; the first wall found for it is that one.
+TEST_F(WorktopCorners, EveryPieceIsListedByTheWallItsBackRunsAlong) {
+    constexpr int kReach = 50;
+    constexpr double kMargin = 20;
     const Case cases[] = {
         {"L on the left, the bottom longer", "0011.SCN", 3600, 3000, 1200, 0},
         {"L on the left, the side longer", "0011.SCN", 2400, 3600, 2400, 0},
+        {"L on the right, the side longer", "0110.SCN", 2400, 3600, 0, 2400},
         {"U 4000 x 3000, the middle the longest", "0111.SCN", 4000, 3000, 1200, 1800},
+        {"U 3000 x 4000, the legs the longest", "0111.SCN", 3000, 4000, 2400, 3000},
+    };
+    struct Where {
+        int dx, dy;
     };
     for (const Case& c : cases)
-        for (bool counterClockwise : {false, true}) {
-            SCOPED_TRACE(testing::Message()
-                         << c.name << (counterClockwise ? ", walls counter-clockwise" : ""));
-            Lay(c, counterClockwise, 0, 0, "PT120", false);
-            if (HasFailure()) return;
-            SCENE* s = Scene();
-            // The base units and the pieces over each.
-            std::vector<int> units;
-            for (int r = 0; r < s->GetObjectNb(); ++r) {
-                const OBJECT* o = s->UseObject(r);
-                int32_t top = 0, bottom = 0;
-                s->GetObjectTopBottom(r, &top, &bottom);
-                if (o->kind == OBJTYPE_STANDARD && !(o->state & kObjDeleted) && o->parent < 0 &&
-                    bottom < 200 && top > 700 && top < 900)
-                    units.push_back(r);
-            }
-            ASSERT_FALSE(units.empty());
-            auto over = [&](int unit) {
-                POINT2D f[4];
-                s->UseObject(unit)->GetFootprint2D(f);
-                const double cx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4.0;
-                const double cy = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4.0;
-                std::vector<int32_t> pieces;
-                for (int r : Pieces())
-                    if (geom::RingHolds(OutlineOf(s, r), cx, cy))
-                        pieces.push_back(int32_t(s->UseObject(r)->id));
-                return pieces;
-            };
-            for (int w = 0; w < s->GetObjectNb(); ++w) {
-                const OBJECT* wall = s->UseObject(w);
-                if (wall->kind != OBJTYPE_WALL || (wall->state & kObjDeleted)) continue;
-                LSLONG list;
-                std::memset(&list, 0, sizeof list);
-                list.Create(16, 4);
-                ASSERT_EQ(s->GetObjectsAgainstWall(w, 50, &list), 1);
-                std::vector<int32_t> hidden{wall->id};
-                for (int i = 0; i < list.count; ++i) {
-                    int32_t id = 0;
-                    list.GetItem(&id, i, 0);
-                    hidden.push_back(id);
+        for (bool counterClockwise : {false, true})
+            for (const char* worktop : {"PT120", "PE120"})
+                for (const Where at : {Where{0, 0}, Where{20000, 15000}}) {
+                    std::ostringstream name;
+                    name << c.name << ", " << worktop
+                         << (counterClockwise ? ", walls counter-clockwise" : "") << ", moved by ("
+                         << at.dx << ", " << at.dy << ")";
+                    SCOPED_TRACE(name.str());
+                    Lay(c, counterClockwise, at.dx, at.dy, worktop, false);
+                    if (HasFailure()) return;
+                    SCENE* s = Scene();
+                    // Each side's wall and the zone along its face, as a box.
+                    struct Side {
+                        int32_t wall;
+                        double x0, y0, x1, y1;
+                        bool alongX;
+                    };
+                    std::vector<Side> sides;
+                    for (int side = 0; side < 4; ++side) {
+                        const int w = WallOfSide(side);
+                        if (w < 0) continue;
+                        Side z{int32_t(s->UseObject(w)->id),
+                               x0_ - kMargin,
+                               y0_ - kMargin,
+                               x1_ + kMargin,
+                               y1_ + kMargin,
+                               side % 2 == 0};
+                        if (side == 0) z.y0 = y1_ - kReach - kMargin;
+                        if (side == 2) z.y1 = y0_ + kReach + kMargin;
+                        if (side == 1) z.x0 = x1_ - kReach - kMargin;
+                        if (side == 3) z.x1 = x0_ + kReach + kMargin;
+                        sides.push_back(z);
+                    }
+                    ASSERT_EQ(sides.size(), size_t(c.leftLeg > 0) + size_t(c.rightLeg > 0) + 1);
+                    // Every wall's list, as the call gives it.
+                    std::vector<std::vector<int32_t>> lists;
+                    for (const Side& z : sides) {
+                        char out[1024] = "";
+                        ASSERT_EQ(SO1017(0, z.wall, kReach, out, int(sizeof out)), 1);
+                        lists.emplace_back();
+                        for (const char* p = out; *p;) {
+                            char* end = nullptr;
+                            lists.back().push_back(int32_t(std::strtol(p, &end, 10)));
+                            p = *end ? end + 1 : end;
+                        }
+                    }
+                    const std::vector<int> pieces = Pieces();
+                    ASSERT_GE(pieces.size(), sides.size());
+                    for (int r : pieces) {
+                        const int32_t id = s->UseObject(r)->id;
+                        const Poly outline = OutlineOf(s, r);
+                        // The longest edge of the outline: the piece's back.
+                        size_t longest = 0;
+                        double length = -1;
+                        for (size_t k = 0; k < outline.size(); ++k) {
+                            const POINT2D& a = outline[k];
+                            const POINT2D& b = outline[(k + 1) % outline.size()];
+                            const double l = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+                            if (l > length) length = l, longest = k;
+                        }
+                        const POINT2D a = outline[longest];
+                        const POINT2D b = outline[(longest + 1) % outline.size()];
+                        const bool edgeAlongX = std::abs(b.x - a.x) > std::abs(b.y - a.y);
+                        auto in = [](const Side& z, const POINT2D& p) {
+                            return p.x >= z.x0 && p.x <= z.x1 && p.y >= z.y0 && p.y <= z.y1;
+                        };
+                        std::ostringstream piece;
+                        piece << "piece #" << id << " of " << s->UseObject(r)->size.x << " along ("
+                              << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
+                        int32_t expected = -1;
+                        for (size_t k = 0; k < sides.size(); ++k) {
+                            const Side& z = sides[k];
+                            const bool along = z.alongX == edgeAlongX && in(z, a) && in(z, b);
+                            if (along) {
+                                EXPECT_EQ(expected, -1) << piece.str() << " runs along two walls";
+                                expected = z.wall;
+                            }
+                            const bool listed =
+                                std::find(lists[k].begin(), lists[k].end(), id) != lists[k].end();
+                            EXPECT_EQ(listed, along)
+                                << piece.str() << (along ? " not listed" : " listed")
+                                << " by wall #" << z.wall << "\n"
+                                << kitchencheck::Describe(s);
+                            EXPECT_EQ(SO1016(0, id, z.wall, kReach), along ? 1 : 0)
+                                << piece.str() << ", wall #" << z.wall;
+                        }
+                        EXPECT_NE(expected, -1) << piece.str() << " runs along no wall";
+                        EXPECT_EQ(SO1027(0, id, kReach), expected) << piece.str();
+                    }
                 }
-                list.Destroy();
-                auto isHidden = [&](int32_t id) {
-                    return std::find(hidden.begin(), hidden.end(), id) != hidden.end();
-                };
-                for (int unit : units) {
-                    const int32_t id = s->UseObject(unit)->id;
-                    if (isHidden(id)) continue;
-                    const std::vector<int32_t> pieces = over(unit);
-                    const bool covered = std::any_of(pieces.begin(), pieces.end(),
-                                                     [&](int32_t p) { return !isHidden(p); });
-                    EXPECT_TRUE(pieces.empty() || covered)
-                        << "wall " << wall->id << " hidden: unit " << id
-                        << " stays shown but the piece over it goes\n"
-                        << kitchencheck::Describe(s);
-                }
-            }
-        }
 }
 
 } // namespace

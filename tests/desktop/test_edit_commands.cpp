@@ -211,16 +211,9 @@ class EditCommandsTest : public dovreliatest::FormFixture {
                          .arg(QLatin1String(keyword));
         return lines;
     }
-    // The plan's walls made whole again in a scene without walls, under the switch that takes
-    // no undo step, the selection kept.
-    static QStringList WallsShownAgain() {
-        return {QStringLiteral("Scene.SceneSetInfo(7, \"1\", 18)"),
-                QStringLiteral("Scene.SceneGetObjectsNb(7)"),
-                QStringLiteral("Scene.SelectionGetList(7)"), QStringLiteral("Scene.EditSelectAll(7)"),
-                QStringLiteral("Scene.SelectionShow(7)"),
-                QStringLiteral("Scene.SelectionSetList(7, \"\")"),
-                QStringLiteral("Scene.SceneSetInfo(7, \"0\", 18)")};
-    }
+    // The plan's walls made whole again in a scene without walls, where the view hid nothing:
+    // the walls are looked for, and nothing is written or shown.
+    static QStringList WallsShownAgain() { return {QStringLiteral("Scene.SceneGetObjectsNb(7)")}; }
     QStringList EditLog() const {
         static const char* const fill[] = {
             "Scene.SelectionGetObjectId", "Scene.ObjectGet", "Scene.ObjectExportImage",

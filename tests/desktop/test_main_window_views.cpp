@@ -524,16 +524,17 @@ TEST_F(MainWindowViewsTest, ElevationTimerEventDrawsOnlyTheElevation) {
 
 // ---- Walls -----------------------------------------------------------------------------------
 
-// One wall at a time, the observer at (0, 0) unless told: the fill code by the side the
-// observer stands on, written only when it changes, with the objects against the wall hidden or
-// shown between saving and restoring the selection.
+// One wall at a time, the observer at (0, 0) unless told, in a window that hid nothing yet: the
+// fill code by the side the observer stands on, written only when it changes; the wall and what
+// stands against it hidden with it, between saving and restoring the selection, and shown again
+// when a hollow wall is made solid. A hollow wall still facing has what stands against it hidden
+// too (a project saved from the 3D view), its fill left as it is.
 TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
     const QStringList hide{
-        Line("Scene.SelectionGetList(7)"), Line("Scene.ObjectsAgainstWallGetList(7, 21, 50)"),
-        Line("Scene.SelectionSetList(7, \"21,4,9\")"), Line("Scene.SelectionHide(7)"),
-        Line("Scene.SelectionSetList(7, \"12\")")};
+        Line("Scene.SelectionGetList(7)"), Line("Scene.SelectionSetList(7, \"21,4,9\")"),
+        Line("Scene.SelectionHide(7)"), Line("Scene.SelectionSetList(7, \"12\")")};
     QStringList show = hide;
-    show[3] = Line("Scene.SelectionShow(7)");
+    show[2] = Line("Scene.SelectionShow(7)");
     auto write = [](const char* text) {
         return QStringLiteral("Scene.ObjectSetInfo(7, 21, \"%1\", 164)").arg(QLatin1String(text));
     };
@@ -556,7 +557,7 @@ TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
          {21, "7", "255255255,@2;000000000,@1", "90", "1000", "-1000", "-500"},
          -2000,
          0,
-         {},
+         hide,
          true},
         // End (1000, -500): c = -1,000,000, the observer is behind it.
         {"behind, solid",
@@ -643,22 +644,67 @@ TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
          {},
          false},
     };
-    MainForm& window = Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A window of its own: what one case hid is not the next one's.
+        MainForm& window = Open();
         ScriptScene({c.wall}, c.ox, c.oy);
         fake_.ClearLog();
         window.HideFacingWalls();
-        // A wall written is written under the switch that takes no undo step.
-        EXPECT_EQ(Changes(), c.changes.isEmpty() ? c.changes : ViewOnly(c.changes))
-            << Dump(fake_.Log());
+        // What stands against the wall is read when the wall is hidden or made solid again; a
+        // wall written is written under the switch that takes no undo step.
+        QStringList expected;
+        if (!c.changes.isEmpty())
+            expected = QStringList{Line("Scene.ObjectsAgainstWallGetList(7, 21, 50)")} +
+                       ViewOnly(c.changes);
+        EXPECT_EQ(Changes(), expected) << Dump(fake_.Log());
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetInfo(7, 21, 24)")).size(),
                   c.geometryRead ? 1 : 0);
         if (QLatin1String(c.wall.type) != QLatin1String("7")) {
             EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetInfo")),
                       QStringList{Line("Scene.ObjectGetInfo(7, 21, 32)")});
         }
+        window_.reset();
     }
+}
+
+// Turned to and fro: what the view hid with a wall is shown again when the wall no longer
+// stands between, and only that: an object hidden by other means (by a script, or in the project
+// as opened) stays hidden, and a wall turned away from twice is shown once. The engine's list
+// may change between the two (a unit moved meanwhile): what the view hid is what comes back.
+TEST_F(MainWindowViewsTest, AWallNoLongerBetweenShowsAgainWhatTheViewHidWithIt) {
+    MainForm& window = Open();
+    const SceneObject wall{21, "7", "1,@1;2,@1", "90", "1000", "-1000", "-500"};
+    ScriptScene({wall}, -2000, 0);
+    std::string material = wall.material;
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectSetInfo"), [&](const std::vector<Value>& args) {
+        material = std::get<QString>(args[2]).toStdString();
+        objects_[0].material = material.c_str();
+        return Value(true);
+    });
+    window.HideFacingWalls();
+    EXPECT_EQ(window.ViewHiddenObjects(), (std::vector<int32_t>{21, 4, 9}));
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectsAgainstWallGetList"),
+                     [](const std::vector<Value>&) { return Value(QStringLiteral("9,5")); });
+    // Turned so that the wall no longer stands between: 21, 4 and 9 come back, not 5.
+    ScriptScene(objects_, 0, 0);
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectsAgainstWallGetList"),
+                     [](const std::vector<Value>&) { return Value(QStringLiteral("9,5")); });
+    fake_.ClearLog();
+    window.HideFacingWalls();
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SelectionSetList")),
+              (QStringList{Line("Scene.SelectionSetList(7, \"21,4,9\")"),
+                           Line("Scene.SelectionSetList(7, \"12\")")}));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SelectionShow")).size(), 1);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionHide")).isEmpty());
+    EXPECT_TRUE(window.ViewHiddenObjects().empty());
+    // Nothing left to show: the plan's walls write nothing and show nothing, everything else
+    // left as it is.
+    fake_.ClearLog();
+    window.ShowAllWalls();
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionShow")).isEmpty()) << Dump(fake_.Log());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditSelectAll")).isEmpty()) << Dump(fake_.Log());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SceneSetInfo")).isEmpty()) << Dump(fake_.Log());
 }
 
 // Several walls: the objects are counted once and taken by rank; each wall is decided alone.
@@ -687,9 +733,9 @@ TEST_F(MainWindowViewsTest, HideFacingWallsGoesThroughEveryObjectOnce) {
                            Line("Scene.ObjectsAgainstWallGetList(7, 34, 50)")}));
 }
 
-// Every wall solid again, written only when it was not, then every object shown with the
-// selection kept.
-TEST_F(MainWindowViewsTest, ShowAllWallsMakesEveryWallSolidAndShowsEverything) {
+// Every wall solid again, written only when it was not, then what stands against the walls found
+// hollow shown with them (the view hid it), the selection kept; nothing else is shown.
+TEST_F(MainWindowViewsTest, ShowAllWallsMakesEveryWallSolidAndShowsWhatTheViewHid) {
     MainForm& window = Open();
     ScriptScene({{21, "7", "255255255,@2;000000000,@1", "90", "1000", "1000", "-500"},
                  {22, "7", "255255255,@1;000000000,@2", "90", "1000", "0", "0"},
@@ -700,13 +746,17 @@ TEST_F(MainWindowViewsTest, ShowAllWallsMakesEveryWallSolidAndShowsEverything) {
     window.ShowAllWalls();
     EXPECT_EQ(
         Changes(),
-        ViewOnly({Line("Scene.ObjectSetInfo(7, 21, \"255255255,@1;000000000,@1\", 164)"),
-                  Line("Scene.ObjectSetInfo(7, 25, \"128064032,@1\", 164)"),
-                  Line("Scene.SelectionGetList(7)"), Line("Scene.EditSelectAll(7)"),
-                  Line("Scene.SelectionShow(7)"), Line("Scene.SelectionSetList(7, \"12\")")}));
+        QStringList({Line("Scene.ObjectsAgainstWallGetList(7, 21, 50)"),
+                     Line("Scene.ObjectsAgainstWallGetList(7, 25, 50)")}) +
+            ViewOnly({Line("Scene.ObjectSetInfo(7, 21, \"255255255,@1;000000000,@1\", 164)"),
+                      Line("Scene.ObjectSetInfo(7, 25, \"128064032,@1\", 164)"),
+                      Line("Scene.SelectionGetList(7)"),
+                      Line("Scene.SelectionSetList(7, \"21,4,9,25\")"),
+                      Line("Scene.SelectionShow(7)"), Line("Scene.SelectionSetList(7, \"12\")")}));
     // A wall is known by its type alone; the others are not read further.
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetInfo(7, 24")),
               QStringList{Line("Scene.ObjectGetInfo(7, 24, 32)")});
+    EXPECT_TRUE(window.ViewHiddenObjects().empty());
 }
 
 // Where the walls are dealt with: the 3D entry and the turning commands hide the facing ones
@@ -743,11 +793,11 @@ TEST_F(MainWindowViewsTest, StepsAndTurnsDealWithTheWalls) {
             EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty());
         }
 
-        // The plan makes every wall solid and shows every object before it draws.
+        // The plan makes every wall solid and shows what stands against it before it draws.
         fake_.ClearLog();
         window_->PressStep(2);
-        ExpectInOrder({solid, Line("Scene.EditSelectAll(7)"), Line("Scene.SelectionShow(7)"),
-                       Export("PLAN.BMP", 1)});
+        ExpectInOrder({solid, Line("Scene.SelectionShow(7)"), Export("PLAN.BMP", 1)});
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditSelectAll")).isEmpty());
         window_.reset();
     }
 }
@@ -761,6 +811,7 @@ TEST_F(MainWindowViewsTest, ThePrintedPerspectiveHidesTheFacingWallsAndIsFramed)
     const SceneObject facing{21, "7", "1,@1;2,@1", "90", "1000", "-1000", "-500"};
     const QString hollow = Line("Scene.ObjectSetInfo(7, 21, \"1,@2;2,@1\", 164)");
     const QString everything = Line("Scene.EditSelectAll(7)");
+    const QString shown = Line("Scene.SelectionShow(7)");
     const QString zoom = Line("Scene.ZoomAdjusted(7)");
     const QString perspective = Line("Scene.ViewSetMode(7, 4)");
     dovreliatest::PrinterPromptLog prompts;
@@ -782,13 +833,13 @@ TEST_F(MainWindowViewsTest, ThePrintedPerspectiveHidesTheFacingWallsAndIsFramed)
             window_->Print().PrintFile(653, 407);
             const QString exported = Export("PERS.JPG", 2);
             if (option && !fromPers) {
-                // Every wall solid again and everything shown, as the other steps show them.
-                ExpectInOrder({perspective, hollow, zoom, exported, everything});
+                // Every wall solid again and what the perspective hid shown, as the other steps
+                // show them.
+                ExpectInOrder({perspective, hollow, zoom, exported, shown});
             } else if (option) {
-                // The plan's page first, every wall solid and everything shown.
-                ExpectInOrder({Line("Scene.ObjectSetInfo(7, 21, \"1,@1;2,@1\", 164)"), everything,
-                               Line("Scene.SelectionShow(7)"), Export("PLAN.BMP", 1), perspective,
-                               zoom, exported});
+                // The plan's page first, every wall solid and what stands against it shown.
+                ExpectInOrder({Line("Scene.ObjectSetInfo(7, 21, \"1,@1;2,@1\", 164)"), shown,
+                               Export("PLAN.BMP", 1), perspective, zoom, exported});
             } else {
                 ExpectInOrder({perspective, zoom, exported});
                 EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty())
@@ -796,6 +847,8 @@ TEST_F(MainWindowViewsTest, ThePrintedPerspectiveHidesTheFacingWallsAndIsFramed)
                 EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditSelectAll")).isEmpty())
                     << Dump(fake_.Log());
             }
+            // Nothing shows what the view did not hide.
+            EXPECT_TRUE(fake_.Calls(everything).isEmpty()) << Dump(fake_.Log());
             for (const QString& f : jobs.Files())
                 QFile::remove(jobs.Path() + '/' + f);
             window_.reset();

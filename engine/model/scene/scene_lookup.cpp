@@ -379,40 +379,9 @@ bool ReachesAcrossRoom(const SCENE* s, int rank, const OBJECTZONE& zone) {
     return false;
 }
 
-// A worktop piece over a unit that does not stand against the wall: a piece of one leg running
-// through a corner over the other leg's first unit. Hidden with the wall, it would leave that
-// unit bare: it stays with the unit it covers.
-bool CoversUnitOffTheWall(const SCENE* s, int rank, const OBJECTZONE& zone) {
-    OBJECT* piece = s->UseObject(rank);
-    if (!piece || piece->kind != OBJTYPE_PLANARTICLE) return false;
-    const std::vector<POINT2D> outline = orvex::PlanOutline(s, rank);
-    const POINT2D* plan = outline.data();
-    const int n = int(outline.size());
-    int32_t pieceTop = 0, pieceBottom = 0;
-    s->GetObjectTopBottom(rank, &pieceTop, &pieceBottom);
-    for (int i = 0; i < s->GetObjectNb(); ++i) {
-        OBJECT* o = s->UseObject(i);
-        if (i == rank || !o || (o->state & kObjDeleted) || o->kind == OBJTYPE_PLANARTICLE ||
-            !IsStandingUnit(o))
-            continue;
-        int32_t top = 0, bottom = 0;
-        s->GetObjectTopBottom(i, &top, &bottom);
-        // Under the piece: its top at the piece's bottom or below it, its body reaching up to it.
-        if (top > pieceBottom || top < pieceBottom - 50 || top <= bottom) continue;
-        POINT2D f[4];
-        o->GetFootprint2D(f);
-        const double cx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4.0;
-        const double cy = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4.0;
-        if (!geom::RingHolds(plan, n, cx, cy)) continue;
-        if (!s->IsObjectInZones(i, &zone, 1) || ReachesAcrossRoom(s, i, zone)) return true;
-    }
-    return false;
-}
-
 // The object lies in the wall's zone and stands against the wall.
 bool StandsInZone(const SCENE* s, int rank, const OBJECTZONE& zone) {
-    return s->IsObjectInZones(rank, &zone, 1) && !ReachesAcrossRoom(s, rank, zone) &&
-           !CoversUnitOffTheWall(s, rank, zone);
+    return s->IsObjectInZones(rank, &zone, 1) && !ReachesAcrossRoom(s, rank, zone);
 }
 
 using Outlines = std::vector<std::array<POINT2D, 4>>;
