@@ -267,8 +267,13 @@ void BM_GdiFarRegionFills(benchmark::State& state) {
         case 2:
             r = CreateEllipticRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
             break;
-        default:
+        case 3:
             r = CreateRoundRectRgn(5, 5, INT_MIN + 1, INT_MIN + 1, INT_MIN, 40);
+            break;
+        default:
+            // Far from the origin and far larger than a region's window: its tip crosses every
+            // row of the window kept, nearest the origin.
+            r = CreateEllipticRgn(100000000, -50000000, 300000000, 50000000);
             break;
         }
         FillRgn(s.dc, r, brush);
@@ -279,7 +284,7 @@ void BM_GdiFarRegionFills(benchmark::State& state) {
     state.counters["peak_growth_MB"] = double(after.ru_maxrss - before.ru_maxrss) / 1024.0;
     DeleteObject(brush);
 }
-BENCHMARK(BM_GdiFarRegionFills)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiFarRegionFills)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // A stretch from a source rectangle some 2^31 rows high over a small image (as a damaged
 // metafile record asks): only the image's own pixels are read.

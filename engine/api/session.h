@@ -39,9 +39,10 @@ struct IDATA {
     int32_t hostBlock = 0; // handle of the host's block it was started on
     int32_t busy = 0;      // calls inside the session
     bool doomed = false;   // taken over while a call was inside: freed when the last one leaves
-    // While set, hiding or showing the selection and writing an object's information take no
-    // undo step: what a view alone wants of the scene (walls hidden from the camera) must not
-    // replace the designer's last edit as the one to undo.
+    // While set, hiding or showing the selection and turning a wall's plan fill hollow or solid
+    // take no undo step: what a view alone wants of the scene (walls hidden from the camera)
+    // must not replace the designer's last edit as the one to undo. Every other write takes
+    // its step as ever.
     bool viewWrites = false;
 
     IDATA() { Init(); }

@@ -6,6 +6,7 @@
 #include "engine/model/tables/tmem.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
+#include "engine/base/money.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/base/xml.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,17 @@ struct Writer {
     }
 };
 
+// A net amount without and with VAT: a heading's, or a line's unit net once the discounts
+// above it are shared out.
+struct SharedNet {
+    double excl = 0, incl = 0;
+};
+
+// The unit nets of a heading's lines that carry their part of the discounts above them.
+struct LineNets {
+    std::map<int, SharedNet> byRank; // by the rank of the entry's object
+};
+
 struct Export {
     SCENE* s;
     TMEM* tmem;
@@ -164,6 +177,8 @@ struct Export {
     int factorise;
     Writer w;
     int d = 2; // decimals of the amounts with VAT
+    // The lines of the heading being written, when a discount above them is to be shared out.
+    const LineNets* lineNets = nullptr;
 
     std::string Info(int id) {
         char b[1024] = "";
@@ -190,6 +205,20 @@ struct Export {
     }
 
     bool WithTax() const { return (s->options1 & kSceneRoundWithVAT) != 0; }
+
+    // The heading's net after its own discount and, when `shared`, its share of the scene's,
+    // rounded as written.
+    SharedNet HeadingNet(int h, bool shared) {
+        SharedNet n{s->GetHeadingsPriceKeywordValue(4226, h, h, nullptr),
+                    s->GetHeadingsPriceKeywordValue(4225, h, h, nullptr)};
+        if (shared) {
+            const double cost = s->GetHeadingsPriceKeywordValue(4242, h, h, nullptr);
+            s->ApplyGlobalDiscountShare(&n.excl, &n.incl, cost, s->priceDecimals);
+        }
+        return {orvex::RoundMoney(n.excl, 2), orvex::RoundMoney(n.incl, d)};
+    }
+    bool SceneDiscounted() const { return s->discountPercent != 0 || s->discountAmount != 0; }
+    void ShareOut(int h, const LSRANKNB& list, LineNets* out);
 
     void Run();
     void Files();
@@ -536,8 +565,18 @@ void Export::PriceBlock(int h, int level) {
     w.Simple(level, std::string("Discount") + Attr("Type", "Value") + Attr("WithTax", 0), b);
     std::snprintf(b, sizeof b, "%.*f", d, amount * s->GetHeadingVATCoeff(h));
     w.Simple(level, std::string("Discount") + Attr("Type", "Value") + Attr("WithTax", 1), b);
-    w.Simple(level, sell("Net", 0), scene ? ScenePrice(4173, 2) : HeadingPrice(4226, 2, h));
-    w.Simple(level, sell("Net", 1), scene ? ScenePrice(4171, d) : HeadingPrice(4225, d, h));
+    if (!scene && SceneDiscounted()) {
+        // The scene's discount is the headings' too: a heading's net is what it comes to once
+        // its share is taken off, so that the headings' nets add up to the scene's.
+        const SharedNet n = HeadingNet(h, true);
+        DB0Sized(n.excl, b, sizeof b, 2);
+        w.Simple(level, sell("Net", 0), b);
+        DB0Sized(n.incl, b, sizeof b, d);
+        w.Simple(level, sell("Net", 1), b);
+    } else {
+        w.Simple(level, sell("Net", 0), scene ? ScenePrice(4173, 2) : HeadingPrice(4226, 2, h));
+        w.Simple(level, sell("Net", 1), scene ? ScenePrice(4171, d) : HeadingPrice(4225, d, h));
+    }
     if (!scene) return;
     double gross = 0, net = 0;
     const LIST* headings = s->UseMember(kMemberHeadings);
@@ -657,8 +696,20 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
     };
     w.Simple(in, sell("Gross", 0), price(4323, 2));
     w.Simple(in, sell("Gross", 1), price(4322, d));
-    w.Simple(in, sell("Net", 0), price(4325, 2));
-    w.Simple(in, sell("Net", 1), price(4324, d));
+    const SharedNet* shared = nullptr;
+    if (lineNets) {
+        const auto found = lineNets->byRank.find(rank);
+        if (found != lineNets->byRank.end()) shared = &found->second;
+    }
+    if (shared) {
+        DB0Sized(shared->excl, b, sizeof b, 2);
+        w.Simple(in, sell("Net", 0), b);
+        DB0Sized(shared->incl, b, sizeof b, d);
+        w.Simple(in, sell("Net", 1), b);
+    } else {
+        w.Simple(in, sell("Net", 0), price(4325, 2));
+        w.Simple(in, sell("Net", 1), price(4324, d));
+    }
     static const char* const kDims[] = {"Dx", "Dy", "Dz"};
     const int32_t sizes[] = {o->size.x, o->size.y, o->size.z};
     for (int k = 0; k < 3; ++k)
@@ -740,6 +791,68 @@ void Export::Items(const LSRANKNB& list, int level) {
     }
 }
 
+// The heading's and the scene's discounts shared out among the heading's lines, in proportion
+// to their nets, so that the lines' nets add up to the heading's net as written. An eco-part
+// line carries no discount, as on the estimate. Each unit net is rounded as the estimate rounds
+// it; what the rounding leaves over goes to the dearest line of quantity 1 (else the dearest),
+// as a discount spread over the objects leaves it. Nothing is shared out without a discount.
+void Export::ShareOut(int h, const LSRANKNB& list, LineNets* out) {
+    const auto* rec = static_cast<const HEADING*>(s->UseMember(kMemberHeadings)->UseItem(h));
+    const bool headingDiscounted = rec && (rec->discountPercent != 0 || rec->discountAmount != 0);
+    if (!headingDiscounted && !SceneDiscounted()) return;
+    const SharedNet target = HeadingNet(h, SceneDiscounted());
+    struct Line {
+        int rank;
+        double quantity;
+        SharedNet unit;
+        bool open;
+    };
+    std::vector<Line> lines;
+    SharedNet carried, open;
+    for (int i = 0; i < list.count; ++i) {
+        const RANKNB* e = static_cast<const RANKNB*>(list.UseItem(i));
+        const int rank = e->ObjectRank();
+        const OBJECT* o = s->UseObject(rank);
+        if (!o) continue;
+        double refExcl = 0, refIncl = 0;
+        Line l{rank, e->quantity / 100.0, {}, o->kind == OBJTYPE_OPEN};
+        if (!s->GetObjectPriceByRank(rank, 1.0, nullptr, nullptr, nullptr, nullptr, &refExcl,
+                                     &refIncl, &l.unit.excl, &l.unit.incl, s->priceDecimals, 0, 1))
+            continue;
+        SharedNet& sum = l.open ? open : carried;
+        sum.excl += l.unit.excl * l.quantity;
+        sum.incl += l.unit.incl * l.quantity;
+        lines.push_back(l);
+    }
+    // Lines of no amount carry nothing.
+    if (std::fabs(carried.excl) < 0.005 || std::fabs(carried.incl) < 0.005) return;
+    const double factorExcl = (target.excl - open.excl) / carried.excl;
+    const double factorIncl = (target.incl - open.incl) / carried.incl;
+    SharedNet written;
+    int carrier = -1;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        Line& l = lines[k];
+        if (!l.open) {
+            l.unit.excl = orvex::RoundMoney(l.unit.excl * factorExcl, 2);
+            l.unit.incl = orvex::RoundMoney(l.unit.incl * factorIncl, d);
+            const bool better = carrier < 0 ||
+                                (l.quantity == 1) > (lines[size_t(carrier)].quantity == 1) ||
+                                ((l.quantity == 1) == (lines[size_t(carrier)].quantity == 1) &&
+                                 l.unit.excl > lines[size_t(carrier)].unit.excl);
+            if (better) carrier = int(k);
+        }
+        written.excl += l.unit.excl * l.quantity;
+        written.incl += l.unit.incl * l.quantity;
+    }
+    if (carrier >= 0) {
+        Line& c = lines[size_t(carrier)];
+        c.unit.excl = orvex::RoundMoney(c.unit.excl + (target.excl - written.excl) / c.quantity, 2);
+        c.unit.incl = orvex::RoundMoney(c.unit.incl + (target.incl - written.incl) / c.quantity, d);
+    }
+    for (const Line& l : lines)
+        if (!l.open) out->byRank[l.rank] = l.unit;
+}
+
 void Export::Headings() {
     const LIST* headings = s->UseMember(kMemberHeadings);
     w.Open("Headings", 1);
@@ -760,9 +873,13 @@ void Export::Headings() {
         if (generic) GenericFinishes(h, *generic);
         LSRANKNB list{};
         s->GetHeadingObjectList(h, factorise, &list);
+        LineNets nets;
+        ShareOut(h, list, &nets);
+        lineNets = nets.byRank.empty() ? nullptr : &nets;
         w.Open("Items", 3);
         Items(list, 4);
         w.Close("Items", 3);
+        lineNets = nullptr;
         list.Destroy();
         w.Close("Heading", 2);
     }

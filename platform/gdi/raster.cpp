@@ -126,24 +126,47 @@ class SolidRun {
 // reaches about 2^22 pixels. A figure is cut to the box in floating point before any
 // coordinate becomes fixed point.
 constexpr int kFar = 1 << 20;
-// A region made from a figure (no surface yet) holds its pixels within this reach of the
-// origin: beyond every surface the system paints (a page at 600 dpi is some 10,000 pixels, the
-// largest bitmap 2^30 bytes), and small enough that a figure reaching past it in every
-// direction costs a few megabytes at most, not the hundreds its rows would take out to kFar.
-constexpr int kRegionReach = 1 << 16;
+// A region made from a figure (no surface yet) keeps its pixels wherever the figure lies: the
+// figure is worked out in a window placed on it, in coordinates counted from the window's
+// corner, so that where it stands changes neither its pixels nor what AGG's fixed point sees
+// (a region built far out and moved back is the one built there). Only a figure wider or
+// taller than the window is cut, to the window's worth of it nearest the origin, the reach of
+// the origin when it covers that: beyond every surface the system paints (a page at 600 dpi is
+// some 10,000 pixels, the largest bitmap 2^30 bytes), and small enough that a figure reaching
+// past it in every direction costs a few megabytes at most.
+constexpr int64_t kRegionReach = 1 << 16;
+constexpr int64_t kRegionWindow = 2 * kRegionReach;
+// Region coordinates are held within this, as the DCs' are, so that sums cannot overflow.
+constexpr double kRegionLimit = double(1 << 29);
 // Figures taller than this are swept a strip of rows at a time, so that the rasteriser's cells
 // never hold more than one strip, and a strip no edge crosses is not swept at all.
 constexpr int kStripRows = 1 << 13;
 
-// The box a figure is cut to: `bounds` within the far box, or the reach of a region.
-RECT CutBox(const RECT* bounds) {
-    if (!bounds) return {-kRegionReach, -kRegionReach, kRegionReach, kRegionReach};
-    return {std::clamp<LONG>(bounds->left, -kFar, kFar), std::clamp<LONG>(bounds->top, -kFar, kFar),
-            std::clamp<LONG>(bounds->right, -kFar, kFar),
-            std::clamp<LONG>(bounds->bottom, -kFar, kFar)};
+// The box a figure drawn on a surface is cut to: `bounds` within the far box.
+RECT CutBox(const RECT& bounds) {
+    return {std::clamp<LONG>(bounds.left, -kFar, kFar), std::clamp<LONG>(bounds.top, -kFar, kFar),
+            std::clamp<LONG>(bounds.right, -kFar, kFar),
+            std::clamp<LONG>(bounds.bottom, -kFar, kFar)};
 }
 
-void SetBounds(Rasterizer& ras, const RECT* bounds) {
+// Along one axis, the window [from, to) in which a region's figure spanning [lo, hi] is worked
+// out; empty when the figure lies wholly beyond the coordinates a region holds.
+struct RegionSpan {
+    int64_t from = 0, to = 0;
+};
+RegionSpan RegionWindow(double lo, double hi) {
+    lo = std::max(std::floor(lo), -kRegionLimit);
+    hi = std::min(std::ceil(hi), kRegionLimit);
+    if (!(lo < hi)) return {};
+    RegionSpan w{int64_t(lo), int64_t(hi)};
+    if (w.to - w.from > kRegionWindow) {
+        w.from = std::clamp(-kRegionReach, w.from, w.to - kRegionWindow);
+        w.to = w.from + kRegionWindow;
+    }
+    return w;
+}
+
+void SetBounds(Rasterizer& ras, const RECT& bounds) {
     const RECT b = CutBox(bounds);
     ras.clip_box(b.left, b.top, b.right, b.bottom);
 }
@@ -189,7 +212,7 @@ void AddPolygons(agg::path_storage& path, const Polygons& polys, double shift) {
 // The pixels of closed polygons (points in device units, any size), cut to CutBox(bounds).
 // A figure of more rows than a strip is swept strip by strip, each strip given only the edges
 // that reach into it.
-Region FillPolygons(const Polygons& polys, bool nonZero, const RECT* bounds) {
+Region FillPolygons(const Polygons& polys, bool nonZero, const RECT& bounds) {
     const RECT box = CutBox(bounds);
     double top = HUGE_VAL, bottom = -HUGE_VAL;
     for (const auto& p : polys)
@@ -363,51 +386,113 @@ void PaintAA(Surface& s, const Region& clip, Rasterizer& ras, const Ink& ink, in
     }
 }
 
+// The pixels of a figure whose extent is [left, right] x [top, bottom], made by `figure` moved
+// by (dx, dy): within `bounds` when given, else anywhere a region holds (see RegionWindow).
+// `figure` must give the same points for the same box however far it was moved, which whole
+// moves of points and figures built from their moved box do.
+template <class Make>
+Region FillFigure(double left, double top, double right, double bottom, const RECT* bounds,
+                  Make figure) {
+    if (bounds) return figure(0.0, 0.0, *bounds);
+    const RegionSpan x = RegionWindow(left, right), y = RegionWindow(top, bottom);
+    if (x.from >= x.to || y.from >= y.to) return Region();
+    const RECT local{0, 0, LONG(x.to - x.from), LONG(y.to - y.from)};
+    Region out = figure(-double(x.from), -double(y.from), local);
+    out.Offset(int(x.from), int(y.from));
+    return out;
+}
+
+// The extent of polygons' points; false when they have none.
+bool Extent(const Polygons& polys, double& left, double& top, double& right, double& bottom) {
+    left = top = HUGE_VAL;
+    right = bottom = -HUGE_VAL;
+    for (const auto& p : polys)
+        for (const PathPoint& q : p) {
+            left = std::min(left, q.x);
+            right = std::max(right, q.x);
+            top = std::min(top, q.y);
+            bottom = std::max(bottom, q.y);
+        }
+    return left <= right && top <= bottom;
+}
+
+Polygons Moved(const Polygons& polys, double dx, double dy) {
+    Polygons out = polys;
+    for (auto& p : out)
+        for (PathPoint& q : p) {
+            q.x += dx;
+            q.y += dy;
+        }
+    return out;
+}
+
 } // namespace
 
 Region RasterisePolygons(const Polygons& polys, int fillMode, const RECT* bounds) {
-    return FillPolygons(polys, fillMode == WINDING, bounds);
+    if (bounds) return FillPolygons(polys, fillMode == WINDING, *bounds);
+    double l, t, r, b;
+    if (!Extent(polys, l, t, r, b)) return Region();
+    return FillFigure(l, t, r, b, bounds, [&](double dx, double dy, const RECT& cut) {
+        return FillPolygons(Moved(polys, dx, dy), fillMode == WINDING, cut);
+    });
 }
 
 // Box edges and sizes in floating point: a box may run from INT_MIN to INT_MAX.
 Region EllipseArea(const RECT& box, const RECT* bounds) {
     if (box.right <= box.left || box.bottom <= box.top) return Region();
-    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
-    agg::ellipse e((l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2);
-    return FillPolygons({Vertices(e)}, true, bounds);
+    return FillFigure(box.left, box.top, box.right, box.bottom, bounds,
+                      [&](double dx, double dy, const RECT& cut) {
+                          const double l = box.left + dx, t = box.top + dy;
+                          const double r = box.right + dx, b = box.bottom + dy;
+                          agg::ellipse e((l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2);
+                          return FillPolygons({Vertices(e)}, true, cut);
+                      });
 }
 
 Region RoundRectArea(const RECT& box, int cw, int ch, const RECT* bounds) {
     if (box.right <= box.left || box.bottom <= box.top) return Region();
-    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
-    double rx = std::min(std::fabs(double(cw)) / 2, (r - l) / 2);
-    double ry = std::min(std::fabs(double(ch)) / 2, (b - t) / 2);
-    agg::rounded_rect rr(l, t, r, b, 0);
-    rr.radius(rx, ry);
-    rr.normalize_radius();
-    return FillPolygons({Vertices(rr)}, true, bounds);
+    return FillFigure(box.left, box.top, box.right, box.bottom, bounds,
+                      [&](double dx, double dy, const RECT& cut) {
+                          const double l = box.left + dx, t = box.top + dy;
+                          const double r = box.right + dx, b = box.bottom + dy;
+                          double rx = std::min(std::fabs(double(cw)) / 2, (r - l) / 2);
+                          double ry = std::min(std::fabs(double(ch)) / 2, (b - t) / 2);
+                          agg::rounded_rect rr(l, t, r, b, 0);
+                          rr.radius(rx, ry);
+                          rr.normalize_radius();
+                          return FillPolygons({Vertices(rr)}, true, cut);
+                      });
 }
 
 Region StrokeArea(const Polygons& lines, const std::vector<bool>& closed, double width,
                   const RECT* bounds) {
-    Rasterizer ras;
-    SetBounds(ras, bounds);
-    ras.filling_rule(agg::fill_non_zero);
-    agg::path_storage path;
-    AddLines(path, lines, closed);
-    agg::conv_stroke<agg::path_storage> stroke(path);
-    stroke.width(width);
-    stroke.line_join(agg::round_join);
-    stroke.line_cap(agg::round_cap);
-    ras.add_path(stroke);
-    return Sweep(ras);
+    double l = 0, t = 0, r = 0, b = 0;
+    if (!bounds && !Extent(lines, l, t, r, b)) return Region();
+    // Points are pixel centres; the pen reaches half its width and its round ends past them.
+    const double reach = std::fabs(width) / 2 + 2;
+    return FillFigure(l - reach, t - reach, r + reach, b + reach, bounds,
+                      [&](double dx, double dy, const RECT& cut) {
+                          Rasterizer ras;
+                          SetBounds(ras, cut);
+                          ras.filling_rule(agg::fill_non_zero);
+                          agg::path_storage path;
+                          if (bounds)
+                              AddLines(path, lines, closed);
+                          else
+                              AddLines(path, Moved(lines, dx, dy), closed);
+                          agg::conv_stroke<agg::path_storage> stroke(path);
+                          stroke.width(width);
+                          stroke.line_join(agg::round_join);
+                          stroke.line_cap(agg::round_cap);
+                          ras.add_path(stroke);
+                          return Sweep(ras);
+                      });
 }
 
 void PaintPolygonsAA(Surface& s, const Region& clip, const Polygons& polys, int fillMode,
                      const Ink& ink, int rop2) {
     Rasterizer ras;
-    RECT b{0, 0, s.width, s.height};
-    SetBounds(ras, &b);
+    SetBounds(ras, RECT{0, 0, s.width, s.height});
     ras.filling_rule(fillMode == WINDING ? agg::fill_non_zero : agg::fill_even_odd);
     agg::path_storage path;
     AddPolygons(path, polys, 0.0);
@@ -418,8 +503,7 @@ void PaintPolygonsAA(Surface& s, const Region& clip, const Polygons& polys, int 
 void PaintStrokeAA(Surface& s, const Region& clip, const Polygons& lines,
                    const std::vector<bool>& closed, double width, const Ink& ink, int rop2) {
     Rasterizer ras;
-    RECT b{0, 0, s.width, s.height};
-    SetBounds(ras, &b);
+    SetBounds(ras, RECT{0, 0, s.width, s.height});
     ras.filling_rule(agg::fill_non_zero);
     agg::path_storage path;
     AddLines(path, lines, closed);

@@ -254,6 +254,33 @@ TEST_F(SceneEditing, CommandsOnTheSelectionAndTheirUndo) {
     EXPECT_FALSE(Bool(u"EditDelete", {L(Dead())}));
 }
 
+// A script that turns the view's switch (scene information 18) on and writes an object's
+// width gets the width undone by its next undo, as without the switch: only what a view writes
+// for its own sake (hiding, showing) leaves the last edit the one to undo.
+TEST_F(SceneEditing, UnderTheViewsSwitchAWidthIsStillUndoneButAHideIsNot) {
+    const LONG top = Place("PT120", 2500, 400);
+    ASSERT_GE(top, 0);
+    const std::string width = Info(top, kDimX);
+    // Hidden under the switch: the placing stays the step to undo (and redo).
+    ASSERT_TRUE(Bool(u"SceneSetInfo", {L(id_), S("1"), L(18)}));
+    EXPECT_EQ(Text(u"SceneGetInfo", {L(id_), L(18)}), "1");
+    ASSERT_TRUE(Bool(u"SelectionHide", {L(id_)}));
+    ASSERT_TRUE(Bool(u"SceneSetInfo", {L(id_), S("0"), L(18)}));
+    ASSERT_TRUE(Bool(u"EditUndo", {L(id_)}));
+    EXPECT_EQ(Long(u"ObjectSelect", {L(id_), L(top), B(false)}), 0) << "the placing is undone";
+    ASSERT_TRUE(Bool(u"EditUndo", {L(id_)}));
+    ASSERT_EQ(Long(u"ObjectSelect", {L(id_), L(top), B(false)}), 1) << "and redone";
+
+    // A width written under the switch is the designer's: its undo takes it back.
+    ASSERT_TRUE(Bool(u"SceneSetInfo", {L(id_), S("1"), L(18)}));
+    ASSERT_TRUE(Bool(u"ObjectSetInfo", {L(id_), L(top), S("900"), L(kDimX)}));
+    ASSERT_TRUE(Bool(u"SceneSetInfo", {L(id_), S("0"), L(18)}));
+    EXPECT_EQ(Info(top, kDimX), "900");
+    ASSERT_TRUE(Bool(u"EditUndo", {L(id_)}));
+    EXPECT_EQ(Info(top, kDimX), width) << "the width is undone";
+    EXPECT_EQ(Long(u"ObjectSelect", {L(id_), L(top), B(false)}), 1) << "not the placing";
+}
+
 TEST_F(SceneEditing, LinearArticlesAreLaidAlongTheUnits) {
     ASSERT_GE(Place("MB1P060", 1000, 400), 0);
     ASSERT_GE(Place("MB1P060", 1600, 400), 0);

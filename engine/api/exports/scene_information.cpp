@@ -22,7 +22,8 @@ namespace {
 constexpr int kLengthTextRoom = 64;
 
 // The session's own switch, not the scene's: "1" while the caller writes what a view alone
-// wants (walls hidden before the camera), which then takes no undo step.
+// wants (walls hidden before the camera: the selection hidden or shown, a wall's plan fill
+// turned hollow or solid), which then takes no undo step.
 constexpr int kInfoViewWrites = 18;
 
 // The scene information ids that are written; the others are read only.

@@ -71,6 +71,28 @@ R OnObject(int32_t session, int32_t id, Prologue prologue, R failure, F work) {
     });
 }
 
+// The one object write a view makes for its own sake: a wall's plan fill (its colour slot 1,
+// "fill colour,fill code;line colour,line code") turned hollow or solid as the camera moves, its
+// colours and line left as they are. Only such a write takes no undo step under the session's
+// view switch; any other write is the designer's and takes its step, switch or not.
+constexpr int kWallFillSlot = OBJINFO_TEXTURE + 1;
+
+bool IsViewWrite(SCENE* scene, int rank, int info, const char* value) {
+    if (scene->UseObject(rank)->kind != OBJTYPE_WALL || info != kWallFillSlot) return false;
+    // The field as a caller reads it, which the view hands back with its fill code changed.
+    char current[kObjectFieldTextSize] = "";
+    orvex::GetObjectField(scene, rank, unsigned(info), current, sizeof current);
+    // Everything but the fill code, as "fill colour,;line colour,line code".
+    auto withoutFillCode = [](const std::string& text) -> std::string {
+        const size_t comma = text.find(',');
+        const size_t semi = text.find(';');
+        if (comma == std::string::npos || semi == std::string::npos || comma > semi) return "";
+        return text.substr(0, comma + 1) + text.substr(semi);
+    };
+    const std::string kept = withoutFillCode(current);
+    return !kept.empty() && kept == withoutFillCode(value);
+}
+
 // Edits that load catalogues must not be handed the session's own working catalogue.
 struct SpoolServingOff {
     int former = SESSIONCATALOG::SetServed(0);
@@ -197,7 +219,8 @@ int SO1003(int32_t session, int32_t object, int info, const char* value) {
         if (!value || info < 0 ||
             !orvex::ObjectFieldAccepts(*scene, *scene->UseObject(rank), unsigned(info), value))
             return 0;
-        if (!s->viewWrites) orvex::GetAction(scene, kActionObjectInfo);
+        if (!s->viewWrites || !IsViewWrite(scene, rank, info, value))
+            orvex::GetAction(scene, kActionObjectInfo);
         SpoolServingOff off;
         return orvex::SetObjectField(scene, rank, unsigned(info), value);
     });

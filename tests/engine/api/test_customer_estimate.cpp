@@ -381,7 +381,8 @@ TEST_F(CustomerEstimate, ADiscountComesOffTheTotalsOnceAndNoLineCarriesIt) {
     EXPECT_EQ(book->GetTotalAmount(), net);
 
     // The XML export: the scene's percentage and amount as set, its net, and each item's net
-    // unit price with VAT times its quantity adding up to the lines' sum.
+    // unit price with VAT, its share of both discounts taken off, times its quantity adding up
+    // to the scene's net, what an order system that sums the items must find.
     const std::string file = copy_.Path("discounted.xml");
     ASSERT_EQ(SCN_FileExportXml(id_, 0, file.c_str()), 1);
     const std::string xml = Read(file);
@@ -405,7 +406,7 @@ TEST_F(CustomerEstimate, ADiscountComesOffTheTotalsOnceAndNoLineCarriesIt) {
         ++count;
     }
     EXPECT_EQ(count, int(ids.size()));
-    EXPECT_EQ(items, gross);
+    EXPECT_EQ(items, net);
 }
 
 // The demo kitchen's XML export: every article under its heading, each line with its supplier,

@@ -64,6 +64,13 @@ class SceneEditingExports : public testsupport::DemoExportsSession<> {
         EXPECT_EQ(SSL002(id_, out, sizeof out), 1);
         return out;
     }
+    // A wall's fill text ("fill colour,fill code;line colour,line code") with another fill
+    // code; empty when the text is not of that form.
+    static std::string WithFillCode(const std::string& text, const char* code) {
+        const size_t comma = text.find(','), semi = text.find(';');
+        if (comma == std::string::npos || semi == std::string::npos || comma > semi) return "";
+        return text.substr(0, comma + 1) + code + text.substr(semi);
+    }
     // The undo state as the two exports answer it.
     std::pair<int, int> UndoRedo() const { return {SE1001(id_), SE1002(id_)}; }
     // The image pixel of a scene point in a 1000 × 1000 image of the current view.
@@ -666,17 +673,22 @@ TEST_F(SceneEditingExports, DeletingHidingAndZoomingThroughTheCommands) {
 }
 
 // What a view alone wants of the scene (walls hidden before the 3D camera, their fill drawn
-// hollow) is written under the session's switch, scene information 18: hiding, showing and
-// object writes then take no undo step, and the designer's last edit stays the one to undo and
-// redo. Off, they take their step as they always have.
+// hollow) is written under the session's switch, scene information 18: hiding, showing and a
+// wall's fill turned hollow then take no undo step, and the designer's last edit stays the one
+// to undo and redo. Off, they take their step as they always have.
 TEST_F(SceneEditingExports, WritesForAViewAloneLeaveTheDesignersStepToUndo) {
     char text[8] = "?";
     ASSERT_EQ(SS0003(id_, 18, text, sizeof text), 1);
     EXPECT_STREQ(text, "0") << "a session starts with the switch off";
-    const int32_t a = Oven(1000, 1000);
+    const int wallRank = testsupport::PutWall(s, {0, 0, 0, 0}, {0, 4000, 0, 0});
+    ASSERT_GE(wallRank, 0);
+    const int32_t a = s->UseObject(wallRank)->id;
     const int32_t b = Oven(3000, 1000); // the designer's last edit: b placed, b selected
     ASSERT_NE(b, -1);
-    const std::string comment = "seen from the camera";
+    char fill[128] = {};
+    ASSERT_EQ(SO1002(id_, a, OBJINFO_TEXTURE + 1, fill, sizeof fill), 1);
+    const std::string hollow = WithFillCode(fill, "@2");
+    ASSERT_FALSE(hollow.empty()) << fill;
 
     struct Write {
         const char* name;
@@ -687,12 +699,12 @@ TEST_F(SceneEditingExports, WritesForAViewAloneLeaveTheDesignersStepToUndo) {
          [&] { return (Object(b)->state & kObjHidden) != 0; }},
         {"the selection shown", [&] { return SSL011(id_); },
          [&] { return !(Object(b)->state & kObjHidden); }},
-        {"an object's information written",
-         [&] { return SO1003(id_, a, OBJINFO_COMMENT_CUSTOMER, comment.c_str()); },
+        {"a wall's fill drawn hollow",
+         [&] { return SO1003(id_, a, OBJINFO_TEXTURE + 1, hollow.c_str()); },
          [&] {
-             char out[64] = {};
-             SO1002(id_, a, OBJINFO_COMMENT_CUSTOMER, out, sizeof out);
-             return comment == out;
+             char out[128] = {};
+             SO1002(id_, a, OBJINFO_TEXTURE + 1, out, sizeof out);
+             return hollow == out;
          }},
     };
     ASSERT_EQ(SS0004(id_, 18, "1"), 1);
@@ -720,6 +732,100 @@ TEST_F(SceneEditingExports, WritesForAViewAloneLeaveTheDesignersStepToUndo) {
     ASSERT_EQ(SE1000(id_), 1);
     EXPECT_FALSE(Object(b)->state & kObjHidden);
     EXPECT_FALSE(Deleted(b)) << "the undo took back the hide, not the placing";
+}
+
+// The view's switch covers what a view writes and nothing else: with it on, every other
+// write of an object (its sizes, its comments, a wall's colour, a keyword) is still the
+// designer's and takes its step, which undo takes back, while a wall's fill turned hollow or
+// solid and the selection hidden or shown leave the last edit the one to undo. With the switch
+// off every write takes its step.
+TEST_F(SceneEditingExports, TheViewsSwitchTakesNoStepOnlyForWhatAViewWrites) {
+    const int wallRank = testsupport::PutWall(s, {0, 0, 0, 0}, {0, 4000, 0, 0});
+    ASSERT_GE(wallRank, 0);
+    const int32_t wall = s->UseObject(wallRank)->id;
+    const int32_t oven = Oven(1500, 1000);
+    ASSERT_NE(oven, -1);
+    const int32_t top = SE1012(id_, "DEMO", "PT120", 0, -1, -1, -1, 1500, 3000, 0, -1, 0, 0, 0, 0);
+    ASSERT_NE(top, -1);
+    char text[128] = {};
+    ASSERT_EQ(SO1002(id_, wall, OBJINFO_TEXTURE + 1, text, sizeof text), 1);
+    const std::string solid = text;
+    const std::string hollow = WithFillCode(solid, "@2");
+    ASSERT_FALSE(hollow.empty()) << solid;
+    // The same fill code, another fill colour: the designer's colour, not a view's.
+    const std::string recoloured = "001002003" + solid.substr(solid.find(','));
+    ASSERT_NE(recoloured, solid);
+    auto field = [&](int32_t id, int info) {
+        char out[128] = {};
+        SO1002(id_, id, info, out, sizeof out);
+        return std::string(out);
+    };
+    auto selectOven = [&] { return SSL003(id_, std::to_string(oven).c_str()) == 1; };
+
+    struct Write {
+        const char* name;
+        bool view; // a write a view makes for its own sake
+        std::function<int()> write;
+        std::function<std::string()> state; // what the write changes, read back
+        // Puts back what the write changed (the switch off), where undo does not.
+        std::function<int(const std::string&)> restore;
+        // Whether undo puts the text back: comments are kept beside the object's record, which
+        // is all an undo step holds.
+        bool undoRestores = true;
+    };
+    auto writeField = [&](int32_t id, int info) {
+        return
+            [&, id, info](const std::string& text) { return SO1003(id_, id, info, text.c_str()); };
+    };
+    const Write writes[] = {
+        {"a wall's fill drawn hollow", true,
+         [&] { return SO1003(id_, wall, OBJINFO_TEXTURE + 1, hollow.c_str()); },
+         [&] { return field(wall, OBJINFO_TEXTURE + 1); }, writeField(wall, OBJINFO_TEXTURE + 1)},
+        {"the selection hidden", true, [&] { return selectOven() ? SSL010(id_) : 0; },
+         [&] { return std::string((Object(oven)->state & kObjHidden) ? "hidden" : "shown"); },
+         [&](const std::string&) { return selectOven() ? SSL011(id_) : 0; }},
+        {"a wall's fill recoloured", false,
+         [&] { return SO1003(id_, wall, OBJINFO_TEXTURE + 1, recoloured.c_str()); },
+         [&] { return field(wall, OBJINFO_TEXTURE + 1); }, writeField(wall, OBJINFO_TEXTURE + 1)},
+        {"a worktop's width", false, [&] { return SO1003(id_, top, OBJINFO_DIMX, "900"); },
+         [&] { return field(top, OBJINFO_DIMX); }, writeField(top, OBJINFO_DIMX)},
+        {"an object's place", false, [&] { return SO1003(id_, oven, OBJINFO_POSX, "1700"); },
+         [&] { return field(oven, OBJINFO_POSX); }, writeField(oven, OBJINFO_POSX)},
+        {"an object's customer comment", false,
+         [&] { return SO1003(id_, oven, OBJINFO_COMMENT_CUSTOMER, "vu de face"); },
+         [&] { return field(oven, OBJINFO_COMMENT_CUSTOMER); },
+         writeField(oven, OBJINFO_COMMENT_CUSTOMER), false},
+        {"a wall's customer comment", false,
+         [&] { return SO1003(id_, wall, OBJINFO_COMMENT_CUSTOMER, "mur du fond"); },
+         [&] { return field(wall, OBJINFO_COMMENT_CUSTOMER); },
+         writeField(wall, OBJINFO_COMMENT_CUSTOMER), false},
+        {"a width by keyword", false, [&] { return SO1001(id_, top, "@Object.Width()", "1000"); },
+         [&] { return field(top, OBJINFO_DIMX); }, writeField(top, OBJINFO_DIMX)},
+    };
+    for (const Write& w : writes)
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << w.name << (on ? ", switch on" : ", switch off"));
+            // The designer's last edit: a second oven placed.
+            const int32_t placed = Oven(3000, 2500);
+            ASSERT_NE(placed, -1);
+            const std::string before = w.state();
+            ASSERT_EQ(SS0004(id_, 18, on ? "1" : "0"), 1);
+            EXPECT_EQ(w.write(), 1);
+            ASSERT_EQ(SS0004(id_, 18, "0"), 1);
+            ASSERT_NE(w.state(), before) << "the write changed nothing";
+            ASSERT_EQ(SE1000(id_), 1);
+            if (on && w.view) {
+                EXPECT_TRUE(Deleted(placed)) << "undo takes back the designer's placing";
+            } else {
+                EXPECT_FALSE(Deleted(placed)) << "undo takes back the write, not the placing";
+                if (w.undoRestores) EXPECT_EQ(w.state(), before);
+                ASSERT_EQ(SSL003(id_, std::to_string(placed).c_str()), 1);
+                ASSERT_EQ(SE1010(id_), 1);
+            }
+            // The next round starts from the state before the write.
+            if (w.state() != before) ASSERT_EQ(w.restore(before), 1);
+            ASSERT_EQ(w.state(), before);
+        }
 }
 
 // ---- sessions ----

@@ -325,6 +325,108 @@ TEST_F(XmlExport, ItemsCarryTheirEstimateValues) {
     EXPECT_EQ(Count(text, "<Heading "), 2);
 }
 
+// A number the keyword engine or the document wrote ('.' the separator).
+double Num(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// The nets of a document, read back: the scene's, and each heading's with the sum of its lines'
+// nets by their quantities.
+struct DocumentNets {
+    double scene = 0;
+    std::vector<double> headings, lines;
+};
+
+// The value of the first `tag` element at or after `from`; `to` set after it.
+double ValueAfter(const std::string& text, const std::string& tag, size_t from, size_t* to) {
+    const size_t at = text.find(tag, from);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << tag << " after " << from;
+        *to = std::string::npos;
+        return 0;
+    }
+    *to = at + tag.size();
+    return std::atof(text.c_str() + *to);
+}
+
+DocumentNets ReadNets(const std::string& text, int withTax) {
+    const std::string net = "<SellPrice Type=\"Net\" WithTax=\"" + std::to_string(withTax) + "\">";
+    DocumentNets out;
+    size_t at = 0;
+    out.scene = ValueAfter(text, net, 0, &at);
+    for (size_t h = text.find("<Heading ", at); h != std::string::npos;
+         h = text.find("<Heading ", h + 1)) {
+        const size_t end = text.find("</Heading>", h);
+        out.headings.push_back(ValueAfter(text, net, h, &at));
+        double sum = 0;
+        for (size_t q = text.find("<Quantity>", at); q < end; q = text.find("<Quantity>", q + 1)) {
+            const double quantity = std::atof(text.c_str() + q + 10);
+            sum += quantity * ValueAfter(text, net, q, &at);
+        }
+        out.lines.push_back(sum);
+    }
+    return out;
+}
+
+// A discount on the scene or on a heading is shared out as the estimate shares it: each line's
+// net takes its part, so that the lines of a heading add up to the heading's net, and the
+// headings' nets to the scene's, the estimate's own totals, with and without VAT, merged lines
+// or not.
+TEST_F(XmlExport, NetsWithDiscountsAddUpToTheEstimatesTotals) {
+    // Two wall units merge into one line of quantity 2 when lines are merged.
+    ASSERT_EQ(AddArticle("MH1P060", 200, 0), 4);
+    auto* furniture = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0));
+    auto* tops = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(1));
+    struct Case {
+        const char* what;
+        double scenePercent, sceneAmount, furniturePercent, furnitureAmount, topsPercent;
+    };
+    const Case cases[] = {
+        {"10 % on the scene", 10, 0, 0, 0, 0},
+        {"10 % on the furniture", 0, 0, 10, 0, 0},
+        {"a fixed 40 on the scene, 5 % on the worktops", 0, 40, 0, 0, 5},
+        {"7.5 % on the scene, a fixed 33.33 on the furniture", 7.5, 0, 0, 33.33, 0},
+        {"every kind at once", 3, 12.5, 2.5, 7, 11},
+    };
+    for (const Case& c : cases)
+        for (int factorise : {1, 0}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (factorise ? ", merged" : ", apart"));
+            s->discountPercent = c.scenePercent;
+            s->discountAmount = c.sceneAmount;
+            furniture->discountPercent = c.furniturePercent;
+            furniture->discountAmount = c.furnitureAmount;
+            tops->discountPercent = c.topsPercent;
+            const std::string text = Export(s, factorise);
+            for (int tax : {0, 1}) {
+                SCOPED_TRACE(tax ? "with VAT" : "without VAT");
+                const DocumentNets nets = ReadNets(text, tax);
+                ASSERT_EQ(nets.headings.size(), 2u) << text;
+                // The estimate's totals: the scene's net, and each heading's net with its
+                // share of the scene's discount.
+                const double total = Num(Scene(tax ? 4171 : 4173, "2").text);
+                EXPECT_NEAR(nets.scene, total, 1e-9);
+                double headings = 0;
+                for (int h = 0; h < 2; ++h) {
+                    const std::string range = std::to_string(h + 1) + ",," + "2";
+                    const double estimate = Num(Heading(tax ? 4227 : 4228, range.c_str()).text);
+                    EXPECT_NEAR(nets.headings[size_t(h)], estimate, 0.005) << "heading " << h;
+                    EXPECT_NEAR(nets.lines[size_t(h)], nets.headings[size_t(h)], 0.005)
+                        << "the lines of heading " << h << "\n"
+                        << text;
+                    headings += nets.headings[size_t(h)];
+                }
+                EXPECT_NEAR(headings, total, 0.011) << "the headings' nets";
+            }
+        }
+    // Without any discount the lines are their own nets, as the estimate lists them.
+    s->discountPercent = s->discountAmount = 0;
+    furniture->discountPercent = furniture->discountAmount = tops->discountPercent = 0;
+    const std::string plain = Export(s, 0);
+    EXPECT_NE(plain.find("<SellPrice Type=\"Net\" WithTax=\"0\">300</SellPrice>"),
+              std::string::npos)
+        << plain;
+}
+
 TEST_F(XmlExport, HeadingOfAGenericTakesItsTopicAndCatalogue) {
     GENERIC g;
     std::memset(&g, 0, sizeof g);

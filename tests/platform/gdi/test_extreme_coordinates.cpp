@@ -139,6 +139,134 @@ TEST(FarFigures, AHugeEllipseHoldsItsCentreAndEveryRowOfATallOneIsWhole) {
     EXPECT_EQ(rows, 2 * R);
 }
 
+// A region is the same set of pixels wherever it is made: each kind built at the origin, and
+// built far out (either side, along either axis or both) then moved back, holds the same
+// pixels, as long as it is no larger than what a region is worked out within.
+TEST(FarFigures, ARegionBuiltFarOutAndMovedBackIsTheOneBuiltAtTheOrigin) {
+    struct Kind {
+        const char* what;
+        std::function<HRGN(int, int)> make; // the region moved by (dx, dy)
+    };
+    const auto polygon = [](int dx, int dy, int mode) {
+        // A five-pointed star drawn in one stroke: its centre is in with WINDING only.
+        const POINT p[] = {{dx + 50, dy + 0},
+                           {dx + 79, dy + 90},
+                           {dx + 2, dy + 35},
+                           {dx + 98, dy + 35},
+                           {dx + 21, dy + 90}};
+        return CreatePolygonRgn(p, 5, mode);
+    };
+    const Kind kinds[] = {
+        {"rectangle",
+         [](int dx, int dy) { return CreateRectRgn(dx - 7, dy - 3, dx + 41, dy + 29); }},
+        {"ellipse",
+         [](int dx, int dy) { return CreateEllipticRgn(dx - 37, dy - 21, dx + 38, dy + 22); }},
+        {"large ellipse",
+         [](int dx, int dy) {
+             return CreateEllipticRgn(dx - 9000, dy - 20000, dx + 9001, dy + 20000);
+         }},
+        {"round rectangle",
+         [](int dx, int dy) {
+             return CreateRoundRectRgn(dx - 30, dy - 10, dx + 31, dy + 44, 17, 9);
+         }},
+        {"star, ALTERNATE", [&](int dx, int dy) { return polygon(dx, dy, ALTERNATE); }},
+        {"star, WINDING", [&](int dx, int dy) { return polygon(dx, dy, WINDING); }},
+        {"slanted triangle",
+         [](int dx, int dy) {
+             const POINT p[] = {{dx - 3, dy + 1}, {dx + 1000, dy + 7}, {dx + 13, dy + 333}};
+             return CreatePolygonRgn(p, 3, ALTERNATE);
+         }},
+        {"square with a hole",
+         [](int dx, int dy) {
+             const POINT p[] = {{dx, dy},           {dx + 60, dy},      {dx + 60, dy + 60},
+                                {dx, dy + 60},      {dx + 20, dy + 20}, {dx + 40, dy + 20},
+                                {dx + 40, dy + 41}, {dx + 20, dy + 41}};
+             const int counts[] = {4, 4};
+             return CreatePolyPolygonRgn(p, counts, 2, ALTERNATE);
+         }},
+        {"path of a polygon and a rectangle",
+         [](int dx, int dy) {
+             Canvas c(8, 8);
+             BeginPath(c.dc);
+             const POINT p[] = {{dx + 5, dy + 3}, {dx + 90, dy + 12}, {dx + 40, dy + 70}};
+             Polygon(c.dc, p, 3);
+             Rectangle(c.dc, dx + 60, dy - 20, dx + 120, dy + 15);
+             EndPath(c.dc);
+             return PathToRegion(c.dc);
+         }},
+    };
+    const int far[] = {70000, -70000, 1000000, -1000000, 8000000, -8000000};
+    for (const Kind& k : kinds) {
+        Rgn origin(k.make(0, 0));
+        RECT want{};
+        ASSERT_NE(GetRgnBox(origin.h, &want), NULLREGION) << k.what;
+        for (int d : far)
+            for (const POINT& move : {POINT{d, 0}, POINT{0, d}, POINT{d, -d}}) {
+                SCOPED_TRACE(::testing::Message()
+                             << k.what << " built at " << move.x << "," << move.y);
+                Rgn moved(k.make(move.x, move.y));
+                ASSERT_NE(moved.h, 0u);
+                RECT there{};
+                ASSERT_NE(GetRgnBox(moved.h, &there), NULLREGION);
+                EXPECT_EQ(there.left, want.left + move.x);
+                EXPECT_EQ(there.top, want.top + move.y);
+                ASSERT_NE(OffsetRgn(moved.h, -move.x, -move.y), ERROR);
+                RECT back{};
+                GetRgnBox(moved.h, &back);
+                EXPECT_TRUE(back.left == want.left && back.top == want.top &&
+                            back.right == want.right && back.bottom == want.bottom)
+                    << back.left << "," << back.top << "," << back.right << "," << back.bottom;
+                EXPECT_TRUE(EqualRgn(moved.h, origin.h)) << "pixel for pixel";
+            }
+    }
+}
+
+// A figure larger than what a region is worked out within keeps the part of it nearest the
+// origin, however far it lies, and no more: a window of 2^17 pixels a side at most.
+TEST(FarFigures, AFarFigureLargerThanARegionsReachKeepsItsPartNearestTheOrigin) {
+    constexpr int kWindow = 1 << 17;
+    struct Case {
+        const char* what;
+        std::function<HRGN()> make;
+        POINT in; // a pixel the region keeps
+        RECT box; // the box it is kept within
+    };
+    const Case cases[] = {
+        // Its left tip 1e8 to the right of the origin, its rows about the origin's.
+        {"ellipse far to the right",
+         [] { return CreateEllipticRgn(100000000, -50000000, 300000000, 50000000); },
+         {100000000 + 10, 0},
+         {100000000, -kWindow / 2, 100000000 + kWindow, kWindow / 2}},
+        // A triangle wholly below and left of the origin, its right angle nearest it.
+        {"triangle far below and left",
+         [] {
+             const POINT p[] = {
+                 {-3000000, -3000000}, {-3000000, -303000000}, {-303000000, -3000000}};
+             return CreatePolygonRgn(p, 3, ALTERNATE);
+         },
+         {-3000000 - 5, -3000000 - 5},
+         {-3000000 - kWindow, -3000000 - kWindow, -3000000, -3000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rgn r(c.make());
+        ASSERT_NE(r.h, 0u);
+        EXPECT_TRUE(PtInRegion(r.h, c.in.x, c.in.y));
+        RECT box{};
+        ASSERT_NE(GetRgnBox(r.h, &box), NULLREGION);
+        EXPECT_GE(box.left, c.box.left);
+        EXPECT_GE(box.top, c.box.top);
+        EXPECT_LE(box.right, c.box.right);
+        EXPECT_LE(box.bottom, c.box.bottom);
+    }
+    // Beyond the coordinates a region holds (2^29), nothing is kept, and nothing wraps round.
+    const POINT beyond[] = {
+        {1 << 30, 1 << 30}, {(1 << 30) + 100, 1 << 30}, {1 << 30, (1 << 30) + 100}};
+    Rgn none(CreatePolygonRgn(beyond, 3, ALTERNATE));
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(none.h, &box), NULLREGION);
+}
+
 // A pattern's phase is the brush origin's modulo the pattern, for any origin: the origin at the
 // ends of the range paints what the same origin brought into the pattern's period paints.
 TEST(FarFigures, ABrushOriginAtTheEndsOfTheRangeKeepsThePatternsPhase) {
