@@ -16,7 +16,8 @@ namespace {
 
 // How far in front of a wall the engine looks for what stands against it.
 constexpr int32_t kAgainstWallDistance = 50;
-// The session's switch under which hiding, showing and object writes take no undo step.
+// The session's switch under which the view's own writes (the selection hidden or shown, a
+// wall's fill drawn hollow or solid) take no undo step.
 constexpr int32_t kViewWritesInfo = 18;
 // How far under a worktop piece the top of a unit it rests on may lie.
 constexpr double kUnderPiece = 50;
