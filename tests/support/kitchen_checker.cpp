@@ -562,6 +562,39 @@ void CheckBaseUnitsCovered(KITCHEN& k) {
     }
 }
 
+// No two worktop pieces share any of the plan: each piece is a slab the designer pays for, and
+// one lying on or under another (over a unit, over the gap between two rows, or wholly hidden)
+// is a slab paid for twice. Pieces that meet overlap by no more than the tolerance.
+void CheckPiecesApart(KITCHEN& k) {
+    struct Bounds {
+        double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    };
+    std::vector<Bounds> bounds(k.outlines.size());
+    for (size_t i = 0; i < k.outlines.size(); ++i)
+        for (const P& p : k.outlines[i]) {
+            bounds[i].x0 = std::min(bounds[i].x0, p.x), bounds[i].x1 = std::max(bounds[i].x1, p.x);
+            bounds[i].y0 = std::min(bounds[i].y0, p.y), bounds[i].y1 = std::max(bounds[i].y1, p.y);
+        }
+    for (size_t i = 0; i < k.outlines.size(); ++i)
+        for (size_t j = i + 1; j < k.outlines.size(); ++j) {
+            const Bounds &a = bounds[i], &b = bounds[j];
+            if (a.x1 <= b.x0 + kTolerance || b.x1 <= a.x0 + kTolerance ||
+                a.y1 <= b.y0 + kTolerance || b.y1 <= a.y0 + kTolerance)
+                continue;
+            int shared = 0, n = 0;
+            for (const P& p : Samples(k.outlines[i], kInset, kStep / 2)) {
+                ++n;
+                shared += geom::RingHolds(k.outlines[j], p) &&
+                          Depth(k.outlines[j], p) > kTolerance;
+            }
+            if (!shared) continue;
+            const double area = shared * (kStep / 2) * (kStep / 2) / 1e6;
+            k.Fault(k.s->UseObject(k.pieces[i]),
+                    Fmt("%.3f m2 (%.0f%% of it) under or over worktop ", area, 100.0 * shared / n) +
+                        Name(k.s->UseObject(k.pieces[j])));
+        }
+}
+
 // Each worktop piece: over base units but for its overhangs (a run's worktop goes over a gap
 // of up to 300 mm to a wall, a tall unit or another base unit: a blind leg dropped short of the
 // corner unit's front), sold as the slab that holds it, and at the units' top.
@@ -863,6 +896,7 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
     TakeWorktops(k);
     CheckBaseUnitsCovered(k);
     if (!k.pieces.empty()) {
+        CheckPiecesApart(k);
         CheckWorktopPieces(k);
         CheckSetInArticles(k);
     }

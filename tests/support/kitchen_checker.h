@@ -1,8 +1,8 @@
 // What a designer takes for granted in any kitchen, checked on the objects' own geometry: the
 // units and what is set into them inside the room and out of its walls, the units flat against
 // the wall they were dropped on and clear of each other; the worktop pieces over every base unit
-// once, at their top, with what is set into them inside a piece; the linear articles where they
-// belong, each as long as it says and square to the units it follows.
+// once, at their top, no two on one spot, with what is set into them inside a piece; the linear
+// articles where they belong, each as long as it says and square to the units it follows.
 // Each fault found is one line of text; an empty list is a kitchen as designed.
 #pragma once
 

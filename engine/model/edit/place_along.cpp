@@ -134,34 +134,66 @@ FrontOverhangAnswer& KeptAnswer() {
     return kept;
 }
 
-// A worktop piece that no slab of its range is long enough for, noted by the laying of one path
-// so that the designer is told which run was left bare: the piece's length and the longest
-// slab, in millimetres, and the run's two ends.
+// A worktop piece that no slab of its range holds, noted by the laying so that the designer is
+// told which run was left bare: the piece's length and depth and the longest slab, in
+// millimetres, the run's two ends, and the range it was to be cut from.
 struct RefusedPiece {
-    bool refused = false;
     long length = 0, depth = 0, longest = 0;
     POINT3D from{}, to{};
+    char catalog[kObjectCatalogNameSize + 1] = "";
+    int32_t block = -1;
+
+    bool SameRun(const RefusedPiece& o) const {
+        return length == o.length && depth == o.depth && from.x == o.from.x &&
+               from.y == o.from.y && to.x == o.to.x && to.y == o.to.y && block == o.block &&
+               lstrcmpiA(catalog, o.catalog) == 0;
+    }
 };
-RefusedPiece& LastRefusedPiece() {
-    static RefusedPiece refused;
+// The pieces refused by the laying under way, in the order met.
+std::vector<RefusedPiece>& RefusedPieces() {
+    static std::vector<RefusedPiece> refused;
     return refused;
 }
+// The runs the designer was told of at the scene's last laying. The desktop lays every worktop
+// again after each drop: a run still bare then was told already, and telling it at every drop
+// would bury the drops under the same message.
+struct ToldBareRuns {
+    const SCENE* scene = nullptr;
+    std::vector<RefusedPiece> runs;
+};
+ToldBareRuns& ToldRuns() {
+    static ToldBareRuns told;
+    return told;
+}
 
-// Tells the designer that a worktop run got no worktop, and why; `stopped` more runs were
-// left without one after it.
-void TellRunLeftBare(const RefusedPiece& r, int stopped) {
+// Tells the designer that a worktop run got no worktop, and why.
+void TellRunLeftBare(const RefusedPiece& r) {
     char text[512];
-    int n = std::snprintf(text, sizeof text,
-                          "Aucun plan de travail n'a pu être posé sur le linéaire de %ld mm "
-                          "(de %d, %d à %d, %d) : la gamme n'a pas de pièce de %ld x %ld mm, "
-                          "la plus longue mesure %ld mm.",
-                          r.length, r.from.x, r.from.y, r.to.x, r.to.y, r.length, r.depth,
-                          r.longest);
-    if (stopped > 0 && n > 0 && size_t(n) < sizeof text)
-        std::snprintf(text + n, sizeof text - size_t(n),
-                      " %d autre(s) linéaire(s) n'ont pas reçu de plan de travail non plus.",
-                      stopped);
+    std::snprintf(text, sizeof text,
+                  "Aucun plan de travail n'a pu être posé sur le linéaire de %ld mm "
+                  "(de %d, %d à %d, %d) : la gamme n'a pas de pièce de %ld x %ld mm, "
+                  "la plus longue mesure %ld mm.",
+                  r.length, r.from.x, r.from.y, r.to.x, r.to.y, r.length, r.depth, r.longest);
     orvex::ShowMessageBox(text, "Plan de travail", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
+// Tells each run the laying left bare that was not told at the scene's last laying, once; a
+// laying of one path keeps what was told of the others.
+void TellRunsLeftBare(const SCENE* scene, bool wholeScene) {
+    ToldBareRuns& told = ToldRuns();
+    if (told.scene != scene) told = ToldBareRuns{scene, {}};
+    std::vector<RefusedPiece> now = wholeScene ? std::vector<RefusedPiece>{} : told.runs;
+    for (const RefusedPiece& r : RefusedPieces()) {
+        bool already = false, listed = false;
+        for (const RefusedPiece& t : told.runs)
+            already = already || t.SameRun(r);
+        for (const RefusedPiece& t : now)
+            listed = listed || t.SameRun(r);
+        if (listed) continue;
+        if (!already) TellRunLeftBare(r);
+        now.push_back(r);
+    }
+    told.runs = std::move(now);
 }
 
 // Whether a point lies within `reach` of a plan ring's edges.
@@ -371,6 +403,10 @@ void ResetFrontOverhangAnswer() {
     KeptAnswer() = FrontOverhangAnswer{};
 }
 
+void ForgetToldBareRuns() {
+    ToldRuns() = ToldBareRuns{};
+}
+
 int AskFrontOverhang(SCENE* scene, const OBJECT* article, int32_t* overhang) {
     if (!article || !overhang) return 0;
     char name[kObjectCatalogNameSize + 1] = "";
@@ -430,6 +466,10 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
     };
 
     int ok = 1;
+    // The worktop pieces no slab holds, told once the laying is done.
+    const bool worktops = article->kind != OBJTYPE_TILE && article->kind != OBJTYPE_PLAN &&
+                          article->kind != OBJTYPE_LINEAR;
+    RefusedPieces().clear();
     // Runs of an island laid across it with another run's piece.
     std::vector<bool> laidAcross(size_t(std::max(scene->NbPath(), 0)), false);
     // The runs that may come back along each run, from the runs' ends filed once.
@@ -444,6 +484,7 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
         if (path != -1 && p != path) continue;
         if (scene->PathNbPoint(p) < 2 || isPathInAnother(p)) continue;
         if (size_t(p) < laidAcross.size() && laidAcross[size_t(p)]) continue;
+        const size_t refusedBefore = RefusedPieces().size();
 
         OBJECT o;
         std::memcpy(&o, article, sizeof o);
@@ -484,7 +525,6 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
                 AskFrontOverhang(scene, &o, &front);
                 asked = true;
             }
-            LastRefusedPiece() = RefusedPiece{};
             AcrossPiece island;
             int partner = -1;
             // Whether a run lies inside another compares it with every path: it is asked only
@@ -513,16 +553,11 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
         }
         // Paths that could not be put back are copied again before the next run, as they are.
         savedTaken = scene->RestorePathes(&saved.records, &saved.points) == 1;
-        // A run whose piece no slab covers ends the laying here: the designer is told which run
-        // is bare and how many after it were not laid, rather than left with bare units.
-        if (!ok && LastRefusedPiece().refused) {
-            int stopped = 0;
-            for (int q = p + 1; q < scene->NbPath(); ++q)
-                if ((path == -1 || q == path) && scene->PathNbPoint(q) >= 2 && !isPathInAnother(q))
-                    ++stopped;
-            TellRunLeftBare(LastRefusedPiece(), stopped);
-        }
+        // A run whose piece no slab holds is left bare, and the laying goes on with the other
+        // runs: ending it there would leave every later run of the scene bare too.
+        if (!ok && refusedBefore < RefusedPieces().size()) ok = 1;
     }
+    if (worktops) TellRunsLeftBare(scene, path == -1);
     return scene->GetObjectNb() - before;
 }
 
@@ -761,12 +796,10 @@ int FarEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta0
     return 0;
 }
 
-// Whether a plan segment from a to b runs across the footprint of an article set into the
-// worktop (a sink, a hob: catalogued, kept out of the collisions) standing at the worktop's
-// height z: a joint there would cut through the article's cut-out.
-bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, int32_t z) {
-    const double length = std::hypot(bx - ax, by - ay);
-    if (length < 1) return false;
+// The articles set into the worktop (a sink, a hob: catalogued, kept out of the collisions)
+// standing at the worktop's height z, by rank.
+std::vector<int> SetInArticlesAt(SCENE* s, int32_t z) {
+    std::vector<int> ranks;
     const int32_t reach = std::max<int32_t>(s->MMToSceneUnit(100), 1);
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = orvex::PeekObject(s, r);
@@ -776,6 +809,20 @@ bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, i
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(r, &top, &bottom);
         if (bottom > int64_t(z) + reach || top < int64_t(z)) continue;
+        ranks.push_back(r);
+    }
+    return ranks;
+}
+
+// Whether a plan segment from a to b runs across the footprint of one of those set-in articles:
+// a joint there would cut through the article's cut-out.
+bool CrossesAnyOf(SCENE* s, const std::vector<int>& ranks, double ax, double ay, double bx,
+                  double by) {
+    const double length = std::hypot(bx - ax, by - ay);
+    if (length < 1) return false;
+    for (const int r : ranks) {
+        OBJECT* o = orvex::PeekObject(s, r);
+        if (!o) continue;
         POINT2D f[4];
         o->GetFootprint2D(f);
         // The footprint's frame: along its first side and across it.
@@ -793,6 +840,13 @@ bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, i
         }
     }
     return false;
+}
+
+// Whether a plan segment from a to b runs across the footprint of an article set into the
+// worktop standing at the worktop's height z.
+bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, int32_t z) {
+    if (std::hypot(bx - ax, by - ay) < 1) return false;
+    return CrossesAnyOf(s, SetInArticlesAt(s, z), ax, ay, bx, by);
 }
 
 // Whether a wall stands across the reach of a worktop piece that covers a right-angle corner
@@ -925,6 +979,79 @@ bool JointAlongClearOfSetInArticles(SCENE* s, std::vector<POINT3D>& pts, int i, 
             return true;
         }
     return false;
+}
+
+// A segment that no slab holds even as it stops against the corners beside it is cut into as
+// few pieces as the longest slab allows, meeting straight on. Each joint goes to the point
+// nearest its even share of the length whose joint keeps clear of every set-in article; a piece
+// beside a right-angle corner keeps a depth more, so that it still holds covering that corner.
+// The number of points put in (after point i): 0 when the segment needs no joint or none can be
+// placed, its piece then refused and told.
+int JointAlongALongSegment(SCENE* s, std::vector<POINT3D>& pts, int i, double depth,
+                           const double longest[2], double shortest) {
+    const POINT3D P = pts[size_t(i)];
+    const POINT3D N = pts[size_t(i + 1)];
+    const int kind = Kind(P);
+    if (!PlainOrFree(kind)) return 0;
+    const double slab = longest[kind == kSegFree ? 1 : 0];
+    const double length = PlanLength(P, N);
+    const bool nearIsCorner = RightAngleCornerAt(pts, i),
+               farIsCorner = RightAngleCornerAt(pts, i + 1);
+    // A margin for the joint reach of a piece stopping against a corner and the rounding.
+    const double margin = shortest / 2;
+    if (slab <= 0 || length + margin * (int(nearIsCorner) + int(farIsCorner)) <= slab) return 0;
+    const double most = slab - margin;
+    const double nearLoad = nearIsCorner ? depth : 0, farLoad = farIsCorner ? depth : 0;
+    if (most - std::max(nearLoad, farLoad) < shortest) return 0;
+    const double ux = (double(N.x) - P.x) / length, uy = (double(N.y) - P.y) / length;
+    // The piece lies on the left of its segment, from its front to the wall behind it; the
+    // joint keeps a clearance either side of it.
+    const double bx = -uy * depth, by = ux * depth;
+    const double clearance = shortest / 2;
+    const std::vector<int> setIn = SetInArticlesAt(s, P.z);
+    auto clear = [&](double at) {
+        for (const double d : {-clearance, 0.0, clearance}) {
+            const double x = P.x + ux * (at + d), y = P.y + uy * (at + d);
+            if (CrossesAnyOf(s, setIn, x, y, x + bx, y + by)) return false;
+        }
+        return true;
+    };
+    const double total = length + nearLoad + farLoad;
+    const double step = std::max(shortest / 20, 1.0);
+    const int fewest = std::max(2, int(std::ceil(total / most)));
+    for (int k = fewest; k <= fewest + 2; ++k) {
+        std::vector<double> joints;
+        double previous = 0;
+        for (int j = 1; j < k; ++j) {
+            // This piece within a slab and no shorter than a piece; the rest within the slabs
+            // of the pieces left and none of them too short.
+            const double lo = std::max(previous + shortest, length + farLoad - (k - j) * most);
+            const double hi = std::min(previous + most - (j == 1 ? nearLoad : 0),
+                                       length - (k - j) * shortest);
+            if (lo > hi) break;
+            const double target = std::clamp(total * j / k - nearLoad, lo, hi);
+            std::optional<double> found;
+            for (double off = 0; !found && (target - off >= lo || target + off <= hi);
+                 off += step)
+                for (const double at : {target - off, target + off})
+                    if (!found && at >= lo && at <= hi && clear(at)) found = at;
+            if (!found) break;
+            joints.push_back(*found);
+            previous = *found;
+        }
+        if (int(joints.size()) != k - 1) continue;
+        std::vector<POINT3D> added;
+        for (const double at : joints) {
+            POINT3D x = P;
+            x.x = orvex::RoundHalfUp(P.x + ux * at);
+            x.y = orvex::RoundHalfUp(P.y + uy * at);
+            x.z = orvex::RoundHalfUp(P.z + (double(N.z) - P.z) * at / length);
+            added.push_back(x);
+        }
+        pts.insert(pts.begin() + i + 1, added.begin(), added.end());
+        return int(added.size());
+    }
+    return 0;
 }
 
 // Whether the path is one straight segment, a front the contour kept for a unit left alone
@@ -1089,12 +1216,15 @@ void StartPiece(SCENE* scene, WORKTOPLAYING& w) {
 }
 
 // A segment too long for a slab over the corners its sinks and hobs ask it to cover is
-// jointed along its length, clear of them.
+// jointed along its length, clear of them; one that no slab holds even without covering a
+// corner (a run along a 4.2 m wall) is jointed into as few pieces as the slabs allow.
 void JointSegmentsTooLongForASlab(SCENE* scene, WORKTOPLAYING& w) {
     const double longest[2] = {LongestSlab(w.o, kSegPlain), LongestSlab(w.o, kSegFree)};
     for (int i = 0; i + 1 < int(w.pts.size()); ++i)
         if (JointAlongClearOfSetInArticles(scene, w.pts, i, w.depth, longest, double(w.shortest)))
             ++i;
+    for (int i = 0; i + 1 < int(w.pts.size()); ++i)
+        i += JointAlongALongSegment(scene, w.pts, i, w.depth, longest, double(w.shortest));
 }
 
 // At a right-angle corner (point k) one piece covers the corner and the other stops against
@@ -1295,16 +1425,18 @@ bool HandCornerOver(SCENE* scene, WORKTOPLAYING& w, SEGMENTPIECE& s, bool tooLon
 }
 
 // The piece no slab holds, noted for the designer: its length and depth, the longest slab, in
-// millimetres, and its segment's ends.
+// millimetres, its segment's ends and its range.
 void NoteRefusedPiece(const WORKTOPLAYING& w, const SEGMENTPIECE& s, const int32_t size[2],
                       int32_t longest) {
-    RefusedPiece& r = LastRefusedPiece();
-    r.refused = true;
+    RefusedPiece r;
     r.length = std::lround(size[0] * w.o.mmPerUnit);
     r.depth = std::lround(size[1] * w.o.mmPerUnit);
     r.longest = std::lround(longest * w.o.mmPerUnit);
     r.from = s.P;
     r.to = s.N;
+    w.article->GetCatalogName(r.catalog);
+    r.block = w.article->block;
+    RefusedPieces().push_back(r);
 }
 
 // The piece cut at its ends and switched to the slab that holds it, a corner handed over to a
@@ -1356,16 +1488,25 @@ int PutWorktopsOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t
     StartPiece(scene, w);
     JointSegmentsTooLongForASlab(scene, w);
     ChooseCornerCovers(scene, w);
+    bool refused = false;
     for (int i = 0; i < w.Segments(); ++i) {
         SEGMENTPIECE s;
         if (!TakesAPiece(w, i, &s)) continue;
         ReadDirections(w, s);
         ChooseEndCuts(w, s);
         LayAlongSegment(w, s);
-        if (!FitToSlab(scene, w, s)) return 0;
+        const size_t noted = RefusedPieces().size();
+        if (!FitToSlab(scene, w, s)) {
+            // A piece no slab holds leaves that segment bare, noted for the designer; the others
+            // get their pieces. One that cannot be measured ends the laying.
+            if (RefusedPieces().size() == noted) return 0;
+            refused = true;
+            w.previousPiece = -1;
+            continue;
+        }
         if (!InsertPiece(scene, w, i)) return 0;
     }
-    return 1;
+    return refused ? 0 : 1;
 }
 
 } // namespace orvex
