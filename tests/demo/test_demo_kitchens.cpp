@@ -1210,8 +1210,11 @@ TEST_F(WorktopKitchens, RunsLongerThanTheLongestSlabAreJointedAlongTheirLength) 
         bool sinkAndHob;
         int room; // the room's width
     };
-    const Long longs[] = {{4200, false, 4400}, {4200, true, 4400}, {4600, true, 4800},
-                          {6500, false, 6700}, {6500, true, 6700}};
+    const Long longs[] = {{4200, false, 4400},
+                          {4200, true, 4400},
+                          {4600, true, 4800},
+                          {6500, false, 6700},
+                          {6500, true, 6700}};
     // The base units of a run that long (6.5 m ends on a unit of 500), the sink over the first
     // and the hob over the second when asked.
     auto run = [](int length, bool sinkAndHob) {
@@ -1229,19 +1232,20 @@ TEST_F(WorktopKitchens, RunsLongerThanTheLongestSlabAreJointedAlongTheirLength) 
             const std::string name = "a galley with a " + std::to_string(l.length) + " mm run" +
                                      (l.sinkAndHob ? " with the sink and the hob" : "") +
                                      (whileDropping ? ", laid at each drop" : ", laid once");
-            kitchens.push_back({name, Sized("1010.SCN", l.room, 3000),
-                                {{2, 100, run(l.length, l.sinkAndHob), false},
-                                 {0, 200, UnitsOf(3900), false}},
-                                whileDropping});
+            kitchens.push_back(
+                {name,
+                 Sized("1010.SCN", l.room, 3000),
+                 {{2, 100, run(l.length, l.sinkAndHob), false}, {0, 200, UnitsOf(3900), false}},
+                 whileDropping});
         }
     const std::string l = Sized("0011.SCN", 4400, 3000);
     for (bool sinkAndHob : {false, true})
-        kitchens.push_back({std::string("an L whose 4200 mm leg runs into the corner") +
-                                (sinkAndHob ? " with the sink and the hob" : ""),
-                            l,
-                            {{2, 0, run(4200, sinkAndHob), false},
-                             {3, 590, UnitsOf(1200), false, true}},
-                            true});
+        kitchens.push_back(
+            {std::string("an L whose 4200 mm leg runs into the corner") +
+                 (sinkAndHob ? " with the sink and the hob" : ""),
+             l,
+             {{2, 0, run(4200, sinkAndHob), false}, {3, 590, UnitsOf(1200), false, true}},
+             true});
     const unsigned seed = Seed();
     for (const char* range : kWorktopRanges)
         for (const Kitchen& k : kitchens) {
@@ -1274,7 +1278,8 @@ TEST_F(WorktopKitchens, RunsLongerThanTheLongestSlabAreJointedAlongTheirLength) 
                 std::vector<long> pieces;
                 for (int q = 0; q < Scene()->GetObjectNb(); ++q) {
                     OBJECT* o = Scene()->UseObject(q);
-                    if (o->kind != OBJTYPE_PLANARTICLE || (o->state & (kObjDeleted | kObjComponent)))
+                    if (o->kind != OBJTYPE_PLANARTICLE ||
+                        (o->state & (kObjDeleted | kObjComponent)))
                         continue;
                     int32_t n = 0;
                     const POINT2D* plan = Scene()->UseObjectPlanPoints(q, &n);

@@ -584,8 +584,7 @@ void CheckPiecesApart(KITCHEN& k) {
             int shared = 0, n = 0;
             for (const P& p : Samples(k.outlines[i], kInset, kStep / 2)) {
                 ++n;
-                shared += geom::RingHolds(k.outlines[j], p) &&
-                          Depth(k.outlines[j], p) > kTolerance;
+                shared += geom::RingHolds(k.outlines[j], p) && Depth(k.outlines[j], p) > kTolerance;
             }
             if (!shared) continue;
             const double area = shared * (kStep / 2) * (kStep / 2) / 1e6;

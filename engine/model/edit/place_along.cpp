@@ -144,8 +144,8 @@ struct RefusedPiece {
     int32_t block = -1;
 
     bool SameRun(const RefusedPiece& o) const {
-        return length == o.length && depth == o.depth && from.x == o.from.x &&
-               from.y == o.from.y && to.x == o.to.x && to.y == o.to.y && block == o.block &&
+        return length == o.length && depth == o.depth && from.x == o.from.x && from.y == o.from.y &&
+               to.x == o.to.x && to.y == o.to.y && block == o.block &&
                lstrcmpiA(catalog, o.catalog) == 0;
     }
 };
@@ -1026,13 +1026,12 @@ int JointAlongALongSegment(SCENE* s, std::vector<POINT3D>& pts, int i, double de
             // This piece within a slab and no shorter than a piece; the rest within the slabs
             // of the pieces left and none of them too short.
             const double lo = std::max(previous + shortest, length + farLoad - (k - j) * most);
-            const double hi = std::min(previous + most - (j == 1 ? nearLoad : 0),
-                                       length - (k - j) * shortest);
+            const double hi =
+                std::min(previous + most - (j == 1 ? nearLoad : 0), length - (k - j) * shortest);
             if (lo > hi) break;
             const double target = std::clamp(total * j / k - nearLoad, lo, hi);
             std::optional<double> found;
-            for (double off = 0; !found && (target - off >= lo || target + off <= hi);
-                 off += step)
+            for (double off = 0; !found && (target - off >= lo || target + off <= hi); off += step)
                 for (const double at : {target - off, target + off})
                     if (!found && at >= lo && at <= hi && clear(at)) found = at;
             if (!found) break;

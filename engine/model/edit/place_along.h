@@ -13,8 +13,8 @@ namespace orvex {
 // the one given: tiles fill the path's polygon, linear articles follow it, worktops are cut
 // into one piece per segment. The path store is put back after each path, so nothing made
 // on the way stays. A worktop run no slab holds is left bare and the others laid; the designer
-// is told of each such run once, not again at the next laying that leaves it bare. Flag 0x4: a tile only at the article's own position. Returns the number
-// of objects added.
+// is told of each such run once, not again at the next laying that leaves it bare. Flag 0x4: a tile
+// only at the article's own position. Returns the number of objects added.
 int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, int32_t path,
                       uint32_t flags);
 // Asks the front overhang (scene units, in and out) for the first article of its catalogue
