@@ -106,6 +106,13 @@ double PlanLength(const POINT3D& a, const POINT3D& b) {
     return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
 }
 
+// Whether a path's first and last points differ.
+bool IsOpenPathOf(const std::vector<POINT3D>& pts) {
+    const POINT3D& first = pts.front();
+    const POINT3D& last = pts.back();
+    return first.x != last.x || first.y != last.y || first.z != last.z;
+}
+
 using geom::Clamp32;
 
 std::vector<POINT3D> PointsOf(const LIST& list) {
@@ -287,6 +294,125 @@ class EdgedWorktops {
     std::optional<orvex::RankGrid> grid_;
     std::vector<int32_t> met_;
 };
+
+// The units standing in the scene (base and tall units, catalogued, in the collisions), read
+// once for a laying and filed by the bounds of their footprint: the laying asks, for each
+// segment of a run, how far in front of it another unit stands, without going through every
+// object of the scene for each run. The laying puts in worktop pieces only, never a unit.
+class FacingUnits {
+  public:
+    explicit FacingUnits(SCENE* s) : s_(s) {}
+
+    // How far in front of the segment from a to b (on its right, away from the units it runs
+    // along) the nearest unit standing at the height z lies, within `reach`; a unit beside the
+    // segment's ends (the other leg of a corner) is not in front of it. -1 when none is.
+    double Clearance(const POINT3D& a, const POINT3D& b, double reach) {
+        if (!grid_) Read();
+        const double length = PlanLength(a, b);
+        const double margin = s_->MMToSceneUnit(20);
+        if (length <= 2 * margin || reach <= 0) return -1;
+        const double ux = (double(b.x) - a.x) / length, uy = (double(b.y) - a.y) / length;
+        const double rx = uy, ry = -ux; // the segment's right
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const double along : {margin, length - margin})
+            for (const double across : {-1.0, reach}) {
+                const double x = a.x + ux * along + rx * across, y = a.y + uy * along + ry * across;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        const RECT2D probe{Clamp32(std::llround(std::floor(x0)) - 1),
+                           Clamp32(std::llround(std::floor(y0)) - 1),
+                           Clamp32(std::llround(std::ceil(x1)) + 1),
+                           Clamp32(std::llround(std::ceil(y1)) + 1)};
+        grid_->Meeting(probe, &met_);
+        double nearest = -1;
+        const double tolerance = std::max<double>(s_->MMToSceneUnit(2), 1);
+        for (const int32_t k : met_) {
+            const Unit& u = units_[size_t(k)];
+            if (u.bottom >= a.z || u.top < int64_t(a.z) - 1) continue;
+            // The footprint in the segment's axes: along it, and out in front of it.
+            std::vector<std::pair<double, double>> ring;
+            double behind = 1e300;
+            for (const POINT2D& q : u.footprint) {
+                const double dx = double(q.x) - a.x, dy = double(q.y) - a.y;
+                ring.emplace_back(dx * ux + dy * uy, dx * rx + dy * ry);
+                behind = std::min(behind, ring.back().second);
+            }
+            // A unit reaching behind the segment's front is one of those it runs along.
+            if (behind < -tolerance) continue;
+            // Clipped to the stretch in front of the segment, clear of its ends.
+            auto clip = [](std::vector<std::pair<double, double>> in, int axis, double bound,
+                           bool keepAbove) {
+                std::vector<std::pair<double, double>> out;
+                auto value = [axis](const std::pair<double, double>& p) {
+                    return axis == 0 ? p.first : p.second;
+                };
+                for (size_t i = 0; i < in.size(); ++i) {
+                    const auto& p = in[i];
+                    const auto& q = in[(i + 1) % in.size()];
+                    const bool pin = keepAbove ? value(p) >= bound : value(p) <= bound;
+                    const bool qin = keepAbove ? value(q) >= bound : value(q) <= bound;
+                    if (pin) out.push_back(p);
+                    if (pin != qin) {
+                        const double t = (bound - value(p)) / (value(q) - value(p));
+                        out.emplace_back(p.first + (q.first - p.first) * t,
+                                         p.second + (q.second - p.second) * t);
+                    }
+                }
+                return out;
+            };
+            ring = clip(ring, 0, margin, true);
+            ring = clip(ring, 0, length - margin, false);
+            ring = clip(ring, 1, reach, false);
+            if (ring.size() < 3) continue;
+            double front = 1e300;
+            for (const auto& q : ring)
+                front = std::min(front, q.second);
+            front = std::max(front, 0.0);
+            if (nearest < 0 || front < nearest) nearest = front;
+        }
+        return nearest;
+    }
+
+  private:
+    struct Unit {
+        int32_t top, bottom;
+        POINT2D footprint[4];
+    };
+
+    void Read() {
+        std::vector<orvex::RankGrid::Filed> filed;
+        for (int r = 0; r < s_->GetObjectNb(); ++r) {
+            OBJECT* o = orvex::PeekObject(s_, r);
+            if (!o || o->kind != OBJTYPE_STANDARD || o->parent >= 0 ||
+                (o->state & (kObjExcludedMask | kObjComponent)) || !o->IsCrashable())
+                continue;
+            Unit u{};
+            s_->GetObjectTopBottom(r, &u.top, &u.bottom);
+            o->GetFootprint2D(u.footprint);
+            RECT2D bounds{u.footprint[0].x, u.footprint[0].y, u.footprint[0].x, u.footprint[0].y};
+            for (const POINT2D& q : u.footprint) {
+                bounds.xmin = std::min(bounds.xmin, q.x);
+                bounds.ymin = std::min(bounds.ymin, q.y);
+                bounds.xmax = std::max(bounds.xmax, q.x);
+                bounds.ymax = std::max(bounds.ymax, q.y);
+            }
+            filed.push_back({int32_t(units_.size()), bounds});
+            units_.push_back(u);
+        }
+        grid_.emplace(std::move(filed));
+    }
+
+    SCENE* s_;
+    std::vector<Unit> units_;
+    std::optional<orvex::RankGrid> grid_;
+    std::vector<int32_t> met_;
+};
+
+// The units read for the laying under way, which each of its runs asks; none between layings.
+FacingUnits*& UnitsOfTheLaying() {
+    static FacingUnits* units = nullptr;
+    return units;
+}
 
 // One worktop piece laid across a free-standing island of units back to back: its run (the
 // points the piece's depth lies on the left of) and how far that run is shifted outward.
@@ -470,6 +596,12 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
     const bool worktops = article->kind != OBJTYPE_TILE && article->kind != OBJTYPE_PLAN &&
                           article->kind != OBJTYPE_LINEAR;
     RefusedPieces().clear();
+    // The units, read once for all the runs (a laying puts in no unit).
+    std::optional<FacingUnits> facing;
+    struct Forget {
+        ~Forget() { UnitsOfTheLaying() = nullptr; }
+    } forget;
+    if (worktops) UnitsOfTheLaying() = &facing.emplace(scene);
     // Runs of an island laid across it with another run's piece.
     std::vector<bool> laidAcross(size_t(std::max(scene->NbPath(), 0)), false);
     // The runs that may come back along each run, from the runs' ends filed once.
@@ -1084,7 +1216,9 @@ struct WORKTOPLAYING {
     int32_t front;           // the front overhang, 0 where a unit stands against the run's front
     const int32_t side;      // the side overhang of a free end
     int32_t cutOffFront = 0; // the front overhang taken off, that the slab is still chosen with
+    FacingUnits* facing = nullptr; // the units standing, to find what faces a run's front
     std::vector<POINT3D> pts{};
+    std::vector<int> pathPoint{}; // the path's point each of pts was moved out from
     OBJECT o{};           // the piece being laid, the article's record to begin with
     int32_t shortest = 0; // the shortest segment that takes a piece
     double depth = 0;     // the pieces' depth, in scene units
@@ -1133,14 +1267,74 @@ bool ReadShiftedPath(SCENE* scene, WORKTOPLAYING& w) {
             raw[i].z == raw[i + 1].z)
             continue;
         w.pts.push_back(raw[i]);
+        w.pathPoint.push_back(int(i));
     }
     return w.pts.size() >= 2;
 }
 
+// A run whose front faces another unit nearer than two front overhangs (two rows dropped front
+// to front, a unit standing against its front) reaches out by half the gap instead, so that
+// the two rows' worktops meet in the middle rather than one lying on the other: each segment so
+// faced is moved back toward its units. A point shared with a segment not square to it (a
+// straight joint, a mitre) is left where it is, and so is the segment. The most taken off is
+// kept for choosing the slab, which is cut down along the front.
+void HoldFrontsOffFacingUnits(SCENE* scene, WORKTOPLAYING& w) {
+    if (w.front <= 0 || !w.facing) return;
+    int32_t count = 0;
+    const POINT3D* drawn = scene->UsePath(w.path, &count);
+    const int n = int(w.pts.size());
+    if (!drawn || count < 2 || int(w.pathPoint.size()) != n) return;
+    // How much each segment's overhang is cut by.
+    std::vector<double> cut(size_t(n), 0.0);
+    bool any = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        const int k = w.pathPoint[size_t(i)];
+        if (!PlainOrFree(Kind(w.pts[size_t(i)])) || k + 1 >= count) continue;
+        const double gap = w.facing->Clearance(drawn[k], drawn[k + 1], 2.0 * w.front);
+        if (gap < 0 || gap >= 2.0 * w.front) continue;
+        cut[size_t(i)] = w.front - std::floor(gap / 2);
+        any = true;
+    }
+    if (!any) return;
+    const bool open = IsOpenPathOf(w.pts);
+    auto unit = [&](int i) {
+        const double l = PlanLength(w.pts[size_t(i)], w.pts[size_t(i + 1)]);
+        return std::pair{(double(w.pts[size_t(i + 1)].x) - w.pts[size_t(i)].x) / l,
+                         (double(w.pts[size_t(i + 1)].y) - w.pts[size_t(i)].y) / l};
+    };
+    // The segments either side of point k (-1 where the path ends there).
+    auto before = [&](int k) { return k > 0 ? k - 1 : open ? -1 : n - 2; };
+    auto after = [&](int k) { return k + 1 < n ? k : open ? -1 : 0; };
+    auto square = [&](int a, int b) {
+        if (a < 0 || b < 0) return true;
+        const auto [ax, ay] = unit(a);
+        const auto [bx, by] = unit(b);
+        return std::fabs(ax * bx + ay * by) < 0.01;
+    };
+    // A cut segment meeting another not square to it keeps its overhang.
+    for (int i = 0; i + 1 < n; ++i)
+        if (cut[size_t(i)] > 0 && (!square(before(i), i) || !square(i, after(i + 1))))
+            cut[size_t(i)] = 0;
+    std::vector<POINT3D> moved = w.pts;
+    for (int k = 0; k < n; ++k) {
+        double dx = 0, dy = 0;
+        for (const int seg : {before(k), after(k)}) {
+            if (seg < 0 || cut[size_t(seg)] <= 0) continue;
+            const auto [ux, uy] = unit(seg);
+            // Back toward the units: the segment's left.
+            dx += -uy * cut[size_t(seg)];
+            dy += ux * cut[size_t(seg)];
+        }
+        moved[size_t(k)].x = Clamp32(std::llround(w.pts[size_t(k)].x + dx));
+        moved[size_t(k)].y = Clamp32(std::llround(w.pts[size_t(k)].y + dy));
+    }
+    w.pts = std::move(moved);
+    w.cutOffFront = std::max(w.cutOffFront, Clamp32(std::llround(
+                                                *std::max_element(cut.begin(), cut.end()))));
+}
+
 bool IsOpenPath(const std::vector<POINT3D>& pts) {
-    const POINT3D& first = pts.front();
-    const POINT3D& last = pts.back();
-    return first.x != last.x || first.y != last.y || first.z != last.z;
+    return IsOpenPathOf(pts);
 }
 
 // A free plain end of an open run takes the side overhang, unless an object stands beside
@@ -1481,8 +1675,13 @@ int PutWorktopsOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t
                       int32_t side) {
     if (!article) return 0;
     WORKTOPLAYING w{.article = article, .path = path, .front = front, .side = side};
+    // The units are read once for a whole laying; a run laid alone reads them itself.
+    std::optional<FacingUnits> own;
+    w.facing = UnitsOfTheLaying();
+    if (!w.facing) w.facing = &own.emplace(scene);
     DropFrontOverhangOnUnit(scene, w);
     if (!ReadShiftedPath(scene, w)) return 1;
+    HoldFrontsOffFacingUnits(scene, w);
     PlaceOpenEnds(scene, w);
     StartPiece(scene, w);
     JointSegmentsTooLongForASlab(scene, w);

@@ -32,7 +32,8 @@ int PutObjectOnPathGrid(SCENE* scene, const OBJECT* article, int32_t path, uint3
 // mitred piece per segment for a mitred cornice. 1, or 0 when an insertion failed.
 int PutLinearObjectOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t a, int32_t b);
 // One worktop piece per segment of the path offset by the front overhang, each knowing how
-// it meets its neighbours; free ends take the side overhang; a segment no slab holds is jointed
+// it meets its neighbours; free ends take the side overhang; a front facing another unit nearer
+// than two overhangs reaches out by half the gap; a segment no slab holds is jointed
 // along its length. 1, or 0 when a piece could not be made or inserted: a piece no slab holds
 // leaves its segment bare, the others laid, and is told once the whole laying is done.
 int PutWorktopsOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t front,
