@@ -1254,6 +1254,8 @@ TEST_F(WorktopKitchens, RunsLongerThanTheLongestSlabAreJointedAlongTheirLength) 
             Lay(k, seed, "DEMO", range);
             if (HasFatalFailure()) return;
             ExpectChecked(k, seed);
+            for (const std::string& f : kitchencheck::CheckWorktopsApart(Scene()))
+                ADD_FAILURE() << f;
             for (const std::string& m : WorktopMessages())
                 ADD_FAILURE() << "told: " << m;
             // The pieces over each run's base units, by their plan outline's middle.

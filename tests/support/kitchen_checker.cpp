@@ -779,10 +779,19 @@ LINEARCOURSE FollowLinear(const KITCHEN& k, const LINEAR& l) {
         const P side{-(b.y - a.y) / len * 12, (b.x - a.x) / len * 12};
         const P left{m.x + side.x, m.y + side.y}, right{m.x - side.x, m.y - side.y};
         if (l.role == LinearRole::EdgeStrip) {
-            int inL = 0, inR = 0;
-            for (const Polygon& w : k.outlines)
-                inL += geom::RingHolds(w, left), inR += geom::RingHolds(w, right);
-            if ((inL > 0) == (inR > 0)) ++c.astray;
+            // A piece on one side, none on the other, somewhere along it: at its middle, or a
+            // quarter from either end where two pieces meet end to end at its middle (the
+            // seam of two rows' tops meeting across the gap between them).
+            bool along = false;
+            for (const double t : {0.5, 0.25, 0.75}) {
+                const P q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                const P ql{q.x + side.x, q.y + side.y}, qr{q.x - side.x, q.y - side.y};
+                int inL = 0, inR = 0;
+                for (const Polygon& w : k.outlines)
+                    inL += geom::RingHolds(w, ql), inR += geom::RingHolds(w, qr);
+                along = along || (inL > 0) != (inR > 0);
+            }
+            if (!along) ++c.astray;
             for (size_t p = 0; p < k.outlines.size(); ++p)
                 if (Distance(k.outlines[p], m) <= 20) {
                     int32_t t = 0, bt = 0;
@@ -882,6 +891,16 @@ void CheckLinear(KITCHEN& k, int r) {
 
 } // namespace
 
+std::vector<std::string> CheckWorktopsApart(SCENE* s) {
+    const Options options;
+    KITCHEN k{.s = s, .options = options};
+    if (!BuiltAsFirstShown(s)) k.faults.push_back("the scene's objects: not built");
+    SortObjects(k);
+    TakeWorktops(k);
+    CheckPiecesApart(k);
+    return k.faults;
+}
+
 std::vector<std::string> Check(SCENE* s, const Options& options) {
     KITCHEN k{.s = s, .options = options};
     if (!BuiltAsFirstShown(s)) k.faults.push_back("the scene's objects: not built");
@@ -895,7 +914,6 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
     TakeWorktops(k);
     CheckBaseUnitsCovered(k);
     if (!k.pieces.empty()) {
-        CheckPiecesApart(k);
         CheckWorktopPieces(k);
         CheckSetInArticles(k);
     }

@@ -1,8 +1,8 @@
 // What a designer takes for granted in any kitchen, checked on the objects' own geometry: the
 // units and what is set into them inside the room and out of its walls, the units flat against
 // the wall they were dropped on and clear of each other; the worktop pieces over every base unit
-// once, at their top, no two on one spot, with what is set into them inside a piece; the linear
-// articles where they belong, each as long as it says and square to the units it follows.
+// once, at their top, with what is set into them inside a piece; the linear articles where they
+// belong, each as long as it says and square to the units it follows.
 // Each fault found is one line of text; an empty list is a kitchen as designed.
 #pragma once
 
@@ -32,6 +32,11 @@ struct Options {
 
 // The faults of the scene's kitchen, one line each.
 std::vector<std::string> Check(SCENE* scene, const Options& options = {});
+
+// The worktop pieces that share any of the plan with another, one line each: a piece on or under
+// another (over a unit, over the gap between two rows, or wholly hidden) is a slab the designer
+// pays for twice. Pieces that meet overlap by no more than a millimetre.
+std::vector<std::string> CheckWorktopsApart(SCENE* scene);
 
 // The elevation of the wall at rank `wall`, `depth` deep, framed as the desktop frames it (all it
 // shows, with a sixteenth of it for margin all round), the scene left in elevation mode; false

@@ -494,8 +494,10 @@ TEST_F(PlaceAlong, ARunLongerThanTheLongestSlabIsJointedIntoTheFewestPieces) {
 TEST_F(PlaceAlong, ARunNoJointFitsStaysBareTheOthersAreLaidAndItIsToldOnce) {
     UseBlock(worktop_)->maxWidth = 2000;
     // An article set into the worktop along nearly all of a 3.5 m run, and one along a 3 m run.
+    std::vector<int> setIns;
     auto setIn = [&](int32_t x, int32_t y, int32_t w) {
         const int r = AddTestObject(s, 5000 + s->GetObjectNb());
+        setIns.push_back(r);
         OBJECT* o = s->UseObject(r);
         o->kind = OBJTYPE_STANDARD;
         o->state |= kObjCatalogued;
@@ -504,6 +506,10 @@ TEST_F(PlaceAlong, ARunNoJointFitsStaysBareTheOthersAreLaidAndItIsToldOnce) {
         o->pos = POINT3D{x, y, 910, 0};
         o->size = POINT3D{w, 400, 40, 0};
         o->mmPerUnit = 1.0;
+        // Its plan entry, once the scene is built.
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
+        for (const int k : setIns)
+            ASSERT_EQ(realentries::PutBoxPlanEntry(s, k), 1);
     };
     setIn(200, 100, 3100);
     Path({P(0, 0), P(3500, 0)}, 0);
