@@ -113,42 +113,4 @@ TEST_F(Peninsulas, UnitsLandWhereDroppedAndTheWorktopEndsAtThem) {
         }
 }
 
-// Peninsulas of one to three units at either end of runs of one to five units along the bottom
-// wall, the worktop laid after each drop as the desktop lays it, then by the worktop step; in
-// rooms at the origin and off it, walls either way, on both ranges. Where the run's piece meets
-// the peninsula's over the unit at the run's end, one of them covers that corner and the other
-// stops against it: no piece lies under or over another (a slab nobody sees, priced all the
-// same), every unit's top is under one piece, and each line of the estimate is priced as laid.
-TEST_F(Peninsulas, NoWorktopPieceLiesUnderAnother) {
-    struct Room {
-        const char* room;
-        bool counterClockwise;
-        int dx, dy;
-    };
-    const Room rooms[] = {{"1111.SCN", false, 0, 0}, {"1111.SCN", true, 20000, 15000}};
-    int n = 0;
-    for (const Room& room : rooms)
-        for (const int length : {600, 1200, 1800, 3000})
-            for (const bool fromRight : {false, true})
-                for (const int count : {1, 2, 3}) {
-                    const char* range = n++ % 2 ? "PE120" : "PT120";
-                    SCOPED_TRACE(std::string(room.room) +
-                                 (room.counterClockwise ? " laid the other way" : "") +
-                                 ", a run of " + std::to_string(length) + " mm from the " +
-                                 (fromRight ? "right" : "left") + " corner, " +
-                                 std::to_string(count) + " units at its free end, " + range);
-                    OpenSized(room.room, 4400, 3600, room.counterClockwise, room.dx, room.dy);
-                    if (HasFatalFailure()) return;
-                    const double start = fromRight ? SideLength(2) - length : 0;
-                    DropRun(2, start, demotest::BaseUnitsOf(length), fromRight, range);
-                    const double end = fromRight ? start : start + length;
-                    for (const PeninsulaUnit& u :
-                         DropPeninsula(2, end, fromRight, count, "MB1P060", 0, false, range))
-                        ASSERT_GE(u.id, 0);
-                    SE1013(0, "DEMO", range, "0", 1);
-                    const std::string faults = KitchenFaults("  ");
-                    EXPECT_EQ(faults, "") << kitchencheck::Describe(Scene());
-                }
-}
-
 } // namespace

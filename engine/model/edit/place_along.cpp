@@ -307,14 +307,38 @@ class FacingUnits {
     // along) the nearest unit standing at the height z lies, within `reach`; a unit beside the
     // segment's ends (the other leg of a corner) is not in front of it. -1 when none is.
     double Clearance(const POINT3D& a, const POINT3D& b, double reach) {
-        if (!grid_) Read();
         const double length = PlanLength(a, b);
         const double margin = s_->MMToSceneUnit(20);
-        if (length <= 2 * margin || reach <= 0) return -1;
+        if (length <= 2 * margin) return -1;
+        return Nearest(a, b, margin, length - margin, reach, false);
+    }
+
+    // How far in front of the segment a unit stands just beyond its end (b's with `farEnd`,
+    // else a's), within `reach` of that end along it and `reach` out: a unit standing off the
+    // segment's front line there, whose own worktop covers its top up to the segment's front
+    // line prolonged. A leg square to the run touching that line is none. -1 when none is.
+    double BeyondEnd(const POINT3D& a, const POINT3D& b, double reach, bool farEnd) {
+        const double length = PlanLength(a, b);
+        if (length < 1) return -1;
+        return farEnd ? Nearest(a, b, length, length + reach, reach, true)
+                      : Nearest(a, b, -reach, 0, reach, true);
+    }
+
+  private:
+    // The nearest distance out in front of the segment (on its right) of a unit standing at
+    // the segment's height whose footprint meets the stretch from `from` to `to` along the
+    // segment and up to `reach` out, clipped to it; units reaching behind the front line (those
+    // the segment runs along) are left out, and with `standOff` so are those touching it.
+    double Nearest(const POINT3D& a, const POINT3D& b, double from, double to, double reach,
+                   bool standOff) {
+        if (!grid_) Read();
+        const double length = PlanLength(a, b);
+        const double margin = from, end = to;
+        if (length < 1 || reach <= 0 || end <= margin) return -1;
         const double ux = (double(b.x) - a.x) / length, uy = (double(b.y) - a.y) / length;
         const double rx = uy, ry = -ux; // the segment's right
         double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-        for (const double along : {margin, length - margin})
+        for (const double along : {margin, end})
             for (const double across : {-1.0, reach}) {
                 const double x = a.x + ux * along + rx * across, y = a.y + uy * along + ry * across;
                 x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
@@ -338,7 +362,7 @@ class FacingUnits {
                 behind = std::min(behind, ring.back().second);
             }
             // A unit reaching behind the segment's front is one of those it runs along.
-            if (behind < -tolerance) continue;
+            if (standOff ? behind <= tolerance : behind < -tolerance) continue;
             // Clipped to the stretch in front of the segment, clear of its ends.
             auto clip = [](std::vector<std::pair<double, double>> in, int axis, double bound,
                            bool keepAbove) {
@@ -361,7 +385,7 @@ class FacingUnits {
                 return out;
             };
             ring = clip(ring, 0, margin, true);
-            ring = clip(ring, 0, length - margin, false);
+            ring = clip(ring, 0, end, false);
             ring = clip(ring, 1, reach, false);
             if (ring.size() < 3) continue;
             double front = 1e300;
@@ -373,7 +397,6 @@ class FacingUnits {
         return nearest;
     }
 
-  private:
     struct Unit {
         int32_t top, bottom;
         POINT2D footprint[4];
@@ -1274,8 +1297,10 @@ bool ReadShiftedPath(SCENE* scene, WORKTOPLAYING& w) {
 
 // A run whose front faces another unit nearer than two front overhangs (two rows dropped front
 // to front, a unit standing against its front) reaches out by half the gap instead, so that
-// the two rows' worktops meet in the middle rather than one lying on the other: each segment so
-// faced is moved back toward its units. A point shared with a segment not square to it (a
+// the two rows' worktops meet in the middle rather than one lying on the other; a run whose open
+// end stops short of the side of another run's unit standing off its front line (the blind leg
+// of an L whose corner unit went) reaches out no further than that side, where the other run's
+// worktop begins. Each segment so held is moved back toward its units. A point shared with a segment not square to it (a
 // straight joint, a mitre) is left where it is, and so is the segment. The most taken off is
 // kept for choosing the slab, which is cut down along the front.
 void HoldFrontsOffFacingUnits(SCENE* scene, WORKTOPLAYING& w) {
@@ -1284,19 +1309,30 @@ void HoldFrontsOffFacingUnits(SCENE* scene, WORKTOPLAYING& w) {
     const POINT3D* drawn = scene->UsePath(w.path, &count);
     const int n = int(w.pts.size());
     if (!drawn || count < 2 || int(w.pathPoint.size()) != n) return;
+    const bool open = IsOpenPathOf(w.pts);
     // How much each segment's overhang is cut by.
     std::vector<double> cut(size_t(n), 0.0);
     bool any = false;
     for (int i = 0; i + 1 < n; ++i) {
         const int k = w.pathPoint[size_t(i)];
         if (!PlainOrFree(Kind(w.pts[size_t(i)])) || k + 1 >= count) continue;
+        // Half the gap to a unit facing it, whose own worktop reaches out to meet it.
+        double reach = w.front;
         const double gap = w.facing->Clearance(drawn[k], drawn[k + 1], 2.0 * w.front);
-        if (gap < 0 || gap >= 2.0 * w.front) continue;
-        cut[size_t(i)] = w.front - std::floor(gap / 2);
+        if (gap >= 0) reach = std::min(reach, std::floor(gap / 2));
+        // Up to a unit standing off its front line just beyond an open end of the run (the end
+        // of another run, whose worktop covers it to that line).
+        for (const bool far : {false, true}) {
+            const bool openEnd = open && (far ? i + 2 == n : i == 0);
+            const double off =
+                openEnd ? w.facing->BeyondEnd(drawn[k], drawn[k + 1], w.front, far) : -1;
+            if (off >= 0) reach = std::min(reach, std::floor(off));
+        }
+        if (reach >= w.front) continue;
+        cut[size_t(i)] = w.front - std::max(reach, 0.0);
         any = true;
     }
     if (!any) return;
-    const bool open = IsOpenPathOf(w.pts);
     auto unit = [&](int i) {
         const double l = PlanLength(w.pts[size_t(i)], w.pts[size_t(i + 1)]);
         return std::pair{(double(w.pts[size_t(i + 1)].x) - w.pts[size_t(i)].x) / l,
