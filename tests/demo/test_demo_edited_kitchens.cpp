@@ -442,6 +442,40 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
         }
 }
 
+// The corner unit of an L or a U deleted: the blind leg that stood against its front now ends a
+// few centimetres short of the side of the other leg's first unit. Its worktop reaches out no
+// further than that side, the two pieces meeting there rather than one lying on the other over
+// the floor (a slab paid for twice); after the edit, its undo, its redo and a reload, walls
+// either way, at the origin and off it, both ranges.
+TEST_F(EditedKitchens, TheCornerUnitDeletedLeavesNoWorktopOnAnother) {
+    const Place places[] = {
+        {false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}, {false, -3000, 0, "PE120"}};
+    const auto apart = [this] {
+        std::string out;
+        for (const std::string& f : kitchencheck::CheckWorktopsApart(Scene()))
+            out += "    " + f + "\n";
+        return out;
+    };
+    for (const Kitchen& k : Kitchens()) {
+        if (k.legs.size() < 2) continue;
+        for (const Place& p : places) {
+            worktop_ = p.worktop;
+            const std::string where = Where(k.name, p);
+            SCOPED_TRACE(where);
+            OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+            Lay(k);
+            if (HasFatalFailure()) return;
+            const std::string laid = copy_.Path("laid.scn");
+            ASSERT_EQ(SF1001(0, laid.c_str()), 1);
+            const int32_t corner = legs_[0].front();
+            const std::string faults = EditStages(laid, [&] { Delete(corner); }, apart);
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(faults.empty()) << where << ": the corner unit deleted:\n" << faults;
+        }
+    }
+}
+
 // A peninsula of three units at the free end of a run along the bottom wall (a straight run
 // from either corner, an L with a leg up the side wall), dropped from the run out, each flush
 // with the one before it, the worktop and trims laid: each unit of the

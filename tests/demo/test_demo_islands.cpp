@@ -505,3 +505,67 @@ TEST_F(IslandKitchens, UnitsDroppedFrontToFrontAreTold) {
 }
 
 } // namespace
+
+namespace {
+
+// Two rows of one or two units dropped front to front in the middle of the room, 30 to 150 mm
+// apart, the worktop laid after each drop as the desktop lays it: each row's worktop reaches
+// toward the other by its front overhang where the gap leaves room for both, else by half the
+// gap, the two meeting in the middle: no piece lies on the other (each would be a slab paid for
+// under or over the other), every unit's top is under one piece, each line of the estimate is
+// priced as laid. In every room of the islands, on both ranges.
+TEST_F(IslandKitchens, RowsFrontToFrontGetWorktopsThatMeetWithoutOverlapping) {
+    OBJECT probe;
+    std::memset(&probe, 0, sizeof probe);
+    ASSERT_TRUE(probe.InitFromReference("DEMO", "MB1P060", 0, 0));
+    const double depth = probe.ObjectToSceneUnit(probe.size.y);
+    for (const IslandRoom& room : kIslandRooms)
+        for (const int units : {1, 2})
+            for (const int gap : {30, 60, 100, 140, 150}) {
+                SCOPED_TRACE(room.Name() + ", " + room.worktop + ", " + std::to_string(units) +
+                             " a row, fronts " + std::to_string(gap) + " mm apart");
+                worktop_ = room.worktop;
+                OpenSized(room.room, 5000, 4000, room.counterClockwise, room.dx, room.dy);
+                if (HasFatalFailure()) return;
+                const double cx = (x0_ + x1_) / 2 - 300, cy = (y0_ + y1_) / 2 - 600;
+                std::vector<int32_t> rows[2];
+                for (int row = 0; row < 2; ++row)
+                    for (int k = 0; k < units; ++k) {
+                        const double y = row ? cy + 2 * depth + gap : cy;
+                        const int32_t id = DropBackMiddleOn("MB1P060", cx + 600 * k, y, row ? 180 : 0);
+                        ASSERT_GE(id, 0);
+                        rows[row].push_back(id);
+                        Relay();
+                    }
+                // Where the rows' fronts stand: both as dropped, `gap` apart.
+                const double front0 = PlaceOf(rows[0].front()).y + depth;
+                const double front1 = PlaceOf(rows[1].front()).y - depth;
+                // A drop lands on a pixel, the collision push may snap it against the front.
+                const double apart = front1 - front0;
+                ASSERT_NEAR(apart, gap, 6) << "the rows as dropped";
+                std::string faults = Faults(0);
+                for (const std::string& f : kitchencheck::CheckWorktopsApart(Scene()))
+                    faults += "    " + f + "\n";
+                EXPECT_TRUE(faults.empty()) << faults << kitchencheck::Describe(Scene());
+                // Each row's pieces reach out to the overhang the gap leaves them.
+                const double reach = std::min(70.0, apart / 2.0);
+                for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+                    OBJECT* o = Scene()->UseObject(r);
+                    if ((o->state & (kObjDeleted | kObjComponent)) || o->kind != OBJTYPE_PLANARTICLE)
+                        continue;
+                    int32_t n = 0;
+                    const POINT2D* plan = Scene()->UseObjectPlanPoints(r, &n);
+                    double lo = 1e18, hi = -1e18;
+                    for (int i = 0; plan && i < n; ++i)
+                        lo = std::min(lo, double(plan[i].y)), hi = std::max(hi, double(plan[i].y));
+                    const bool first = lo < front0 - depth / 2;
+                    SCOPED_TRACE(std::string("a piece of the ") + (first ? "first" : "facing") + " row");
+                    if (first)
+                        EXPECT_NEAR(hi, front0 + reach, 2) << "its front edge";
+                    else
+                        EXPECT_NEAR(lo, front1 - reach, 2) << "its front edge";
+                }
+            }
+}
+
+} // namespace

@@ -1197,20 +1197,115 @@ TEST_F(WorktopKitchens, RunsLongerThanThreeMetresGetTheirWorktop) {
         ExpectOn(kitchens, range, seed);
 }
 
-// A run longer than the longest slab (4.6 m in a room 4.8 m wide) cannot get a worktop: the
-// designer is told which run and why, once, rather than left with bare units.
-TEST_F(WorktopKitchens, ARunLongerThanTheLongestSlabIsTold) {
-    const std::string room = Sized("0010.SCN", 4800, 3000);
-    for (const char* range : kWorktopRanges) {
-        SCOPED_TRACE(range);
-        orvex::ClearMessageBoxLog();
-        Lay({"a 4.6 m run", room, {{2, 100, UnitsOf(4600), false}}, false}, 1, "DEMO", range);
-        ASSERT_FALSE(HasFatalFailure());
-        const std::vector<std::string> told = WorktopMessages();
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find("4100 mm"), std::string::npos) << told[0];
-        EXPECT_NE(told[0].find("lin"), std::string::npos) << told[0];
-    }
+// Runs longer than the longest slab, as a 4.2 m wall or a 6.5 m one asks: galleys whose long run
+// (4.2, 4.6 or 6.5 m) faces one of 3.9 m that a slab holds, with the sink and the hob along the
+// long run or without them, and an L whose 4.2 m leg runs into its corner; laid at each drop and
+// once, on either range. Each long run is jointed along its length into the fewest pieces the
+// slabs hold, no joint through the sink or the hob; the other run keeps its one piece; every
+// unit's top is under one piece, no piece on another, each sold as its slab, and nothing is
+// told at any drop.
+TEST_F(WorktopKitchens, RunsLongerThanTheLongestSlabAreJointedAlongTheirLength) {
+    struct Long {
+        int length;
+        bool sinkAndHob;
+        int room; // the room's width
+    };
+    const Long longs[] = {{4200, false, 4400},
+                          {4200, true, 4400},
+                          {4600, true, 4800},
+                          {6500, false, 6700},
+                          {6500, true, 6700}};
+    // The base units of a run that long (6.5 m ends on a unit of 500), the sink over the first
+    // and the hob over the second when asked.
+    auto run = [](int length, bool sinkAndHob) {
+        std::vector<Article> a = UnitsOf(length == 6500 ? 6000 : length);
+        if (length == 6500) a.push_back({"DEMO", "MB1P050", 500});
+        if (sinkAndHob) {
+            a.push_back({"DEMO", "EVIER", 800, 0, 20});
+            a.push_back({"DEMO", "PLAQUE", 600, 1, 20});
+        }
+        return a;
+    };
+    std::vector<Kitchen> kitchens;
+    for (const Long& l : longs)
+        for (bool whileDropping : {true, false}) {
+            const std::string name = "a galley with a " + std::to_string(l.length) + " mm run" +
+                                     (l.sinkAndHob ? " with the sink and the hob" : "") +
+                                     (whileDropping ? ", laid at each drop" : ", laid once");
+            kitchens.push_back(
+                {name,
+                 Sized("1010.SCN", l.room, 3000),
+                 {{2, 100, run(l.length, l.sinkAndHob), false}, {0, 200, UnitsOf(3900), false}},
+                 whileDropping});
+        }
+    const std::string l = Sized("0011.SCN", 4400, 3000);
+    for (bool sinkAndHob : {false, true})
+        kitchens.push_back(
+            {std::string("an L whose 4200 mm leg runs into the corner") +
+                 (sinkAndHob ? " with the sink and the hob" : ""),
+             l,
+             {{2, 0, run(4200, sinkAndHob), false}, {3, 590, UnitsOf(1200), false, true}},
+             true});
+    const unsigned seed = Seed();
+    for (const char* range : kWorktopRanges)
+        for (const Kitchen& k : kitchens) {
+            SCOPED_TRACE(k.room + ": " + k.name + ", worktop " + range);
+            orvex::ClearMessageBoxLog();
+            Lay(k, seed, "DEMO", range);
+            if (HasFatalFailure()) return;
+            ExpectChecked(k, seed);
+            for (const std::string& f : kitchencheck::CheckWorktopsApart(Scene()))
+                ADD_FAILURE() << f;
+            for (const std::string& m : WorktopMessages())
+                ADD_FAILURE() << "told: " << m;
+            // The pieces over each run's base units, by their plan outline's middle.
+            for (size_t r = 0; r < k.runs.size(); ++r) {
+                double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+                double length = 0;
+                for (const int32_t id : runIds_[r]) {
+                    const int rank = Scene()->GetObjectRankFromId(id);
+                    ASSERT_GE(rank, 0);
+                    OBJECT* u = Scene()->UseObject(rank);
+                    int32_t top = 0, bottom = 0;
+                    Scene()->GetObjectTopBottom(rank, &top, &bottom);
+                    if (!u->IsCrashable() || bottom > 400) continue; // a sink, a hob
+                    length += u->ObjectToSceneUnit(u->size.x);
+                    POINT2D f[4];
+                    u->GetFootprint2D(f);
+                    for (const POINT2D& p : f)
+                        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y)),
+                        x1 = std::max(x1, double(p.x)), y1 = std::max(y1, double(p.y));
+                }
+                ASSERT_NEAR(length, RunLength(k.runs[r]), 1) << "run " << r << " not all dropped";
+                std::vector<long> pieces;
+                for (int q = 0; q < Scene()->GetObjectNb(); ++q) {
+                    OBJECT* o = Scene()->UseObject(q);
+                    if (o->kind != OBJTYPE_PLANARTICLE ||
+                        (o->state & (kObjDeleted | kObjComponent)))
+                        continue;
+                    int32_t n = 0;
+                    const POINT2D* plan = Scene()->UseObjectPlanPoints(q, &n);
+                    double mx = 0, my = 0;
+                    for (int i = 0; plan && i < n; ++i)
+                        mx += double(plan[i].x) / n, my += double(plan[i].y) / n;
+                    if (n > 0 && mx > x0 && mx < x1 && my > y0 && my < y1)
+                        pieces.push_back(std::lround(o->ObjectToSceneUnit(o->size.x)));
+                }
+                std::string lengths;
+                for (const long p : pieces)
+                    lengths += " " + std::to_string(p);
+                SCOPED_TRACE("run " + std::to_string(r) + " of " + std::to_string(int(length)) +
+                             " mm, pieces of" + lengths + " mm");
+                // The fewest pieces: one up to the longest slab, else two for these runs; none
+                // shorter than a unit's share, as a joint at its even share of the run leaves.
+                if (k.room.find("0011") != std::string::npos) continue; // the corner decides
+                EXPECT_EQ(pieces.size(), length > 4000 ? 2u : 1u);
+                for (const long p : pieces) {
+                    EXPECT_LE(p, 4100);
+                    EXPECT_GE(p, std::min(length, 1200.0));
+                }
+            }
+        }
 }
 
 // The sink and the hob rest on the worktop they are set into by their rims, on the thick range

@@ -562,6 +562,38 @@ void CheckBaseUnitsCovered(KITCHEN& k) {
     }
 }
 
+// No two worktop pieces share any of the plan: each piece is a slab the designer pays for, and
+// one lying on or under another (over a unit, over the gap between two rows, or wholly hidden)
+// is a slab paid for twice. Pieces that meet overlap by no more than the tolerance.
+void CheckPiecesApart(KITCHEN& k) {
+    struct Bounds {
+        double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    };
+    std::vector<Bounds> bounds(k.outlines.size());
+    for (size_t i = 0; i < k.outlines.size(); ++i)
+        for (const P& p : k.outlines[i]) {
+            bounds[i].x0 = std::min(bounds[i].x0, p.x), bounds[i].x1 = std::max(bounds[i].x1, p.x);
+            bounds[i].y0 = std::min(bounds[i].y0, p.y), bounds[i].y1 = std::max(bounds[i].y1, p.y);
+        }
+    for (size_t i = 0; i < k.outlines.size(); ++i)
+        for (size_t j = i + 1; j < k.outlines.size(); ++j) {
+            const Bounds &a = bounds[i], &b = bounds[j];
+            if (a.x1 <= b.x0 + kTolerance || b.x1 <= a.x0 + kTolerance ||
+                a.y1 <= b.y0 + kTolerance || b.y1 <= a.y0 + kTolerance)
+                continue;
+            int shared = 0, n = 0;
+            for (const P& p : Samples(k.outlines[i], kInset, kStep / 2)) {
+                ++n;
+                shared += geom::RingHolds(k.outlines[j], p) && Depth(k.outlines[j], p) > kTolerance;
+            }
+            if (!shared) continue;
+            const double area = shared * (kStep / 2) * (kStep / 2) / 1e6;
+            k.Fault(k.s->UseObject(k.pieces[i]),
+                    Fmt("%.3f m2 (%.0f%% of it) under or over worktop ", area, 100.0 * shared / n) +
+                        Name(k.s->UseObject(k.pieces[j])));
+        }
+}
+
 // Each worktop piece: over base units but for its overhangs (a run's worktop goes over a gap
 // of up to 300 mm to a wall, a tall unit or another base unit: a blind leg dropped short of the
 // corner unit's front), sold as the slab that holds it, and at the units' top.
@@ -747,10 +779,19 @@ LINEARCOURSE FollowLinear(const KITCHEN& k, const LINEAR& l) {
         const P side{-(b.y - a.y) / len * 12, (b.x - a.x) / len * 12};
         const P left{m.x + side.x, m.y + side.y}, right{m.x - side.x, m.y - side.y};
         if (l.role == LinearRole::EdgeStrip) {
-            int inL = 0, inR = 0;
-            for (const Polygon& w : k.outlines)
-                inL += geom::RingHolds(w, left), inR += geom::RingHolds(w, right);
-            if ((inL > 0) == (inR > 0)) ++c.astray;
+            // A piece on one side, none on the other, somewhere along it: at its middle, or a
+            // quarter from either end where two pieces meet end to end at its middle (the
+            // seam of two rows' tops meeting across the gap between them).
+            bool along = false;
+            for (const double t : {0.5, 0.25, 0.75}) {
+                const P q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                const P ql{q.x + side.x, q.y + side.y}, qr{q.x - side.x, q.y - side.y};
+                int inL = 0, inR = 0;
+                for (const Polygon& w : k.outlines)
+                    inL += geom::RingHolds(w, ql), inR += geom::RingHolds(w, qr);
+                along = along || (inL > 0) != (inR > 0);
+            }
+            if (!along) ++c.astray;
             for (size_t p = 0; p < k.outlines.size(); ++p)
                 if (Distance(k.outlines[p], m) <= 20) {
                     int32_t t = 0, bt = 0;
@@ -849,6 +890,16 @@ void CheckLinear(KITCHEN& k, int r) {
 }
 
 } // namespace
+
+std::vector<std::string> CheckWorktopsApart(SCENE* s) {
+    const Options options;
+    KITCHEN k{.s = s, .options = options};
+    if (!BuiltAsFirstShown(s)) k.faults.push_back("the scene's objects: not built");
+    SortObjects(k);
+    TakeWorktops(k);
+    CheckPiecesApart(k);
+    return k.faults;
+}
 
 std::vector<std::string> Check(SCENE* s, const Options& options) {
     KITCHEN k{.s = s, .options = options};

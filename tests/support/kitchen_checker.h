@@ -33,6 +33,11 @@ struct Options {
 // The faults of the scene's kitchen, one line each.
 std::vector<std::string> Check(SCENE* scene, const Options& options = {});
 
+// The worktop pieces that share any of the plan with another, one line each: a piece on or under
+// another (over a unit, over the gap between two rows, or wholly hidden) is a slab the designer
+// pays for twice. Pieces that meet overlap by no more than a millimetre.
+std::vector<std::string> CheckWorktopsApart(SCENE* scene);
+
 // The elevation of the wall at rank `wall`, `depth` deep, framed as the desktop frames it (all it
 // shows, with a sixteenth of it for margin all round), the scene left in elevation mode; false
 // when no elevation is made from the wall.

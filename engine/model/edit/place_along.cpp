@@ -106,6 +106,13 @@ double PlanLength(const POINT3D& a, const POINT3D& b) {
     return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
 }
 
+// Whether a path's first and last points differ.
+bool IsOpenPathOf(const std::vector<POINT3D>& pts) {
+    const POINT3D& first = pts.front();
+    const POINT3D& last = pts.back();
+    return first.x != last.x || first.y != last.y || first.z != last.z;
+}
+
 using geom::Clamp32;
 
 std::vector<POINT3D> PointsOf(const LIST& list) {
@@ -134,34 +141,66 @@ FrontOverhangAnswer& KeptAnswer() {
     return kept;
 }
 
-// A worktop piece that no slab of its range is long enough for, noted by the laying of one path
-// so that the designer is told which run was left bare: the piece's length and the longest
-// slab, in millimetres, and the run's two ends.
+// A worktop piece that no slab of its range holds, noted by the laying so that the designer is
+// told which run was left bare: the piece's length and depth and the longest slab, in
+// millimetres, the run's two ends, and the range it was to be cut from.
 struct RefusedPiece {
-    bool refused = false;
     long length = 0, depth = 0, longest = 0;
     POINT3D from{}, to{};
+    char catalog[kObjectCatalogNameSize + 1] = "";
+    int32_t block = -1;
+
+    bool SameRun(const RefusedPiece& o) const {
+        return length == o.length && depth == o.depth && from.x == o.from.x && from.y == o.from.y &&
+               to.x == o.to.x && to.y == o.to.y && block == o.block &&
+               lstrcmpiA(catalog, o.catalog) == 0;
+    }
 };
-RefusedPiece& LastRefusedPiece() {
-    static RefusedPiece refused;
+// The pieces refused by the laying under way, in the order met.
+std::vector<RefusedPiece>& RefusedPieces() {
+    static std::vector<RefusedPiece> refused;
     return refused;
 }
+// The runs the designer was told of at the scene's last laying. The desktop lays every worktop
+// again after each drop: a run still bare then was told already, and telling it at every drop
+// would bury the drops under the same message.
+struct ToldBareRuns {
+    const SCENE* scene = nullptr;
+    std::vector<RefusedPiece> runs;
+};
+ToldBareRuns& ToldRuns() {
+    static ToldBareRuns told;
+    return told;
+}
 
-// Tells the designer that a worktop run got no worktop, and why; `stopped` more runs were
-// left without one after it.
-void TellRunLeftBare(const RefusedPiece& r, int stopped) {
+// Tells the designer that a worktop run got no worktop, and why.
+void TellRunLeftBare(const RefusedPiece& r) {
     char text[512];
-    int n = std::snprintf(text, sizeof text,
-                          "Aucun plan de travail n'a pu être posé sur le linéaire de %ld mm "
-                          "(de %d, %d à %d, %d) : la gamme n'a pas de pièce de %ld x %ld mm, "
-                          "la plus longue mesure %ld mm.",
-                          r.length, r.from.x, r.from.y, r.to.x, r.to.y, r.length, r.depth,
-                          r.longest);
-    if (stopped > 0 && n > 0 && size_t(n) < sizeof text)
-        std::snprintf(text + n, sizeof text - size_t(n),
-                      " %d autre(s) linéaire(s) n'ont pas reçu de plan de travail non plus.",
-                      stopped);
+    std::snprintf(text, sizeof text,
+                  "Aucun plan de travail n'a pu être posé sur le linéaire de %ld mm "
+                  "(de %d, %d à %d, %d) : la gamme n'a pas de pièce de %ld x %ld mm, "
+                  "la plus longue mesure %ld mm.",
+                  r.length, r.from.x, r.from.y, r.to.x, r.to.y, r.length, r.depth, r.longest);
     orvex::ShowMessageBox(text, "Plan de travail", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
+// Tells each run the laying left bare that was not told at the scene's last laying, once; a
+// laying of one path keeps what was told of the others.
+void TellRunsLeftBare(const SCENE* scene, bool wholeScene) {
+    ToldBareRuns& told = ToldRuns();
+    if (told.scene != scene) told = ToldBareRuns{scene, {}};
+    std::vector<RefusedPiece> now = wholeScene ? std::vector<RefusedPiece>{} : told.runs;
+    for (const RefusedPiece& r : RefusedPieces()) {
+        bool already = false, listed = false;
+        for (const RefusedPiece& t : told.runs)
+            already = already || t.SameRun(r);
+        for (const RefusedPiece& t : now)
+            listed = listed || t.SameRun(r);
+        if (listed) continue;
+        if (!already) TellRunLeftBare(r);
+        now.push_back(r);
+    }
+    told.runs = std::move(now);
 }
 
 // Whether a point lies within `reach` of a plan ring's edges.
@@ -255,6 +294,148 @@ class EdgedWorktops {
     std::optional<orvex::RankGrid> grid_;
     std::vector<int32_t> met_;
 };
+
+// The units standing in the scene (base and tall units, catalogued, in the collisions), read
+// once for a laying and filed by the bounds of their footprint: the laying asks, for each
+// segment of a run, how far in front of it another unit stands, without going through every
+// object of the scene for each run. The laying puts in worktop pieces only, never a unit.
+class FacingUnits {
+  public:
+    explicit FacingUnits(SCENE* s) : s_(s) {}
+
+    // How far in front of the segment from a to b (on its right, away from the units it runs
+    // along) the nearest unit standing at the height z lies, within `reach`; a unit beside the
+    // segment's ends (the other leg of a corner) is not in front of it. -1 when none is.
+    double Clearance(const POINT3D& a, const POINT3D& b, double reach) {
+        const double length = PlanLength(a, b);
+        const double margin = s_->MMToSceneUnit(20);
+        if (length <= 2 * margin) return -1;
+        return Nearest(a, b, margin, length - margin, reach, false);
+    }
+
+    // How far in front of the segment a unit stands just beyond its end (b's with `farEnd`,
+    // else a's), within `reach` of that end along it and `reach` out: a unit standing off the
+    // segment's front line there, whose own worktop covers its top up to the segment's front
+    // line prolonged. A leg square to the run touching that line is none. -1 when none is.
+    double BeyondEnd(const POINT3D& a, const POINT3D& b, double reach, bool farEnd) {
+        const double length = PlanLength(a, b);
+        if (length < 1) return -1;
+        return farEnd ? Nearest(a, b, length, length + reach, reach, true)
+                      : Nearest(a, b, -reach, 0, reach, true);
+    }
+
+  private:
+    // The nearest distance out in front of the segment (on its right) of a unit standing at
+    // the segment's height whose footprint meets the stretch from `from` to `to` along the
+    // segment and up to `reach` out, clipped to it; units reaching behind the front line (those
+    // the segment runs along) are left out, and with `standOff` so are those touching it.
+    double Nearest(const POINT3D& a, const POINT3D& b, double from, double to, double reach,
+                   bool standOff) {
+        if (!grid_) Read();
+        const double length = PlanLength(a, b);
+        const double margin = from, end = to;
+        if (length < 1 || reach <= 0 || end <= margin) return -1;
+        const double ux = (double(b.x) - a.x) / length, uy = (double(b.y) - a.y) / length;
+        const double rx = uy, ry = -ux; // the segment's right
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const double along : {margin, end})
+            for (const double across : {-1.0, reach}) {
+                const double x = a.x + ux * along + rx * across, y = a.y + uy * along + ry * across;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        const RECT2D probe{Clamp32(std::llround(std::floor(x0)) - 1),
+                           Clamp32(std::llround(std::floor(y0)) - 1),
+                           Clamp32(std::llround(std::ceil(x1)) + 1),
+                           Clamp32(std::llround(std::ceil(y1)) + 1)};
+        grid_->Meeting(probe, &met_);
+        double nearest = -1;
+        const double tolerance = std::max<double>(s_->MMToSceneUnit(2), 1);
+        for (const int32_t k : met_) {
+            const Unit& u = units_[size_t(k)];
+            if (u.bottom >= a.z || u.top < int64_t(a.z) - 1) continue;
+            // The footprint in the segment's axes: along it, and out in front of it.
+            std::vector<std::pair<double, double>> ring;
+            double behind = 1e300;
+            for (const POINT2D& q : u.footprint) {
+                const double dx = double(q.x) - a.x, dy = double(q.y) - a.y;
+                ring.emplace_back(dx * ux + dy * uy, dx * rx + dy * ry);
+                behind = std::min(behind, ring.back().second);
+            }
+            // A unit reaching behind the segment's front is one of those it runs along.
+            if (standOff ? behind <= tolerance : behind < -tolerance) continue;
+            // Clipped to the stretch in front of the segment, clear of its ends.
+            auto clip = [](std::vector<std::pair<double, double>> in, int axis, double bound,
+                           bool keepAbove) {
+                std::vector<std::pair<double, double>> out;
+                auto value = [axis](const std::pair<double, double>& p) {
+                    return axis == 0 ? p.first : p.second;
+                };
+                for (size_t i = 0; i < in.size(); ++i) {
+                    const auto& p = in[i];
+                    const auto& q = in[(i + 1) % in.size()];
+                    const bool pin = keepAbove ? value(p) >= bound : value(p) <= bound;
+                    const bool qin = keepAbove ? value(q) >= bound : value(q) <= bound;
+                    if (pin) out.push_back(p);
+                    if (pin != qin) {
+                        const double t = (bound - value(p)) / (value(q) - value(p));
+                        out.emplace_back(p.first + (q.first - p.first) * t,
+                                         p.second + (q.second - p.second) * t);
+                    }
+                }
+                return out;
+            };
+            ring = clip(ring, 0, margin, true);
+            ring = clip(ring, 0, end, false);
+            ring = clip(ring, 1, reach, false);
+            if (ring.size() < 3) continue;
+            double front = 1e300;
+            for (const auto& q : ring)
+                front = std::min(front, q.second);
+            front = std::max(front, 0.0);
+            if (nearest < 0 || front < nearest) nearest = front;
+        }
+        return nearest;
+    }
+
+    struct Unit {
+        int32_t top, bottom;
+        POINT2D footprint[4];
+    };
+
+    void Read() {
+        std::vector<orvex::RankGrid::Filed> filed;
+        for (int r = 0; r < s_->GetObjectNb(); ++r) {
+            OBJECT* o = orvex::PeekObject(s_, r);
+            if (!o || o->kind != OBJTYPE_STANDARD || o->parent >= 0 ||
+                (o->state & (kObjExcludedMask | kObjComponent)) || !o->IsCrashable())
+                continue;
+            Unit u{};
+            s_->GetObjectTopBottom(r, &u.top, &u.bottom);
+            o->GetFootprint2D(u.footprint);
+            RECT2D bounds{u.footprint[0].x, u.footprint[0].y, u.footprint[0].x, u.footprint[0].y};
+            for (const POINT2D& q : u.footprint) {
+                bounds.xmin = std::min(bounds.xmin, q.x);
+                bounds.ymin = std::min(bounds.ymin, q.y);
+                bounds.xmax = std::max(bounds.xmax, q.x);
+                bounds.ymax = std::max(bounds.ymax, q.y);
+            }
+            filed.push_back({int32_t(units_.size()), bounds});
+            units_.push_back(u);
+        }
+        grid_.emplace(std::move(filed));
+    }
+
+    SCENE* s_;
+    std::vector<Unit> units_;
+    std::optional<orvex::RankGrid> grid_;
+    std::vector<int32_t> met_;
+};
+
+// The units read for the laying under way, which each of its runs asks; none between layings.
+FacingUnits*& UnitsOfTheLaying() {
+    static FacingUnits* units = nullptr;
+    return units;
+}
 
 // One worktop piece laid across a free-standing island of units back to back: its run (the
 // points the piece's depth lies on the left of) and how far that run is shifted outward.
@@ -371,6 +552,10 @@ void ResetFrontOverhangAnswer() {
     KeptAnswer() = FrontOverhangAnswer{};
 }
 
+void ForgetToldBareRuns() {
+    ToldRuns() = ToldBareRuns{};
+}
+
 int AskFrontOverhang(SCENE* scene, const OBJECT* article, int32_t* overhang) {
     if (!article || !overhang) return 0;
     char name[kObjectCatalogNameSize + 1] = "";
@@ -430,6 +615,16 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
     };
 
     int ok = 1;
+    // The worktop pieces no slab holds, told once the laying is done.
+    const bool worktops = article->kind != OBJTYPE_TILE && article->kind != OBJTYPE_PLAN &&
+                          article->kind != OBJTYPE_LINEAR;
+    RefusedPieces().clear();
+    // The units, read once for all the runs (a laying puts in no unit).
+    std::optional<FacingUnits> facing;
+    struct Forget {
+        ~Forget() { UnitsOfTheLaying() = nullptr; }
+    } forget;
+    if (worktops) UnitsOfTheLaying() = &facing.emplace(scene);
     // Runs of an island laid across it with another run's piece.
     std::vector<bool> laidAcross(size_t(std::max(scene->NbPath(), 0)), false);
     // The runs that may come back along each run, from the runs' ends filed once.
@@ -444,6 +639,7 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
         if (path != -1 && p != path) continue;
         if (scene->PathNbPoint(p) < 2 || isPathInAnother(p)) continue;
         if (size_t(p) < laidAcross.size() && laidAcross[size_t(p)]) continue;
+        const size_t refusedBefore = RefusedPieces().size();
 
         OBJECT o;
         std::memcpy(&o, article, sizeof o);
@@ -484,7 +680,6 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
                 AskFrontOverhang(scene, &o, &front);
                 asked = true;
             }
-            LastRefusedPiece() = RefusedPiece{};
             AcrossPiece island;
             int partner = -1;
             // Whether a run lies inside another compares it with every path: it is asked only
@@ -513,16 +708,11 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
         }
         // Paths that could not be put back are copied again before the next run, as they are.
         savedTaken = scene->RestorePathes(&saved.records, &saved.points) == 1;
-        // A run whose piece no slab covers ends the laying here: the designer is told which run
-        // is bare and how many after it were not laid, rather than left with bare units.
-        if (!ok && LastRefusedPiece().refused) {
-            int stopped = 0;
-            for (int q = p + 1; q < scene->NbPath(); ++q)
-                if ((path == -1 || q == path) && scene->PathNbPoint(q) >= 2 && !isPathInAnother(q))
-                    ++stopped;
-            TellRunLeftBare(LastRefusedPiece(), stopped);
-        }
+        // A run whose piece no slab holds is left bare, and the laying goes on with the other
+        // runs: ending it there would leave every later run of the scene bare too.
+        if (!ok && refusedBefore < RefusedPieces().size()) ok = 1;
     }
+    if (worktops) TellRunsLeftBare(scene, path == -1);
     return scene->GetObjectNb() - before;
 }
 
@@ -761,12 +951,10 @@ int FarEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta0
     return 0;
 }
 
-// Whether a plan segment from a to b runs across the footprint of an article set into the
-// worktop (a sink, a hob: catalogued, kept out of the collisions) standing at the worktop's
-// height z: a joint there would cut through the article's cut-out.
-bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, int32_t z) {
-    const double length = std::hypot(bx - ax, by - ay);
-    if (length < 1) return false;
+// The articles set into the worktop (a sink, a hob: catalogued, kept out of the collisions)
+// standing at the worktop's height z, by rank.
+std::vector<int> SetInArticlesAt(SCENE* s, int32_t z) {
+    std::vector<int> ranks;
     const int32_t reach = std::max<int32_t>(s->MMToSceneUnit(100), 1);
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = orvex::PeekObject(s, r);
@@ -776,6 +964,20 @@ bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, i
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(r, &top, &bottom);
         if (bottom > int64_t(z) + reach || top < int64_t(z)) continue;
+        ranks.push_back(r);
+    }
+    return ranks;
+}
+
+// Whether a plan segment from a to b runs across the footprint of one of those set-in articles:
+// a joint there would cut through the article's cut-out.
+bool CrossesAnyOf(SCENE* s, const std::vector<int>& ranks, double ax, double ay, double bx,
+                  double by) {
+    const double length = std::hypot(bx - ax, by - ay);
+    if (length < 1) return false;
+    for (const int r : ranks) {
+        OBJECT* o = orvex::PeekObject(s, r);
+        if (!o) continue;
         POINT2D f[4];
         o->GetFootprint2D(f);
         // The footprint's frame: along its first side and across it.
@@ -793,6 +995,13 @@ bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, i
         }
     }
     return false;
+}
+
+// Whether a plan segment from a to b runs across the footprint of an article set into the
+// worktop standing at the worktop's height z.
+bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, int32_t z) {
+    if (std::hypot(bx - ax, by - ay) < 1) return false;
+    return CrossesAnyOf(s, SetInArticlesAt(s, z), ax, ay, bx, by);
 }
 
 // Whether a wall stands across the reach of a worktop piece that covers a right-angle corner
@@ -927,6 +1136,78 @@ bool JointAlongClearOfSetInArticles(SCENE* s, std::vector<POINT3D>& pts, int i, 
     return false;
 }
 
+// A segment that no slab holds even as it stops against the corners beside it is cut into as
+// few pieces as the longest slab allows, meeting straight on. Each joint goes to the point
+// nearest its even share of the length whose joint keeps clear of every set-in article; a piece
+// beside a right-angle corner keeps a depth more, so that it still holds covering that corner.
+// The number of points put in (after point i): 0 when the segment needs no joint or none can be
+// placed, its piece then refused and told.
+int JointAlongALongSegment(SCENE* s, std::vector<POINT3D>& pts, int i, double depth,
+                           const double longest[2], double shortest) {
+    const POINT3D P = pts[size_t(i)];
+    const POINT3D N = pts[size_t(i + 1)];
+    const int kind = Kind(P);
+    if (!PlainOrFree(kind)) return 0;
+    const double slab = longest[kind == kSegFree ? 1 : 0];
+    const double length = PlanLength(P, N);
+    const bool nearIsCorner = RightAngleCornerAt(pts, i),
+               farIsCorner = RightAngleCornerAt(pts, i + 1);
+    // A margin for the joint reach of a piece stopping against a corner and the rounding.
+    const double margin = shortest / 2;
+    if (slab <= 0 || length + margin * (int(nearIsCorner) + int(farIsCorner)) <= slab) return 0;
+    const double most = slab - margin;
+    const double nearLoad = nearIsCorner ? depth : 0, farLoad = farIsCorner ? depth : 0;
+    if (most - std::max(nearLoad, farLoad) < shortest) return 0;
+    const double ux = (double(N.x) - P.x) / length, uy = (double(N.y) - P.y) / length;
+    // The piece lies on the left of its segment, from its front to the wall behind it; the
+    // joint keeps a clearance either side of it.
+    const double bx = -uy * depth, by = ux * depth;
+    const double clearance = shortest / 2;
+    const std::vector<int> setIn = SetInArticlesAt(s, P.z);
+    auto clear = [&](double at) {
+        for (const double d : {-clearance, 0.0, clearance}) {
+            const double x = P.x + ux * (at + d), y = P.y + uy * (at + d);
+            if (CrossesAnyOf(s, setIn, x, y, x + bx, y + by)) return false;
+        }
+        return true;
+    };
+    const double total = length + nearLoad + farLoad;
+    const double step = std::max(shortest / 20, 1.0);
+    const int fewest = std::max(2, int(std::ceil(total / most)));
+    for (int k = fewest; k <= fewest + 2; ++k) {
+        std::vector<double> joints;
+        double previous = 0;
+        for (int j = 1; j < k; ++j) {
+            // This piece within a slab and no shorter than a piece; the rest within the slabs
+            // of the pieces left and none of them too short.
+            const double lo = std::max(previous + shortest, length + farLoad - (k - j) * most);
+            const double hi =
+                std::min(previous + most - (j == 1 ? nearLoad : 0), length - (k - j) * shortest);
+            if (lo > hi) break;
+            const double target = std::clamp(total * j / k - nearLoad, lo, hi);
+            std::optional<double> found;
+            for (double off = 0; !found && (target - off >= lo || target + off <= hi); off += step)
+                for (const double at : {target - off, target + off})
+                    if (!found && at >= lo && at <= hi && clear(at)) found = at;
+            if (!found) break;
+            joints.push_back(*found);
+            previous = *found;
+        }
+        if (int(joints.size()) != k - 1) continue;
+        std::vector<POINT3D> added;
+        for (const double at : joints) {
+            POINT3D x = P;
+            x.x = orvex::RoundHalfUp(P.x + ux * at);
+            x.y = orvex::RoundHalfUp(P.y + uy * at);
+            x.z = orvex::RoundHalfUp(P.z + (double(N.z) - P.z) * at / length);
+            added.push_back(x);
+        }
+        pts.insert(pts.begin() + i + 1, added.begin(), added.end());
+        return int(added.size());
+    }
+    return 0;
+}
+
 // Whether the path is one straight segment, a front the contour kept for a unit left alone
 // behind another's side, with an object standing just in front of it (on its right, away from
 // the units it runs along) at its middle and 20 mm from either end, within the units' height.
@@ -958,7 +1239,9 @@ struct WORKTOPLAYING {
     int32_t front;           // the front overhang, 0 where a unit stands against the run's front
     const int32_t side;      // the side overhang of a free end
     int32_t cutOffFront = 0; // the front overhang taken off, that the slab is still chosen with
+    FacingUnits* facing = nullptr; // the units standing, to find what faces a run's front
     std::vector<POINT3D> pts{};
+    std::vector<int> pathPoint{}; // the path's point each of pts was moved out from
     OBJECT o{};           // the piece being laid, the article's record to begin with
     int32_t shortest = 0; // the shortest segment that takes a piece
     double depth = 0;     // the pieces' depth, in scene units
@@ -1007,14 +1290,87 @@ bool ReadShiftedPath(SCENE* scene, WORKTOPLAYING& w) {
             raw[i].z == raw[i + 1].z)
             continue;
         w.pts.push_back(raw[i]);
+        w.pathPoint.push_back(int(i));
     }
     return w.pts.size() >= 2;
 }
 
+// A run whose front faces another unit nearer than two front overhangs (two rows dropped front
+// to front, a unit standing against its front) reaches out by half the gap instead, so that
+// the two rows' worktops meet in the middle rather than one lying on the other; a run whose open
+// end stops short of the side of another run's unit standing off its front line (the blind leg
+// of an L whose corner unit went) reaches out no further than that side, where the other run's
+// worktop begins. Each segment so held is moved back toward its units. A point shared with a segment not square to it (a
+// straight joint, a mitre) is left where it is, and so is the segment. The most taken off is
+// kept for choosing the slab, which is cut down along the front.
+void HoldFrontsOffFacingUnits(SCENE* scene, WORKTOPLAYING& w) {
+    if (w.front <= 0 || !w.facing) return;
+    int32_t count = 0;
+    const POINT3D* drawn = scene->UsePath(w.path, &count);
+    const int n = int(w.pts.size());
+    if (!drawn || count < 2 || int(w.pathPoint.size()) != n) return;
+    const bool open = IsOpenPathOf(w.pts);
+    // How much each segment's overhang is cut by.
+    std::vector<double> cut(size_t(n), 0.0);
+    bool any = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        const int k = w.pathPoint[size_t(i)];
+        if (!PlainOrFree(Kind(w.pts[size_t(i)])) || k + 1 >= count) continue;
+        // Half the gap to a unit facing it, whose own worktop reaches out to meet it.
+        double reach = w.front;
+        const double gap = w.facing->Clearance(drawn[k], drawn[k + 1], 2.0 * w.front);
+        if (gap >= 0) reach = std::min(reach, std::floor(gap / 2));
+        // Up to a unit standing off its front line just beyond an open end of the run (the end
+        // of another run, whose worktop covers it to that line).
+        for (const bool far : {false, true}) {
+            const bool openEnd = open && (far ? i + 2 == n : i == 0);
+            const double off =
+                openEnd ? w.facing->BeyondEnd(drawn[k], drawn[k + 1], w.front, far) : -1;
+            if (off >= 0) reach = std::min(reach, std::floor(off));
+        }
+        if (reach >= w.front) continue;
+        cut[size_t(i)] = w.front - std::max(reach, 0.0);
+        any = true;
+    }
+    if (!any) return;
+    auto unit = [&](int i) {
+        const double l = PlanLength(w.pts[size_t(i)], w.pts[size_t(i + 1)]);
+        return std::pair{(double(w.pts[size_t(i + 1)].x) - w.pts[size_t(i)].x) / l,
+                         (double(w.pts[size_t(i + 1)].y) - w.pts[size_t(i)].y) / l};
+    };
+    // The segments either side of point k (-1 where the path ends there).
+    auto before = [&](int k) { return k > 0 ? k - 1 : open ? -1 : n - 2; };
+    auto after = [&](int k) { return k + 1 < n ? k : open ? -1 : 0; };
+    auto square = [&](int a, int b) {
+        if (a < 0 || b < 0) return true;
+        const auto [ax, ay] = unit(a);
+        const auto [bx, by] = unit(b);
+        return std::fabs(ax * bx + ay * by) < 0.01;
+    };
+    // A cut segment meeting another not square to it keeps its overhang.
+    for (int i = 0; i + 1 < n; ++i)
+        if (cut[size_t(i)] > 0 && (!square(before(i), i) || !square(i, after(i + 1))))
+            cut[size_t(i)] = 0;
+    std::vector<POINT3D> moved = w.pts;
+    for (int k = 0; k < n; ++k) {
+        double dx = 0, dy = 0;
+        for (const int seg : {before(k), after(k)}) {
+            if (seg < 0 || cut[size_t(seg)] <= 0) continue;
+            const auto [ux, uy] = unit(seg);
+            // Back toward the units: the segment's left.
+            dx += -uy * cut[size_t(seg)];
+            dy += ux * cut[size_t(seg)];
+        }
+        moved[size_t(k)].x = Clamp32(std::llround(w.pts[size_t(k)].x + dx));
+        moved[size_t(k)].y = Clamp32(std::llround(w.pts[size_t(k)].y + dy));
+    }
+    w.pts = std::move(moved);
+    w.cutOffFront = std::max(w.cutOffFront, Clamp32(std::llround(
+                                                *std::max_element(cut.begin(), cut.end()))));
+}
+
 bool IsOpenPath(const std::vector<POINT3D>& pts) {
-    const POINT3D& first = pts.front();
-    const POINT3D& last = pts.back();
-    return first.x != last.x || first.y != last.y || first.z != last.z;
+    return IsOpenPathOf(pts);
 }
 
 // A free plain end of an open run takes the side overhang, unless an object stands beside
@@ -1089,12 +1445,15 @@ void StartPiece(SCENE* scene, WORKTOPLAYING& w) {
 }
 
 // A segment too long for a slab over the corners its sinks and hobs ask it to cover is
-// jointed along its length, clear of them.
+// jointed along its length, clear of them; one that no slab holds even without covering a
+// corner (a run along a 4.2 m wall) is jointed into as few pieces as the slabs allow.
 void JointSegmentsTooLongForASlab(SCENE* scene, WORKTOPLAYING& w) {
     const double longest[2] = {LongestSlab(w.o, kSegPlain), LongestSlab(w.o, kSegFree)};
     for (int i = 0; i + 1 < int(w.pts.size()); ++i)
         if (JointAlongClearOfSetInArticles(scene, w.pts, i, w.depth, longest, double(w.shortest)))
             ++i;
+    for (int i = 0; i + 1 < int(w.pts.size()); ++i)
+        i += JointAlongALongSegment(scene, w.pts, i, w.depth, longest, double(w.shortest));
 }
 
 // At a right-angle corner (point k) one piece covers the corner and the other stops against
@@ -1295,16 +1654,18 @@ bool HandCornerOver(SCENE* scene, WORKTOPLAYING& w, SEGMENTPIECE& s, bool tooLon
 }
 
 // The piece no slab holds, noted for the designer: its length and depth, the longest slab, in
-// millimetres, and its segment's ends.
+// millimetres, its segment's ends and its range.
 void NoteRefusedPiece(const WORKTOPLAYING& w, const SEGMENTPIECE& s, const int32_t size[2],
                       int32_t longest) {
-    RefusedPiece& r = LastRefusedPiece();
-    r.refused = true;
+    RefusedPiece r;
     r.length = std::lround(size[0] * w.o.mmPerUnit);
     r.depth = std::lround(size[1] * w.o.mmPerUnit);
     r.longest = std::lround(longest * w.o.mmPerUnit);
     r.from = s.P;
     r.to = s.N;
+    w.article->GetCatalogName(r.catalog);
+    r.block = w.article->block;
+    RefusedPieces().push_back(r);
 }
 
 // The piece cut at its ends and switched to the slab that holds it, a corner handed over to a
@@ -1350,22 +1711,36 @@ int PutWorktopsOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t
                       int32_t side) {
     if (!article) return 0;
     WORKTOPLAYING w{.article = article, .path = path, .front = front, .side = side};
+    // The units are read once for a whole laying; a run laid alone reads them itself.
+    std::optional<FacingUnits> own;
+    w.facing = UnitsOfTheLaying();
+    if (!w.facing) w.facing = &own.emplace(scene);
     DropFrontOverhangOnUnit(scene, w);
     if (!ReadShiftedPath(scene, w)) return 1;
+    HoldFrontsOffFacingUnits(scene, w);
     PlaceOpenEnds(scene, w);
     StartPiece(scene, w);
     JointSegmentsTooLongForASlab(scene, w);
     ChooseCornerCovers(scene, w);
+    bool refused = false;
     for (int i = 0; i < w.Segments(); ++i) {
         SEGMENTPIECE s;
         if (!TakesAPiece(w, i, &s)) continue;
         ReadDirections(w, s);
         ChooseEndCuts(w, s);
         LayAlongSegment(w, s);
-        if (!FitToSlab(scene, w, s)) return 0;
+        const size_t noted = RefusedPieces().size();
+        if (!FitToSlab(scene, w, s)) {
+            // A piece no slab holds leaves that segment bare, noted for the designer; the others
+            // get their pieces. One that cannot be measured ends the laying.
+            if (RefusedPieces().size() == noted) return 0;
+            refused = true;
+            w.previousPiece = -1;
+            continue;
+        }
         if (!InsertPiece(scene, w, i)) return 0;
     }
-    return 1;
+    return refused ? 0 : 1;
 }
 
 } // namespace orvex

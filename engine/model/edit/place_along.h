@@ -12,8 +12,9 @@ namespace orvex {
 // Lays a path article along every scene path (path -1) or along the outermost path around
 // the one given: tiles fill the path's polygon, linear articles follow it, worktops are cut
 // into one piece per segment. The path store is put back after each path, so nothing made
-// on the way stays. Flag 0x4: a tile only at the article's own position. Returns the number
-// of objects added.
+// on the way stays. A worktop run no slab holds is left bare and the others laid; the designer
+// is told of each such run once, not again at the next laying that leaves it bare. Flag 0x4: a tile
+// only at the article's own position. Returns the number of objects added.
 int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, int32_t path,
                       uint32_t flags);
 // Asks the front overhang (scene units, in and out) for the first article of its catalogue
@@ -21,6 +22,9 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
 int AskFrontOverhang(SCENE* scene, const OBJECT* article, int32_t* overhang);
 // Forgets the kept front-overhang answer (the process-wide one every scene shares).
 void ResetFrontOverhangAnswer();
+// Forgets which worktop runs left bare the designer was told of at the last laying, so that
+// the next laying tells them all again.
+void ForgetToldBareRuns();
 // One tile per grid cell of the path's polygon and the paths inside it; 1, or 0 when an
 // insertion failed.
 int PutObjectOnPathGrid(SCENE* scene, const OBJECT* article, int32_t path, uint32_t flags);
@@ -28,8 +32,10 @@ int PutObjectOnPathGrid(SCENE* scene, const OBJECT* article, int32_t path, uint3
 // mitred piece per segment for a mitred cornice. 1, or 0 when an insertion failed.
 int PutLinearObjectOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t a, int32_t b);
 // One worktop piece per segment of the path offset by the front overhang, each knowing how
-// it meets its neighbours; free ends take the side overhang. 1, or 0 when a piece could not
-// be made or inserted.
+// it meets its neighbours; free ends take the side overhang; a front facing another unit nearer
+// than two overhangs reaches out by half the gap; a segment no slab holds is jointed
+// along its length. 1, or 0 when a piece could not be made or inserted: a piece no slab holds
+// leaves its segment bare, the others laid, and is told once the whole laying is done.
 int PutWorktopsOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t front,
                       int32_t side);
 // Marks as free (kind 1) each plain segment with no wall behind it within an end block's

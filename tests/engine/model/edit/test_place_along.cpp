@@ -4,6 +4,7 @@
 #include "../scene/finish_scene_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/geometry/geomath.h"
+#include "engine/base/hooks.h"
 #include "engine/base/vlist.h"
 #include "engine/model/edit/auto_contour.h"
 #include "engine/model/edit/object_place.h"
@@ -48,6 +49,7 @@ class PlaceAlong : public finishtest::DemoFinishesScene {
         DemoFinishesScene::SetUp();
         if (HasFatalFailure()) return;
         orvex::ResetFrontOverhangAnswer();
+        orvex::ForgetToldBareRuns();
         platform::ui::ClearEvents();
         worktop_ = WorktopBlock(0, "PT0");
         corner_ = WorktopBlock(2, "PT2");
@@ -71,6 +73,7 @@ class PlaceAlong : public finishtest::DemoFinishesScene {
     }
     void TearDown() override {
         orvex::ResetFrontOverhangAnswer();
+        orvex::ForgetToldBareRuns();
         platform::ui::ClearEvents();
         DemoFinishesScene::TearDown();
     }
@@ -438,20 +441,139 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
     }
 }
 
-TEST_F(PlaceAlong, APieceWithoutAnElementOfItsSizeEndsThePlacing) {
-    // Pieces of 2 m at most (or the element's own 3 m): the first piece fits, the second
-    // (3.5 m) does not, and the next path is not used.
+// A run no slab holds, even without a corner to cover, is cut into the fewest pieces the slabs
+// allow, meeting straight on, each joint at its even share of the run: a 4.2 m wall is common
+// and the slabs stop at 4 m here (2 m in the second case). Each piece lies along its stretch of
+// the run, the next path is laid too, and nothing is told.
+TEST_F(PlaceAlong, ARunLongerThanTheLongestSlabIsJointedIntoTheFewestPieces) {
+    struct Case {
+        const char* name;
+        int32_t longest, length;
+        std::vector<int32_t> joints; // along the run, mm from its start
+    };
+    const Case cases[] = {{"4200 on slabs of 4000", 4000, 4200, {2100}},
+                          {"6500 on slabs of 4000", 4000, 6500, {3250}},
+                          {"9000 on slabs of 4000", 4000, 9000, {3000, 6000}},
+                          {"3500 on slabs of 2000", 2000, 3500, {1750}},
+                          {"4000 on slabs of 4000: one piece", 4000, 4000, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        s = NewTestScene();
+        orvex::ClearMessageBoxLog();
+        UseBlock(worktop_)->maxWidth = int16_t(c.longest);
+        Path({P(0, 0), P(c.length, 0)}, 0);
+        Path({P(10000, 0), P(11000, 0)}, 1);
+        const OBJECT a = Article(worktop_);
+        EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), int(c.joints.size()) + 2);
+        const auto pieces = Pieces();
+        ASSERT_EQ(pieces.size(), c.joints.size() + 2);
+        std::vector<int32_t> ends = {0};
+        ends.insert(ends.end(), c.joints.begin(), c.joints.end());
+        ends.push_back(c.length);
+        for (size_t k = 0; k + 1 < ends.size(); ++k) {
+            SCOPED_TRACE("piece " + std::to_string(k));
+            const Front f = SceneFront(pieces[k]);
+            ExpectNear(f.end1, ends[k], 0, "near end");
+            ExpectNear(f.end0, ends[k + 1], 0, "far end");
+            EXPECT_LE(pieces[k]->size.x, c.longest);
+            // Straight on at a joint, the run's own ends uncut.
+            EXPECT_EQ(+pieces[k]->endCut[1], k == 0 ? 0 : 1);
+            EXPECT_EQ(+pieces[k]->endCut[0], k + 2 == ends.size() ? 0 : 1);
+        }
+        const Front other = SceneFront(pieces.back());
+        ExpectNear(other.end1, 10000, 0, "the next path's piece");
+        EXPECT_TRUE(orvex::MessageBoxLog().empty());
+    }
+}
+
+// A sink the length of the run leaves nowhere for a joint: that run alone stays bare, every
+// other run is laid, and the designer is told of each bare run once. Laid again (the desktop lays
+// every worktop again after each drop) nothing more is told while the same runs stay bare; a run
+// left bare anew is told; once forgotten, all are told again.
+TEST_F(PlaceAlong, ARunNoJointFitsStaysBareTheOthersAreLaidAndItIsToldOnce) {
     UseBlock(worktop_)->maxWidth = 2000;
-    Path({P(0, 0), P(1500, 0), P(5000, 0)}, 0);
+    // An article set into the worktop along nearly all of a 3.5 m run, and one along a 3 m run.
+    std::vector<int> setIns;
+    auto setIn = [&](int32_t x, int32_t y, int32_t w) {
+        const int r = AddTestObject(s, 5000 + s->GetObjectNb());
+        setIns.push_back(r);
+        OBJECT* o = s->UseObject(r);
+        o->kind = OBJTYPE_STANDARD;
+        o->state |= kObjCatalogued;
+        o->blockFlags |= 0x2000; // kept out of the collisions
+        o->altitudeType = 1;
+        o->pos = POINT3D{x, y, 910, 0};
+        o->size = POINT3D{w, 400, 40, 0};
+        o->mmPerUnit = 1.0;
+        // Its plan entry, once the scene is built.
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
+        for (const int k : setIns)
+            ASSERT_EQ(realentries::PutBoxPlanEntry(s, k), 1);
+    };
+    setIn(200, 100, 3100);
+    Path({P(0, 0), P(3500, 0)}, 0);
     Path({P(10000, 0), P(11000, 0)}, 1);
+    Path({P(20000, 0), P(23000, 0)}, 2);
     const OBJECT a = Article(worktop_);
+    auto piecesLaid = [&] {
+        std::vector<OBJECT*> out;
+        for (OBJECT* o : Pieces())
+            if (o->kind == OBJTYPE_PLANARTICLE) out.push_back(o);
+        return out;
+    };
+    auto told = [] {
+        std::vector<std::string> out;
+        for (const orvex::MessageBoxRecord& m : orvex::MessageBoxLog())
+            if (m.text.find("plan de travail") != std::string::npos) out.push_back(m.text);
+        return out;
+    };
+    auto removePieces = [&] {
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            if (s->UseObject(r)->kind == OBJTYPE_PLANARTICLE) s->RemoveObject(r);
+    };
+    orvex::ClearMessageBoxLog();
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 3);
+    // The 3 m run jointed in two, the 1 m one whole; the 3.5 m one bare.
+    std::vector<OBJECT*> pieces = piecesLaid();
+    ASSERT_EQ(pieces.size(), 3u);
+    ExpectNear(SceneFront(pieces[0]).end1, 10000, 0, "the 1 m run");
+    ExpectNear(SceneFront(pieces[1]).end1, 20000, 0, "the 3 m run's first piece");
+    ExpectNear(SceneFront(pieces[2]).end0, 23000, 0, "the 3 m run's second piece");
+    std::vector<std::string> texts = told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("3500 mm"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("2000 mm"), std::string::npos) << texts[0];
+
+    // Laid again as after a drop: the same run bare, nothing told.
+    orvex::ClearMessageBoxLog();
+    removePieces();
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 3);
+    EXPECT_EQ(piecesLaid().size(), 3u);
+    EXPECT_TRUE(told().empty());
+
+    // A sink along the 3 m run too: that run is told, the first is not again.
+    setIn(20200, 100, 2600);
+    orvex::ClearMessageBoxLog();
+    removePieces();
     EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
-    // The path alone: the same failure, the first piece stays.
-    FreeTestScene(s);
-    s = NewTestScene();
-    Path({P(0, 0), P(1500, 0), P(5000, 0)});
+    EXPECT_EQ(piecesLaid().size(), 1u);
+    texts = told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("3000 mm"), std::string::npos) << texts[0];
+
+    // Forgotten: both told again, one message each.
+    orvex::ForgetToldBareRuns();
+    orvex::ClearMessageBoxLog();
+    removePieces();
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
+    EXPECT_EQ(told().size(), 2u);
+
+    // The path alone: its segment bare, the answer 0, nothing laid.
+    orvex::ClearMessageBoxLog();
+    removePieces();
     EXPECT_EQ(orvex::PutWorktopsOnPath(s, &a, 0, 0, 0), 0);
-    EXPECT_EQ(s->GetObjectNb(), 1);
+    EXPECT_TRUE(piecesLaid().empty());
 }
 
 // ---- worktops: the ends of a run ----
