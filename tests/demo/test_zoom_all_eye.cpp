@@ -239,9 +239,10 @@ TEST_F(ZoomAllEye, EveryTemplateTurnedUpOrDownThenZoomedShowsTheKitchen) {
 
 // A camera standing outside the room behind its top wall, looking across it at the run along the
 // bottom wall: "zoom all" leaves the top wall out of the picture, as the view's own leaving out
-// (never the designer's hiding). Put back inside the room through the observer calls, the eye
-// finds the wall back at once, and so does a scene saved and opened again, wherever the eye stood
-// when it was saved; a wall the designer hid by hand stays hidden through all of it.
+// (never the designer's hiding), and "select all" still takes it. Put back inside the
+// room through the observer calls, the eye finds the wall back at once, and so does a scene saved
+// and opened again, wherever the eye stood when it was saved; a wall the designer hid by hand stays
+// hidden through all of it.
 TEST_F(ZoomAllEye, AWallLeftOutComesBackOnceTheEyeNoLongerStandsBehindIt) {
     struct Case {
         const char* room;
@@ -296,6 +297,12 @@ TEST_F(ZoomAllEye, AWallLeftOutComesBackOnceTheEyeNoLongerStandsBehindIt) {
         };
         standBehindTheTopWall();
         if (HasFatalFailure()) return;
+        ASSERT_EQ(SE1015(0), 1);
+        {
+            const OBJECT* w = Scene()->UseObject(Scene()->GetObjectRankFromId(top));
+            EXPECT_TRUE(w && (w->state & kObjSelected)) << "select all leaves the wall out";
+        }
+        ASSERT_EQ(SSL003(0, ""), 1);
         // Into the room by the flat calls: the wall comes back at once.
         ASSERT_EQ(SV0010(0, int(y1_ - 500)), 1);
         EXPECT_FALSE(leftOut(top)) << "the eye moved into the room";

@@ -351,6 +351,8 @@ struct ShownCorners {
     std::vector<int> ranks;
     POINT3D lo{INT32_MAX, INT32_MAX, INT32_MAX, 0}, hi{INT32_MIN, INT32_MIN, INT32_MIN, 0};
     bool ofTheKitchen = false;
+    // The middle of everything shown, room and kitchen.
+    POINT3D all{0, 0, 0, 0};
     bool Empty() const { return corners.empty(); }
     POINT3D Middle() const {
         return POINT3D{int32_t((int64_t(lo.x) + hi.x) / 2), int32_t((int64_t(lo.y) + hi.y) / 2),
@@ -383,7 +385,21 @@ ShownCorners ShownInTheRoom(SCENE* scene) {
                           std::max(int32_t(into.hi.z), int32_t(hi.z)), 0};
     }
     kitchen.ofTheKitchen = true;
-    return kitchen.Empty() ? room : kitchen;
+    ShownCorners& shown = kitchen.Empty() ? room : kitchen;
+    if (!kitchen.Empty() && !room.Empty()) {
+        const POINT3D lo{std::min(int32_t(kitchen.lo.x), int32_t(room.lo.x)),
+                         std::min(int32_t(kitchen.lo.y), int32_t(room.lo.y)),
+                         std::min(int32_t(kitchen.lo.z), int32_t(room.lo.z)), 0};
+        const POINT3D hi{std::max(int32_t(kitchen.hi.x), int32_t(room.hi.x)),
+                         std::max(int32_t(kitchen.hi.y), int32_t(room.hi.y)),
+                         std::max(int32_t(kitchen.hi.z), int32_t(room.hi.z)), 0};
+        shown.all =
+            POINT3D{int32_t((int64_t(lo.x) + hi.x) / 2), int32_t((int64_t(lo.y) + hi.y) / 2),
+                    int32_t((int64_t(lo.z) + hi.z) / 2), 0};
+    } else {
+        shown.all = shown.Middle();
+    }
+    return shown;
 }
 
 // Whether the wall at rank stands between the eye and what is shown in the room: the eye stands
@@ -467,30 +483,34 @@ EyeNeed NeedOfKitchen(OBSERVER* camera, const ShownCorners& kitchen) {
     return need;
 }
 
-// A camera that does not look at the kitchen at all (its middle outside the field, or behind
-// the eye: a new scene's first camera looks at the plan's origin, wherever the room was drawn)
-// is moved across its own view, its angles kept, until its line of sight passes through the
-// kitchen's middle.
-void AimAcrossAtKitchen(OBSERVER* camera, const ShownCorners& kitchen) {
-    if (kitchen.Empty()) return;
+// A camera that does not look at the room at all (the middle of what is shown, room and
+// kitchen, outside its field or behind the eye: a new scene's first camera looks at the plan's
+// origin, wherever the room was drawn) is moved across its own view, its angles kept, until its
+// line of sight passes through the kitchen's middle; true when it was.
+bool AimAcrossAtKitchen(OBSERVER* camera, const ShownCorners& kitchen) {
+    if (kitchen.Empty()) return false;
     int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, d = 0, half = 0,
             parallel = 0;
     OBSERVER::GetProjectionParams(camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
                                   &parallel);
-    const POINT3D middle = kitchen.Middle();
-    POINT3D cam;
-    POINT2D view;
-    OBSERVER::ProjectPoints3D(camera, 1, &middle, &cam, &view);
-    const double depth = double(cam.y) - camY;
-    const double dx = double(cam.x) - camX, dz = double(cam.z) - camZ;
-    if (depth > kFitNearDepth && std::max(std::fabs(dx), std::fabs(dz)) * d / kHalfField <= depth)
-        return;
+    const POINT3D points[2] = {kitchen.all, kitchen.Middle()};
+    POINT3D cam[2];
+    POINT2D view[2];
+    OBSERVER::ProjectPoints3D(camera, 2, points, cam, view);
+    const double depth = double(cam[0].y) - camY;
+    if (depth > kFitNearDepth &&
+        std::max(std::fabs(double(cam[0].x) - camX), std::fabs(double(cam[0].z) - camZ)) * d /
+                kHalfField <=
+            depth)
+        return false;
+    const double dx = double(cam[1].x) - camX, dz = double(cam[1].z) - camZ;
     POINT3DD right{1, 0, 0}, up{0, 0, 1};
     camera->RotateVectorToScene(&right);
     camera->RotateVectorToScene(&up);
     camera->Move(Clamp32(std::llround(dx * right.x + dz * up.x)),
                  Clamp32(std::llround(dx * right.y + dz * up.y)),
                  Clamp32(std::llround(dx * right.z + dz * up.z)));
+    return true;
 }
 
 // A line of sight whose rise or fall is below this share of its length is level.
@@ -521,9 +541,15 @@ bool StepAlongSight(const OBSERVER& camera, double back, double clear, double* s
 
 } // namespace
 
-namespace orvex {
+namespace orvex {} // namespace orvex
 
-void UpdateWallsLeftOut(SCENE* scene, bool leaveNew) {
+namespace {
+
+// What a decision on the walls left out may do: bring back those no longer standing between,
+// also leave out the walls the eye stands in, or also leave out every wall now standing between.
+enum class Leaving { BringBack, EyeInWall, AllBetween };
+
+void DecideWallsLeftOut(SCENE* scene, Leaving leaving) {
     if (scene->viewMode != 2) return;
     const OBSERVER& camera = scene->store3D.perspective;
     if (camera.flags & kObserverElevation) return;
@@ -531,7 +557,7 @@ void UpdateWallsLeftOut(SCENE* scene, bool leaveNew) {
     auto isWall = [&](const OBJECT* o) {
         return o && o->kind == OBJTYPE_WALL && !(o->state & kObjDeleted);
     };
-    if (!leaveNew) {
+    if (leaving == Leaving::BringBack) {
         // Only walls left out may come back: none, nothing to decide.
         bool any = false;
         for (int rank = 0; rank < n && !any; ++rank) {
@@ -547,14 +573,28 @@ void UpdateWallsLeftOut(SCENE* scene, bool leaveNew) {
         OBJECT* o = scene->UseObject(rank);
         if (!isWall(o)) continue;
         const bool left = (o->state & kObjNotInViewMode) != 0;
-        if (!left && !leaveNew) continue;
-        const bool leave = WallBetweenEyeAndRoom(scene, rank, eye, shown);
+        bool leave = false;
+        if (left || leaving == Leaving::AllBetween) {
+            leave = WallBetweenEyeAndRoom(scene, rank, eye, shown);
+        } else if (leaving == Leaving::EyeInWall) {
+            int32_t count = 0;
+            const POINT2D* ring = scene->UseObjectPlanPoints(rank, &count);
+            leave = ring && count >= 3 && geom::RingHolds(ring, count, eye.x, eye.y);
+        }
         if (leave == left) continue;
         o->state = leave ? (o->state | kObjNotInViewMode) : (o->state & ~kObjNotInViewMode);
         scene->UpdateObjectEntriesState(rank);
         changed = true;
     }
     if (changed) scene->store3D.flags |= kStoreProjectionOld;
+}
+
+} // namespace
+
+namespace orvex {
+
+void UpdateWallsLeftOut(SCENE* scene, bool leaveNew) {
+    DecideWallsLeftOut(scene, leaveNew ? Leaving::AllBetween : Leaving::BringBack);
 }
 
 int StepPerspectiveEyeBack(SCENE* scene) {
@@ -622,7 +662,8 @@ int StepPerspectiveEyeBack(SCENE* scene) {
         camera = trial;
         scene->store3D.flags |= kStoreProjectionOld;
     }
-    UpdateWallsLeftOut(scene, true);
+    // The walls now standing between the eye and the kitchen are left out of the picture.
+    DecideWallsLeftOut(scene, Leaving::AllBetween);
     return moved ? 1 : 0;
 }
 
