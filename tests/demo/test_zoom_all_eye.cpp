@@ -14,11 +14,13 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/draw/observer.h"
 #include "engine/geometry/polyrel.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,8 +61,10 @@ class ZoomAllEye : public demotest::DroppingSession {
 
     // The share of the picture's pixels the kitchen changes: drawn with it and with it hidden.
     // A wall standing between the eye and the kitchen leaves it nothing to change.
-    double KitchenShare(const std::string& name) {
-        constexpr int kWidth = 400, kHeight = 300;
+    // With `span`, the larger of the shares of the picture's width and height that the changed
+    // pixels span.
+    double KitchenShare(const std::string& name, int kWidth = 400, int kHeight = 300,
+                        double* span = nullptr) {
         const std::string with = copy_.Path(name + "-with.bmp");
         const std::string without = copy_.Path(name + "-without.bmp");
         EXPECT_EQ(SF1005(0, with.c_str(), kWidth, kHeight, "FFFFFF", 0, -1, 1), 1);
@@ -74,10 +78,18 @@ class ZoomAllEye : public demotest::DroppingSession {
         const demotest::Bitmap a(testsupport::ReadHostFile(with));
         const demotest::Bitmap b(testsupport::ReadHostFile(without));
         if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
-        int changed = 0;
+        int changed = 0, x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
         for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x)
-                changed += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+            for (int x = 0; x < a.width; ++x) {
+                if ((a.At(x, y) & 0xFFFFFF) == (b.At(x, y) & 0xFFFFFF)) continue;
+                ++changed;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y),
+                y1 = std::max(y1, y);
+            }
+        if (span)
+            *span = x1 < x0
+                        ? 0.0
+                        : std::max(double(x1 - x0 + 1) / a.width, double(y1 - y0 + 1) / a.height);
         return double(changed) / (double(a.width) * a.height);
     }
 
@@ -187,6 +199,198 @@ TEST_F(ZoomAllEye, TheEyeStaysInTheRoomAndTheKitchenShows) {
             EXPECT_EQ(EyeFault(), "");
         }
     }
+}
+
+// A kitchen framed by "zoom all" spans most of the picture's width or height, and is more than
+// a sliver of it.
+constexpr double kKitchenSpans = 0.6, kKitchenFills = 0.03;
+
+// Every room template with its kitchen, the camera it opens with turned up or down as the
+// desktop's turning buttons turn it, then "zoom all": the kitchen fills the picture, the eye over
+// the floor and behind no wall the picture shows, however steep the turn.
+TEST_F(ZoomAllEye, EveryTemplateTurnedUpOrDownThenZoomedShowsTheKitchen) {
+    const char* const kRooms[] = {"0000.SCN", "0001.SCN", "0010.SCN", "0011.SCN",
+                                  "0100.SCN", "0101.SCN", "0110.SCN", "0111.SCN",
+                                  "1000.SCN", "1001.SCN", "1010.SCN", "1011.SCN",
+                                  "1100.SCN", "1101.SCN", "1110.SCN", "1111.SCN"};
+    for (const char* room : kRooms) {
+        const bool counterClockwise = room[3] == '1' && room[0] == '1';
+        SCOPED_TRACE(testing::Message()
+                     << room << (counterClockwise ? ", walls the other way" : ""));
+        LayKitchen(room, counterClockwise);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(SV0000(0, 4), 1);
+        const OBSERVER opening = Scene()->store3D.perspective;
+        for (const int tilt : {0, 20, 40, 60, 80, -20, -40, -60, -80}) {
+            SCOPED_TRACE(testing::Message() << "turned up " << tilt << " degrees");
+            Scene()->store3D.perspective = opening;
+            Scene()->store3D.flags |= kStoreProjectionOld;
+            ASSERT_EQ(SV0005(0, tilt), 1);
+            ASSERT_EQ(SZ1005(0), 1);
+            EXPECT_EQ(EyeFault(), "");
+            {
+                double span = 0;
+                EXPECT_GT(KitchenShare("turned", 200, 150, &span), kKitchenFills);
+                EXPECT_GT(span, kKitchenSpans);
+            }
+        }
+    }
+}
+
+// A camera standing outside the room behind its top wall, looking across it at the run along the
+// bottom wall: "zoom all" leaves the top wall out of the picture, as the view's own leaving out
+// (never the designer's hiding), and "select all" still takes it. Put back inside the
+// room through the observer calls, the eye finds the wall back at once, and so does a scene saved
+// and opened again, wherever the eye stood when it was saved; a wall the designer hid by hand stays
+// hidden through all of it.
+TEST_F(ZoomAllEye, AWallLeftOutComesBackOnceTheEyeNoLongerStandsBehindIt) {
+    struct Case {
+        const char* room;
+        bool counterClockwise;
+    };
+    const Case cases[] = {{"1111.SCN", false}, {"1100.SCN", true}, {"1110.SCN", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.room << (c.counterClockwise ? ", walls the other way" : ""));
+        LayKitchen(c.room, c.counterClockwise);
+        if (HasFatalFailure()) return;
+        // The walls by side: the top one stands over the room's inside, the right one past it.
+        int top = -1, right = -1;
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            OBJECT* w = Scene()->UseObject(r);
+            if (!w || w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            const demotest::PlanBox b = demotest::FootprintBox(w);
+            if (b.AlongX() && b.y0 >= y1_ - 1) top = w->id;
+            if (!b.AlongX() && b.x0 >= x1_ - 1) right = w->id;
+        }
+        ASSERT_GE(top, 0);
+        ASSERT_GE(right, 0);
+        auto leftOut = [&](int32_t id) {
+            const OBJECT* w = Scene()->UseObject(Scene()->GetObjectRankFromId(id));
+            return w && (w->state & kObjNotInViewMode) != 0;
+        };
+        auto hidden = [&](int32_t id) {
+            const OBJECT* w = Scene()->UseObject(Scene()->GetObjectRankFromId(id));
+            return w && (w->state & kObjHidden) != 0;
+        };
+        // The right wall hidden by hand.
+        ASSERT_EQ(SSL003(0, std::to_string(right).c_str()), 1);
+        ASSERT_EQ(SSL010(0), 1);
+        ASSERT_EQ(SSL003(0, ""), 1);
+        ASSERT_EQ(SV0000(0, 4), 1);
+        const double cx = (x0_ + x1_) / 2;
+        auto standBehindTheTopWall = [&] {
+            OBSERVER& camera = Scene()->store3D.perspective;
+            camera.eye = POINT3D{int32_t(cx), int32_t(y1_ + 2500), 1700, 0};
+            camera.LookAt(int32_t(cx), int32_t(y0_), 700);
+            Scene()->options2 |= kScenePerspectivePlaced;
+            Scene()->store3D.flags |= kStoreProjectionOld;
+            ASSERT_EQ(SZ1005(0), 1);
+            ASSERT_TRUE(leftOut(top)) << "the wall between the eye and the kitchen shows";
+            EXPECT_FALSE(hidden(top)) << "the wall left out is hidden as by the designer";
+            EXPECT_EQ(EyeFault(), "");
+            {
+                double span = 0;
+                EXPECT_GT(KitchenShare("behind", 200, 150, &span), kKitchenFills);
+                EXPECT_GT(span, kKitchenSpans);
+            }
+        };
+        standBehindTheTopWall();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(SE1015(0), 1);
+        {
+            const OBJECT* w = Scene()->UseObject(Scene()->GetObjectRankFromId(top));
+            EXPECT_TRUE(w && (w->state & kObjSelected)) << "select all leaves the wall out";
+        }
+        ASSERT_EQ(SSL003(0, ""), 1);
+        // Into the room by the flat calls: the wall comes back at once.
+        ASSERT_EQ(SV0010(0, int(y1_ - 500)), 1);
+        EXPECT_FALSE(leftOut(top)) << "the eye moved into the room";
+        standBehindTheTopWall();
+        if (HasFatalFailure()) return;
+        // Turned half round what it looks at: the eye on the room's other side.
+        ASSERT_EQ(SV0004(0, SV0002(0) + 180), 1);
+        EXPECT_FALSE(leftOut(top)) << "the camera turned half round";
+        standBehindTheTopWall();
+        if (HasFatalFailure()) return;
+        // Saved while left out, opened again, then the eye put into the room.
+        const std::string file = copy_.Path("left-out.scn");
+        ASSERT_EQ(SF1001(0, file.c_str()), 1);
+        ASSERT_EQ(SF1000(0, file.c_str()), 1);
+        ASSERT_EQ(SV0000(0, 4), 1);
+        ASSERT_EQ(SV0011(0, 1500), 1);
+        ASSERT_EQ(SV0010(0, int(y1_ - 500)), 1);
+        EXPECT_FALSE(leftOut(top)) << "opened again, the eye moved into the room";
+        // Saved with the eye back in the room, opened again: the wall shows in the first picture.
+        standBehindTheTopWall();
+        if (HasFatalFailure()) return;
+        Scene()->store3D.perspective.eye.y = int32_t(y1_ - 500);
+        Scene()->store3D.perspective.UpdateCameraAxesEye();
+        Scene()->store3D.flags |= kStoreProjectionOld;
+        ASSERT_EQ(SF1001(0, file.c_str()), 1);
+        ASSERT_EQ(SF1000(0, file.c_str()), 1);
+        ASSERT_EQ(SV0000(0, 4), 1);
+        const std::string picture = copy_.Path("reopened.bmp");
+        EXPECT_EQ(SF1005(0, picture.c_str(), 200, 150, "FFFFFF", 0, -1, 1), 1);
+        EXPECT_FALSE(leftOut(top)) << "opened again with the eye in the room";
+        // The wall hidden by hand stayed hidden all along.
+        EXPECT_TRUE(hidden(right));
+        EXPECT_FALSE(leftOut(right));
+    }
+}
+
+// A session's own new scene, its room laid by hand far off the plan's origin, its walls either
+// way round, a run of units along its bottom wall: the first camera looks at the plan's origin,
+// away from the room, and "zoom all" brings the kitchen into its picture from over the floor,
+// with no wall the picture shows standing between the eye and the kitchen.
+TEST_F(ZoomAllEye, AHandLaidRoomOffTheOriginIsShownInANewScene) {
+    for (const bool clockwise : {true, false})
+        for (const POINT2D centre : {POINT2D{20000, 15000}, POINT2D{-30000, 2000}}) {
+            SCOPED_TRACE(std::string(clockwise ? "clockwise" : "counter-clockwise") + " about (" +
+                         std::to_string(centre.x) + ", " + std::to_string(centre.y) + ")");
+            ASSERT_EQ(SF1016(0, 0, 4000, 3000, 2500), 1);
+            const int32_t cx = centre.x, cy = centre.y;
+            const POINT3D corners[4] = {{cx - 2000, cy + 1500, 0, 0},
+                                        {cx + 2000, cy + 1500, 0, 0},
+                                        {cx + 2000, cy - 1500, 0, 0},
+                                        {cx - 2000, cy - 1500, 0, 0}};
+            for (int k = 0; k < 4; ++k) {
+                const POINT3D* a = &corners[clockwise ? k : (k + 1) % 4];
+                const POINT3D* b = &corners[clockwise ? (k + 1) % 4 : k];
+                ASSERT_GE(orvex::PutSystemObject(Scene(), OBJTYPE_WALL, a, b, 0, -1, 2500, 0), 0);
+            }
+            ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+            ASSERT_EQ(SV0000(0, 0), 1);
+            ASSERT_EQ(SZ1004(0), 1);
+            // The room's inside: up to the walls' faces toward its middle.
+            x0_ = cx - 2000, y0_ = cy - 1500, x1_ = cx + 2000, y1_ = cy + 1500;
+            for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+                OBJECT* w = Scene()->UseObject(r);
+                if (w->kind != OBJTYPE_WALL) continue;
+                const demotest::PlanBox b = demotest::FootprintBox(w);
+                if (b.AlongX())
+                    (b.y0 > cy ? y1_ : y0_) = b.y0 > cy ? std::min(y1_, b.y0) : std::max(y0_, b.y1);
+                else
+                    (b.x0 > cx ? x1_ : x0_) = b.x0 > cx ? std::min(x1_, b.x0) : std::max(x0_, b.x1);
+            }
+            const demotest::WallSide bottom = demotest::WallSideOf(2, x0_, y0_, x1_, y1_);
+            const double nx = -bottom.uy, ny = bottom.ux;
+            for (int i = 0; i < 4; ++i) {
+                const double along = 600 + 600 * i + 300;
+                ASSERT_GE(Drop("MB1P060", bottom.x + along * bottom.ux + 300 * nx,
+                               bottom.y + along * bottom.uy + 300 * ny, bottom.angle),
+                          0);
+            }
+            SE1013(0, "DEMO", "PT120", "0", 1);
+            ASSERT_EQ(SV0000(0, 4), 1);
+            ASSERT_EQ(SZ1005(0), 1);
+            EXPECT_EQ(EyeFault(), "");
+            {
+                double span = 0;
+                EXPECT_GT(KitchenShare("new-scene", 200, 150, &span), kKitchenFills);
+                EXPECT_GT(span, kKitchenSpans);
+            }
+        }
 }
 
 } // namespace

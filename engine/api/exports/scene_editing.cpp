@@ -199,6 +199,16 @@ int RunCommand(SCENE* scene, int command, bool viewWrites) {
     case kSelectAll: {
         const RECT2D everywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
         scene->SelectObjectsInRect2D(kObjSelected, &everywhere, 1, scene->viewMode != 0, 0);
+        // A wall the perspective leaves out of its picture, the eye standing behind it, still
+        // stands in the room: everything taken, it goes with the rest.
+        if (scene->viewMode == 2)
+            for (int rank = 0; rank < scene->GetObjectNb(); ++rank) {
+                const OBJECT* o = scene->UseObject(rank);
+                if (o && o->kind == OBJTYPE_WALL && (o->state & kObjNotInViewMode) &&
+                    !(o->state & (kObjHidden | kObjHiddenByLayer | kObjExcludedMask |
+                                  kObjNotSelectable)))
+                    scene->SetObjectState(rank, kObjSelected, 1);
+            }
         return 1;
     }
     case kInvertSelection:

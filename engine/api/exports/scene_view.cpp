@@ -60,6 +60,8 @@ int SCN_SetObserverAngle(int32_t session, int degrees, bool vertical) {
         else
             eye.SetHorizontalAngle(a);
         scene->store3D.flags |= kStoreProjectionOld;
+        // A wall left out because the eye stood behind it comes back once it no longer does.
+        orvex::UpdateWallsLeftOut(scene, false);
         return 1;
     });
 }
@@ -78,6 +80,7 @@ int SCN_SetObserverPos(int32_t session, int value, int axis) {
         const int32_t by = int32_t(int64_t(value) - at);
         eye.Move(axis == 0 ? by : 0, axis == 1 ? by : 0, axis == 2 ? by : 0);
         scene->store3D.flags |= kStoreProjectionOld;
+        orvex::UpdateWallsLeftOut(scene, false);
         return 1;
     });
 }

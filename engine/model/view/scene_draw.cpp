@@ -537,6 +537,9 @@ int PrepareViewStore(SCENE* scene, int which, HWND projectionWindow, uint32_t fl
     scene->store3D.SetObjectList(objects);
     SCENE2D& store = which == 0 ? scene->store2D : scene->store3D;
     if (!(store.flags & (kStoreParallel | kStore3D))) return 0;
+    // Whatever moved the camera since (a call, a walk, a scene opened again), a wall the
+    // perspective left out stays out only while it stands between the eye and the kitchen.
+    if (which != 0) UpdateWallsLeftOut(scene, false);
     int ok = 1;
     if (store.flags & kStoreProjectionOld) {
         // The projection draws the outlines as it goes in the progress window.

@@ -154,6 +154,7 @@ void PlaceViewForExport(SCENE* scene, int drawMode, uint32_t exportFlags) {
     } else if (scene->viewMode == 2) {
         if (!(scene->options2 & kScenePerspectivePlaced)) orvex::SetTheBestObserver(scene);
     }
+    orvex::UpdateWallsLeftOut(scene, false);
     if ((scene->viewMode == 1 || scene->viewMode == 2) && (space.flags & kStoreProjectionOld))
         space.Observe(0, nullptr);
 

@@ -8,7 +8,6 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/room_place.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/wall_facing.h"
 #include "engine/model/view/scene_views.h"
 #include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/dc.h"
@@ -17,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,8 +50,6 @@ constexpr double kFitNearDepth = 100.0;
 constexpr int32_t kMaxEyeStepBack = 100000;
 // A framed perspective keeps this share of its larger side free on each side.
 constexpr int64_t kPerspectiveFitMarginShare = 24;
-// A line of sight this near the vertical has no level way back worth taking.
-constexpr double kLeastLevelShare = 0.05;
 // How far the eye keeps from a wall's face and from the floor when it steps back, mm.
 constexpr double kEyeClearanceMM = 100.0;
 // States of the objects a perspective does not show.
@@ -344,39 +343,259 @@ double RoomLimitedStep(SCENE* scene, const POINT3D& eye, double bx, double by, d
     return limit;
 }
 
-// The walls the eye stands behind, outside the room: when "zoom all" had to step the eye past
-// them to take the kitchen in, the perspective leaves them out of its picture (the view's own
-// hiding, as an elevation leaves out what it does not show), so that the picture is the kitchen
-// and not the wall. A wall so left out comes back as soon as the eye no longer stands behind
-// it; without such a step no wall is left out that was shown, save one the eye stands in.
-void LeaveOutWallsBeforeEye(SCENE* scene, const POINT3D& eye, bool steppedOut) {
-    if (scene->viewMode != 2) return;
+// The corners of the 3D boxes of what the perspective shows in the room: the kitchen (what
+// stands in it), or, when none of it is shown, the room's own pieces. Each corner keeps the rank
+// of its object, so that a wall is never found between the eye and itself.
+struct ShownCorners {
+    std::vector<POINT3D> corners;
+    std::vector<int> ranks;
+    POINT3D lo{INT32_MAX, INT32_MAX, INT32_MAX, 0}, hi{INT32_MIN, INT32_MIN, INT32_MIN, 0};
+    bool ofTheKitchen = false;
+    // The middle of everything shown, room and kitchen.
+    POINT3D all{0, 0, 0, 0};
+    bool Empty() const { return corners.empty(); }
+    POINT3D Middle() const {
+        return POINT3D{int32_t((int64_t(lo.x) + hi.x) / 2), int32_t((int64_t(lo.y) + hi.y) / 2),
+                       int32_t((int64_t(lo.z) + hi.z) / 2), 0};
+    }
+};
+
+ShownCorners ShownInTheRoom(SCENE* scene) {
+    ShownCorners kitchen, room;
     const int n = scene->GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
+        BOX3D box;
+        bool ofTheRoom = false;
+        if (!ShownBox3D(scene, rank, &box, &ofTheRoom)) continue;
+        // An opening lies in its wall: a line of sight to it ends in the wall.
+        const OBJECT* o = scene->UseObject(rank);
+        if (ofTheRoom && IsOpeningKind(o->kind)) continue;
+        ShownCorners& into = ofTheRoom ? room : kitchen;
+        const POINT3D lo = box.min, hi = box.max;
+        for (int c = 0; c < 8; ++c) {
+            into.corners.push_back(
+                POINT3D{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z, 0});
+            into.ranks.push_back(rank);
+        }
+        into.lo = POINT3D{std::min(int32_t(into.lo.x), int32_t(lo.x)),
+                          std::min(int32_t(into.lo.y), int32_t(lo.y)),
+                          std::min(int32_t(into.lo.z), int32_t(lo.z)), 0};
+        into.hi = POINT3D{std::max(int32_t(into.hi.x), int32_t(hi.x)),
+                          std::max(int32_t(into.hi.y), int32_t(hi.y)),
+                          std::max(int32_t(into.hi.z), int32_t(hi.z)), 0};
+    }
+    kitchen.ofTheKitchen = true;
+    ShownCorners& shown = kitchen.Empty() ? room : kitchen;
+    if (!kitchen.Empty() && !room.Empty()) {
+        const POINT3D lo{std::min(int32_t(kitchen.lo.x), int32_t(room.lo.x)),
+                         std::min(int32_t(kitchen.lo.y), int32_t(room.lo.y)),
+                         std::min(int32_t(kitchen.lo.z), int32_t(room.lo.z)), 0};
+        const POINT3D hi{std::max(int32_t(kitchen.hi.x), int32_t(room.hi.x)),
+                         std::max(int32_t(kitchen.hi.y), int32_t(room.hi.y)),
+                         std::max(int32_t(kitchen.hi.z), int32_t(room.hi.z)), 0};
+        shown.all =
+            POINT3D{int32_t((int64_t(lo.x) + hi.x) / 2), int32_t((int64_t(lo.y) + hi.y) / 2),
+                    int32_t((int64_t(lo.z) + hi.z) / 2), 0};
+    } else {
+        shown.all = shown.Middle();
+    }
+    return shown;
+}
+
+// Whether the wall at rank stands between the eye and what is shown in the room: the eye stands
+// in it, or on its side away from the room with a line of sight to a corner of what is shown
+// passing through it below its top and above its bottom.
+bool WallBetweenEyeAndRoom(SCENE* scene, int rank, const POINT3D& eye, const ShownCorners& shown) {
+    OBJECT* o = scene->UseObject(rank);
+    if (!o) return false;
+    int32_t count = 0;
+    const POINT2D* ring = scene->UseObjectPlanPoints(rank, &count);
+    if (!ring || count < 3) return false;
+    // An eye standing in the wall itself would see only its inside.
+    if (geom::RingHolds(ring, count, eye.x, eye.y)) return true;
+    // The eye on the other side of the wall's middle line than what is shown, whichever way
+    // round the walls were laid.
+    POINT2D f[4];
+    o->GetFootprint2D(f);
+    double cx = 0, cy = 0;
+    for (const POINT2D& p : f)
+        cx += double(p.x) / 4, cy += double(p.y) / 4;
+    const double e0 = std::hypot(double(f[1].x) - f[0].x, double(f[1].y) - f[0].y);
+    const double e1 = std::hypot(double(f[2].x) - f[1].x, double(f[2].y) - f[1].y);
+    const int k = e0 >= e1 ? 0 : 1;
+    const double ux = double(f[k + 1].x) - f[k].x, uy = double(f[k + 1].y) - f[k].y;
+    const POINT3D middle = shown.Middle();
+    const double eyeSide = ux * (double(eye.y) - cy) - uy * (double(eye.x) - cx);
+    const double shownSide = ux * (double(middle.y) - cy) - uy * (double(middle.x) - cx);
+    if (!(eyeSide * shownSide < 0)) return false;
+    int32_t top = 0, bottom = 0;
+    scene->GetObjectTopBottom(rank, &top, &bottom);
+    const double ex = eye.x, ey = eye.y, ez = eye.z;
+    for (size_t k = 0; k < shown.corners.size(); ++k) {
+        if (shown.ranks[k] == rank) continue;
+        const POINT3D& p = shown.corners[k];
+        const double dx = double(p.x) - ex, dy = double(p.y) - ey, dz = double(p.z) - ez;
+        for (int i = 0, j = count - 1; i < count; j = i++) {
+            // Where the line of sight crosses the edge from ring[j] to ring[i].
+            const double ax = ring[j].x, ay = ring[j].y;
+            const double sx = double(ring[i].x) - ax, sy = double(ring[i].y) - ay;
+            const double den = dx * sy - dy * sx;
+            if (std::fabs(den) < 1e-12) continue;
+            const double t = ((ax - ex) * sy - (ay - ey) * sx) / den;
+            const double u = ((ax - ex) * dy - (ay - ey) * dx) / den;
+            if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+            const double z = ez + t * dz;
+            if (z >= bottom && z <= top) return true;
+        }
+    }
+    return false;
+}
+
+// What the kitchen asks of the eye's distance along its line of sight, the camera as it stands:
+// `back`, how far back every corner stands in front of the eye and inside its field (negative
+// when they would still do so that far forward), and `inFront`, how far back they all stand in
+// front of it. Going back by s adds s to the depth of every point and keeps its offsets across
+// the view, so that each corner asks for a depth of its own.
+struct EyeNeed {
+    double back = -1e300, inFront = -1e300;
+};
+
+EyeNeed NeedOfKitchen(OBSERVER* camera, const ShownCorners& kitchen) {
+    EyeNeed need;
+    if (kitchen.Empty()) return need;
+    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, d = 0, half = 0,
+            parallel = 0;
+    OBSERVER::GetProjectionParams(camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
+                                  &parallel);
+    const int n = int(kitchen.corners.size());
+    std::vector<POINT3D> cam(static_cast<size_t>(n));
+    std::vector<POINT2D> view(static_cast<size_t>(n));
+    OBSERVER::ProjectPoints3D(camera, n, kitchen.corners.data(), cam.data(), view.data());
+    const double distance = d;
+    for (const POINT3D& p : cam) {
+        const double depth = double(p.y) - camY;
+        const double across =
+            std::max(std::fabs(double(p.x) - camX), std::fabs(double(p.z) - camZ));
+        need.back =
+            std::max({need.back, kFitNearDepth - depth, across * distance / kHalfField - depth});
+        need.inFront = std::max(need.inFront, kFitNearDepth - depth);
+    }
+    return need;
+}
+
+// A camera that does not look at the room at all (the middle of what is shown, room and
+// kitchen, outside its field or behind the eye: a new scene's first camera looks at the plan's
+// origin, wherever the room was drawn) is moved across its own view, its angles kept, until its
+// line of sight passes through the kitchen's middle; true when it was.
+bool AimAcrossAtKitchen(OBSERVER* camera, const ShownCorners& kitchen) {
+    if (kitchen.Empty()) return false;
+    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, d = 0, half = 0,
+            parallel = 0;
+    OBSERVER::GetProjectionParams(camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
+                                  &parallel);
+    const POINT3D points[2] = {kitchen.all, kitchen.Middle()};
+    POINT3D cam[2];
+    POINT2D view[2];
+    OBSERVER::ProjectPoints3D(camera, 2, points, cam, view);
+    const double depth = double(cam[0].y) - camY;
+    if (depth > kFitNearDepth &&
+        std::max(std::fabs(double(cam[0].x) - camX), std::fabs(double(cam[0].z) - camZ)) * d /
+                kHalfField <=
+            depth)
+        return false;
+    const double dx = double(cam[1].x) - camX, dz = double(cam[1].z) - camZ;
+    POINT3DD right{1, 0, 0}, up{0, 0, 1};
+    camera->RotateVectorToScene(&right);
+    camera->RotateVectorToScene(&up);
+    camera->Move(Clamp32(std::llround(dx * right.x + dz * up.x)),
+                 Clamp32(std::llround(dx * right.y + dz * up.y)),
+                 Clamp32(std::llround(dx * right.z + dz * up.z)));
+    return true;
+}
+
+// A line of sight whose rise or fall is below this share of its length is level.
+constexpr double kLevelSight = 1e-6;
+// The tilt is brought down a degree at a time when the floor holds the eye.
+constexpr double kTiltStep = geom::kPi / 180;
+
+// How far the eye goes back along its line of sight (forward when negative) to stand over the
+// floor with every corner of the kitchen before it and in its field, `back` being what the
+// kitchen asks: no further than it asks, nor forward unless an eye under the floor must come up
+// over it. False when no place along the line does both: looking up, the eye going back goes
+// down, and would pass under the floor before the kitchen stood before it.
+bool StepAlongSight(const OBSERVER& camera, double back, double clear, double* step) {
+    POINT3DD ahead{0, 1, 0};
+    camera.RotateVectorToScene(&ahead);
+    const double z = camera.eye.z;
+    double s = std::max(back, 0.0);
+    if (ahead.z > kLevelSight) {
+        const double most = (z - clear) / ahead.z;
+        if (back > most) return false;
+        s = std::min(s, most);
+    } else if (ahead.z < -kLevelSight) {
+        s = std::max(s, (clear - z) / -ahead.z);
+    }
+    *step = std::min(s, double(kMaxEyeStepBack));
+    return true;
+}
+
+} // namespace
+
+namespace orvex {} // namespace orvex
+
+namespace {
+
+// What a decision on the walls left out may do: bring back those no longer standing between,
+// also leave out the walls the eye stands in, or also leave out every wall now standing between.
+enum class Leaving { BringBack, EyeInWall, AllBetween };
+
+void DecideWallsLeftOut(SCENE* scene, Leaving leaving) {
+    if (scene->viewMode != 2) return;
+    const OBSERVER& camera = scene->store3D.perspective;
+    if (camera.flags & kObserverElevation) return;
+    const int n = scene->GetObjectNb();
+    auto isWall = [&](const OBJECT* o) {
+        return o && o->kind == OBJTYPE_WALL && !(o->state & kObjDeleted);
+    };
+    if (leaving == Leaving::BringBack) {
+        // Only walls left out may come back: none, nothing to decide.
+        bool any = false;
+        for (int rank = 0; rank < n && !any; ++rank) {
+            const OBJECT* o = scene->UseObject(rank);
+            any = isWall(o) && (o->state & kObjNotInViewMode);
+        }
+        if (!any) return;
+    }
+    const ShownCorners shown = ShownInTheRoom(scene);
+    const POINT3D eye = camera.eye;
+    bool changed = false;
+    for (int rank = 0; rank < n; ++rank) {
         OBJECT* o = scene->UseObject(rank);
-        if (!o || o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
-        POINT3D start{};
-        double angle = 0;
-        o->GetPutPos(0, &start, &angle);
-        // Which side of the wall's line the eye stands on; the room's side is the engine's.
-        const double c = std::sin(angle) * (double(start.x) - eye.x) -
-                         std::cos(angle) * (double(start.y) - eye.y);
-        const bool behind = orvex::RoomBehindWall(scene, rank) ? c <= 0 : c >= 0;
-        // An eye standing in the wall itself would see only its inside.
-        int32_t count = 0;
-        const POINT2D* ring = scene->UseObjectPlanPoints(rank, &count);
-        const bool within = ring && count >= 3 && geom::RingHolds(ring, count, eye.x, eye.y);
+        if (!isWall(o)) continue;
         const bool left = (o->state & kObjNotInViewMode) != 0;
-        const bool leave = within || (behind && (steppedOut || left));
+        bool leave = false;
+        if (left || leaving == Leaving::AllBetween) {
+            leave = WallBetweenEyeAndRoom(scene, rank, eye, shown);
+        } else if (leaving == Leaving::EyeInWall) {
+            int32_t count = 0;
+            const POINT2D* ring = scene->UseObjectPlanPoints(rank, &count);
+            leave = ring && count >= 3 && geom::RingHolds(ring, count, eye.x, eye.y);
+        }
         if (leave == left) continue;
         o->state = leave ? (o->state | kObjNotInViewMode) : (o->state & ~kObjNotInViewMode);
         scene->UpdateObjectEntriesState(rank);
+        changed = true;
     }
+    if (changed) scene->store3D.flags |= kStoreProjectionOld;
 }
 
 } // namespace
 
 namespace orvex {
+
+void UpdateWallsLeftOut(SCENE* scene, bool leaveNew) {
+    DecideWallsLeftOut(scene, leaveNew ? Leaving::AllBetween : Leaving::BringBack);
+}
 
 int StepPerspectiveEyeBack(SCENE* scene) {
     OBSERVER& camera = scene->store3D.perspective;
@@ -387,105 +606,65 @@ int StepPerspectiveEyeBack(SCENE* scene) {
                                   &parallel);
     // A parallel projection shows the same whatever its eye's distance.
     if (parallel || d <= 0) return 0;
-    // An eye under the floor (a camera turned up about what it looks at swings down through it)
-    // first comes up above it along its line of sight, still looking at the same point; level,
-    // it is lifted. A wall in the way of that move has it lifted too.
     const double clear = scene->MMToSceneUnit(kEyeClearanceMM);
-    bool raised = false;
-    if (camera.eye.z < clear) {
-        POINT3DD ahead{0, 1, 0};
-        camera.RotateVectorToScene(&ahead);
-        POINT3D eye = camera.eye;
-        const double rise = clear - eye.z;
-        double t = std::fabs(ahead.z) > 0.05 ? rise / ahead.z : 0;
-        const double sign = t < 0 ? -1 : 1;
-        if (t != 0 && RoomLimitedStep(scene, eye, sign * ahead.x, sign * ahead.y, sign * ahead.z,
-                                      std::fabs(t), 0) < std::fabs(t))
-            t = 0;
-        if (t != 0) {
-            eye.x = Clamp32(int64_t(eye.x) + std::llround(t * ahead.x));
-            eye.y = Clamp32(int64_t(eye.y) + std::llround(t * ahead.y));
-            eye.z = Clamp32(int64_t(eye.z) + std::llround(t * ahead.z));
-        }
-        if (eye.z < clear) eye.z = Clamp32(std::llround(std::ceil(clear)));
-        camera.eye = eye;
-        camera.UpdateCameraAxesEye();
-        scene->store3D.flags |= kStoreProjectionOld;
-        raised = true;
-        OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
-                                      &parallel);
-        if (parallel || d <= 0) return 1;
+    const ShownCorners shown = ShownInTheRoom(scene);
+    const ShownCorners none;
+    const ShownCorners& kitchen = shown.ofTheKitchen ? shown : none;
+    const OBSERVER before = camera;
+    // The camera as turned, looking at the kitchen. Turned up, the eye going back along its line
+    // of sight goes down: when the floor would hold it before the kitchen stood before it, the
+    // camera is turned down about what it looks at, a degree at a time, to the steepest tilt from
+    // which the kitchen is taken in from over the floor (level, it always is).
+    const int32_t tx = int32_t((int64_t(camera.fieldA.x) + camera.fieldB.x) / 2);
+    const int32_t ty = int32_t((int64_t(camera.fieldA.y) + camera.fieldB.y) / 2);
+    const int32_t tz = int32_t((int64_t(camera.fieldA.z) + camera.fieldB.z) / 2);
+    OBSERVER trial = camera;
+    EyeNeed need;
+    double step = 0;
+    for (double tilt = camera.v;; tilt -= kTiltStep) {
+        const bool level = !(tilt > 0);
+        trial = camera;
+        if (tilt != camera.v) trial.TurnVerticallyAbout(level ? 0.0 : tilt, tx, ty, tz);
+        AimAcrossAtKitchen(&trial, kitchen);
+        need = NeedOfKitchen(&trial, kitchen);
+        if (StepAlongSight(trial, need.back, clear, &step) || level) break;
     }
-    // How far back the eye must go along its line of sight: going back by s adds s to the depth
-    // of every point and keeps its offsets across the view, so that each corner of the kitchen
-    // asks for a depth of its own, to stand before the eye and inside the camera's field.
-    const double distance = d;
-    double back = 0, inFront = 0;
-    bool any = false;
-    const int n = scene->GetObjectNb();
-    for (int rank = 0; rank < n; ++rank) {
-        BOX3D box;
-        bool ofTheRoom = false;
-        if (!ShownBox3D(scene, rank, &box, &ofTheRoom) || ofTheRoom) continue;
-        any = true;
-        POINT3D cam[8];
-        POINT2D view[8];
-        ProjectBoxCorners(&camera, box, cam, view);
-        for (const POINT3D& p : cam) {
-            const double depth = double(p.y) - camY;
-            const double across = std::max(std::fabs(double(p.x) - camX),
-                                            std::fabs(double(p.z) - camZ));
-            back = std::max({back, kFitNearDepth - depth, across * distance / kHalfField - depth});
-            inFront = std::max(inFront, kFitNearDepth - depth);
-        }
-    }
-    if (!any || !(back > 0)) {
-        LeaveOutWallsBeforeEye(scene, camera.eye, false);
-        return raised ? 1 : 0;
-    }
-    back = std::min(std::ceil(back), double(kMaxEyeStepBack));
-    // Backwards along the line of sight, in scene axes.
     POINT3DD backwards{0, -1, 0};
-    camera.RotateVectorToScene(&backwards);
+    trial.RotateVectorToScene(&backwards);
     const double bx = backwards.x, by = backwards.y, bz = backwards.z;
-    // A person stands inside the room, above its floor. The eye goes back along its line of
-    // sight down to the floor at most, then on level (a level move adds to every depth by the
-    // level share of the line of sight), so that a camera turned up still takes the kitchen in.
-    // It stops before a wall it would pass, the window then widening round what it sees; only
-    // where the kitchen cannot all stand in front of it from inside does it go past the wall.
-    const double level = std::hypot(bx, by);
-    const double alongSight = RoomLimitedStep(scene, camera.eye, 0, 0, bz, back, clear);
-    const double onLevel = alongSight < back && level > kLeastLevelShare
-                               ? std::min((back - alongSight) / level, double(kMaxEyeStepBack))
-                               : 0.0;
-    auto after = [&](double sight, double flat) {
-        POINT3D p = camera.eye;
-        const double hx = level > 0 ? bx / level : 0, hy = level > 0 ? by / level : 0;
-        p.x = Clamp32(int64_t(p.x) + std::llround(sight * bx + flat * hx));
-        p.y = Clamp32(int64_t(p.y) + std::llround(sight * by + flat * hy));
-        p.z = Clamp32(int64_t(p.z) + std::llround(sight * bz));
-        return p;
+    POINT3D eye = trial.eye;
+    auto along = [&](double s) {
+        return POINT3D{Clamp32(int64_t(eye.x) + std::llround(s * bx)),
+                       Clamp32(int64_t(eye.y) + std::llround(s * by)),
+                       Clamp32(int64_t(eye.z) + std::llround(s * bz)), eye.flags};
     };
-    // The same way as far as the room lets the eye go.
-    double sightIn = RoomLimitedStep(scene, camera.eye, bx, by, bz, alongSight, clear);
-    double flatIn = 0;
-    if (sightIn >= alongSight && onLevel > 0 && level > 0)
-        flatIn =
-            RoomLimitedStep(scene, after(alongSight, 0), bx / level, by / level, 0, onLevel, clear);
-    const double gainIn = sightIn + flatIn * level;
-    const double gainAll = alongSight + onLevel * level;
-    const bool stepsOut = gainIn < std::min(inFront, gainAll);
-    const double sight = std::floor(stepsOut ? alongSight : sightIn);
-    const double flat = std::floor(stepsOut ? onLevel : flatIn);
-    if (!(sight > 0) && !(flat > 0)) {
-        LeaveOutWallsBeforeEye(scene, camera.eye, false);
-        return raised ? 1 : 0;
+    if (step < 0) {
+        // An eye under the floor comes up over it along its line of sight, still looking at the
+        // same point; a wall in the way of that move has it lifted instead.
+        if (RoomLimitedStep(scene, eye, -bx, -by, -bz, -step, 0) < -step)
+            step = 0;
+        else
+            eye = along(step);
+    } else if (step > 0) {
+        // A person stands inside the room: the eye stops before a wall it would pass, the window
+        // then widening round what it sees; only where the kitchen cannot all stand in front of
+        // it from inside does it go past the wall, which is then left out of the picture.
+        const double inside = RoomLimitedStep(scene, eye, bx, by, bz, step, clear);
+        const bool stepsOut = inside < std::min(need.inFront, step);
+        eye = along(std::floor(stepsOut ? step : inside));
     }
-    camera.eye = after(sight, flat);
-    camera.UpdateCameraAxesEye();
-    scene->store3D.flags |= kStoreProjectionOld;
-    LeaveOutWallsBeforeEye(scene, camera.eye, stepsOut);
-    return 1;
+    // Level, or held where the way up was shut: lifted over the floor.
+    if (eye.z < clear) eye.z = Clamp32(std::llround(std::ceil(clear)));
+    trial.eye = eye;
+    trial.UpdateCameraAxesEye();
+    const bool moved = std::memcmp(&trial, &before, sizeof trial) != 0;
+    if (moved) {
+        camera = trial;
+        scene->store3D.flags |= kStoreProjectionOld;
+    }
+    // The walls now standing between the eye and the kitchen are left out of the picture.
+    DecideWallsLeftOut(scene, Leaving::AllBetween);
+    return moved ? 1 : 0;
 }
 
 int GetPerspectiveFitRect2D(SCENE* scene, RECT2D* out) {
@@ -568,9 +747,8 @@ int GetPerspectiveFieldFitRect2D(SCENE* scene, RECT2D* out) {
     }
     const RECT2D& shown = IsEmpty(kitchen) ? walls : kitchen;
     if (!pastTheField || IsEmpty(shown)) return 0;
-    const int64_t m =
-        std::max(int64_t(shown.xmax) - shown.xmin, int64_t(shown.ymax) - shown.ymin) /
-        kPerspectiveFitMarginShare;
+    const int64_t m = std::max(int64_t(shown.xmax) - shown.xmin, int64_t(shown.ymax) - shown.ymin) /
+                      kPerspectiveFitMarginShare;
     *out = RECT2D{Clamp32(shown.xmin - m), Clamp32(shown.ymin - m), Clamp32(shown.xmax + m),
                   Clamp32(shown.ymax + m)};
     return 1;

@@ -32,10 +32,19 @@ int GetPerspectiveFitRect2D(SCENE* scene, RECT2D* out);
 // nothing. A picture fitted on it shows what the camera looks at, however far the room's
 // walls run past it on either side.
 int GetPerspectiveFieldFitRect2D(SCENE* scene, RECT2D* out);
-// Moves the perspective's eye back along its line of sight, its target and angles kept,
-// until every shown object of the kitchen (not the room's walls, openings, floor and
-// ceiling) stands in front of it and inside its field; 1 when it moved.
+// Moves the perspective's eye back along its line of sight until every shown object of the
+// kitchen (not the room's walls, openings, floor and ceiling) stands in front of it and inside
+// its field, from over the floor and inside the room where it can: a camera looking away from
+// the kitchen is first moved across its view to look through its middle, and one turned up so
+// far that the floor would hold the eye first is turned down about what it looks at. The walls
+// then standing between the eye and the kitchen are left out of the picture; 1 when it moved.
 int StepPerspectiveEyeBack(SCENE* scene);
+// The walls the perspective leaves out of its picture because they stand between its eye and
+// the kitchen (the room's other pieces when no part of the kitchen is shown): the view's own
+// leaving out, as an elevation leaves out what it does not show, never the designer's hiding.
+// A wall left out comes back as soon as it no longer stands between; with `leaveNew` those
+// now standing between are left out too. Nothing outside the perspective view.
+void UpdateWallsLeftOut(SCENE* scene, bool leaveNew);
 RECT2D* GetZoomRect2DFromPoint(const SCENE* scene, RECT2D* out, int width, int height, int marginX,
                                int marginY, int x, int y, int percentage);
 RECT2D* GetMovedZoomRect2D(const SCENE* scene, RECT2D* out, int width, int height, int marginX,
