@@ -351,6 +351,10 @@ bool MainForm::SaveScene(const QString& path) {
     }
     {
         Hourglass hourglass;
+        // The plan's edits lay the worktops but not the trims, which the steps that show them
+        // and the article list lay again: the file gets them laid as the designer is shown
+        // them, and its estimate is the one the article list shows.
+        if (scene.HeadingGetParentsNb(state.lSessionId, 0, 1) > 0) PlaceWorktops();
         scene.SceneSetKeywordInfo(state.lSessionId,
                                   FromUtf8(SceneSettingsText(CurrentSettings(*this, state))),
                                   kCommentKeyword);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,10 +162,19 @@ std::string LaidAs(SCENE* s, int r) {
     std::ostringstream line;
     line << Text(o->reference, sizeof o->reference) << " at " << pos.x << "," << pos.y << ","
          << pos.z << " sized " << size.x << "x" << size.y << "x" << size.z;
+    // A mitred trim piece's path holds, beyond its side, a point of each neighbour, which it
+    // only takes its cuts' directions from: its side and its cuts are where it lies.
     int32_t n = 0;
-    if (const POINT3D* path = s->UseObjectPath(r, &n))
-        for (int i = 0; i < n; ++i)
-            line << " (" << path[i].x << "," << path[i].y << "," << path[i].z << ")";
+    const POINT3D* path = s->UseObjectPath(r, &n);
+    const int skip = path && o->kind == OBJTYPE_LINEAR && o->subKind <= 1 && n >= 4 ? 1 : 0;
+    for (int i = skip; path && i < n - skip; ++i)
+        line << " (" << path[i].x << "," << path[i].y << "," << path[i].z << ")";
+    if (IsTrim(o)) {
+        const POINT2D cut0 = o->frontCut[0], cut1 = o->frontCut[1];
+        line << " cut " << std::lround(double(o->cutAngle[0]) * 1e6) << ","
+             << std::lround(double(o->cutAngle[1]) * 1e6) << " front " << cut0.x << "," << cut0.y
+             << " " << cut1.x << "," << cut1.y;
+    }
     return line.str();
 }
 
@@ -412,7 +422,12 @@ TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {
                     EXPECT_EQ(demotest::FinishesOf(id), given[article]) << article << " #" << id;
                 }
             }
-            EXPECT_GT(relaid, 0) << "nothing laid again";
+            // The base unit at the run's end takes its plinth's, worktop's and edge strip's
+            // ends along; the wall unit at the end stands alone past the hood, and its trims
+            // just go with it.
+            if (units == &ids[0].first) {
+                EXPECT_GT(relaid, 0) << "nothing laid again";
+            }
             ASSERT_EQ(SE1000(0), 1);
             for (const auto& [id, finish] : finishes)
                 EXPECT_EQ(demotest::FinishesOf(id), finish) << "#" << id << " after the undo";
@@ -539,6 +554,286 @@ TEST_F(DeletedUnits, ATrimTheDesignerDeletedStaysDeleted) {
             EXPECT_TRUE(CornicesAt(s, at).empty()) << "the return is back after the undo:\n"
                                                    << Lines(CornicesAt(s, at));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An object's record as the scene holds it, byte for byte, with the path it keeps. An object
+// names another by its order, which is its rank and moves whenever an object before it is
+// removed for good (each step removes those the steps before kept deleted), and its number
+// moves when an object numbered before it is deleted: the record names the objects by their
+// ids instead, and leaves out its own order and number.
+std::string RecordOf(SCENE* s, int r) {
+    OBJECT o;
+    std::memcpy(&o, s->UseObject(r), sizeof o);
+    auto idOf = [s](int32_t order) {
+        const int rank = order >= 0 ? s->GetObjectRankFromOrder(order) : -1;
+        return rank >= 0 ? int32_t(s->UseObject(rank)->id) : order;
+    };
+    o.order = 0;
+    o.number = 0;
+    o.host = idOf(o.host);
+    o.parent = idOf(o.parent);
+    o.neighbour[0] = idOf(o.neighbour[0]);
+    o.neighbour[1] = idOf(o.neighbour[1]);
+    std::string bytes(reinterpret_cast<const char*>(&o), sizeof(OBJECT));
+    // The path of a mitred trim piece holds, beyond its side, a point of each neighbour, which
+    // it only takes its cuts' directions from: its side is where it lies.
+    int32_t n = 0;
+    const POINT3D* path = s->UseObjectPath(r, &n);
+    const int skip = path && o.kind == OBJTYPE_LINEAR && o.subKind <= 1 && n >= 4 ? 1 : 0;
+    if (path)
+        bytes.append(reinterpret_cast<const char*>(path + skip),
+                     size_t(n - 2 * skip) * sizeof(POINT3D));
+    return bytes;
+}
+
+// The id of the object an object belongs to (its parent), -1 for none.
+int32_t ParentId(SCENE* s, int r) {
+    const int32_t order = s->UseObject(r)->parent;
+    const int rank = order >= 0 ? s->GetObjectRankFromOrder(order) : -1;
+    return rank >= 0 ? int32_t(s->UseObject(rank)->id) : -1;
+}
+
+// Every object standing by its id: its record and where it lies.
+struct Standing {
+    std::map<int32_t, std::string> records, places;
+};
+
+Standing StandingObjects(SCENE* s) {
+    Standing out;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (o->state & kObjDeleted) continue;
+        const int32_t id = o->id;
+        out.records[id] = RecordOf(s, r);
+        out.places[id] = LaidAs(s, r);
+    }
+    return out;
+}
+
+// What a delete of one unit changed beyond what it had to, one line each: an object other than
+// a trim or a part of the unit gone or its record changed, a trim standing on with its record
+// changed, a trim gone though a new one lies just as it lay (laid again with a new id).
+std::string ChangedBeyondTheUnit(const Standing& before, const Standing& after, int32_t unit,
+                                 const std::map<int32_t, int32_t>& parents,
+                                 const std::map<int32_t, bool>& trims) {
+    std::string out;
+    std::multiset<std::string> newPlaces;
+    for (const auto& [id, place] : after.places)
+        if (!before.places.count(id)) newPlaces.insert(place);
+    for (const auto& [id, record] : before.records) {
+        if (id == unit || (parents.count(id) && parents.at(id) == unit)) continue;
+        const auto it = after.records.find(id);
+        const bool trim = trims.count(id) && trims.at(id);
+        if (it == after.records.end()) {
+            if (!trim)
+                out += "  #" + std::to_string(id) + " " + before.places.at(id) + " is gone\n";
+            else if (newPlaces.count(before.places.at(id)))
+                out += "  #" + std::to_string(id) + " " + before.places.at(id) +
+                       " was laid again as it lay, with a new id\n";
+        } else if (it->second != record) {
+            // Where the bytes differ first, in the record or past it in its path.
+            size_t at = 0;
+            while (at < record.size() && at < it->second.size() && record[at] == it->second[at])
+                ++at;
+            out += "  #" + std::to_string(id) + " " + before.places.at(id) +
+                   (after.places.at(id) == before.places.at(id)
+                        ? " has its record changed at byte " + std::to_string(at) + "\n"
+                        : " now lies " + after.places.at(id) + "\n");
+        }
+    }
+    return out;
+}
+
+// A unit deleted at each place of each leg (its first, a middle one, its last; base and wall
+// units) lays again only what changed along its run: every other object keeps its id and its
+// record byte for byte, the trims of the other runs and those of its own run that lie as they
+// lay included. The undo brings back the kitchen as it was.
+TEST_F(DeletedUnits, ADeleteLaysAgainOnlyWhatItsRunChanged) {
+    struct Place {
+        bool counterClockwise;
+        int dx, dy;
+        const char* worktop;
+    };
+    const Place places[] = {{false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}};
+    for (const Kitchen& k : Kitchens())
+        for (const Place& p : places) {
+            worktop_ = p.worktop;
+            SCOPED_TRACE(k.name + " in " + k.room +
+                         (p.counterClockwise ? ", walls the other way" : "") + ", " + worktop_);
+            OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+            const auto ids = Lay(k);
+            if (HasFatalFailure()) return;
+            SCENE* s = Scene();
+            std::map<int32_t, bool> trims;
+            std::map<int32_t, int32_t> parents;
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                trims[s->UseObject(r)->id] = IsTrim(s->UseObject(r));
+                parents[s->UseObject(r)->id] = ParentId(s, r);
+            }
+            for (size_t l = 0; l < ids.size(); ++l)
+                for (int hung = 0; hung < 2; ++hung) {
+                    const std::vector<int32_t>& units = hung ? ids[l].second : ids[l].first;
+                    if (units.empty()) continue;
+                    const std::pair<const char*, int32_t> deletions[] = {
+                        {"its first", units.front()},
+                        {"a middle", units[units.size() / 2]},
+                        {"its last", units.back()}};
+                    for (const auto& [where, id] : deletions) {
+                        SCOPED_TRACE("leg " + std::to_string(l) + ": " + where +
+                                     (hung ? " wall unit" : " base unit") + " #" +
+                                     std::to_string(id));
+                        ASSERT_EQ(SSL003(0, std::to_string(id).c_str()), 1);
+                        const Standing before = StandingObjects(s);
+                        ASSERT_EQ(SE1010(0), 1);
+                        const Standing after = StandingObjects(s);
+                        ASSERT_EQ(after.records.count(id), 0u);
+                        const std::string changed =
+                            ChangedBeyondTheUnit(before, after, id, parents, trims);
+                        EXPECT_TRUE(changed.empty()) << changed;
+                        const std::vector<std::string> astray = TrimsOverGaps(s);
+                        EXPECT_TRUE(astray.empty()) << Lines(astray);
+                        ASSERT_EQ(SE1000(0), 1);
+                        const std::string back =
+                            Differences(before.places, StandingObjects(s).places);
+                        ASSERT_TRUE(back.empty()) << "after the undo:\n" << back;
+                        ASSERT_EQ(SSL003(0, ""), 1);
+                    }
+                }
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The plinth pieces standing, where each lies, sorted.
+std::vector<std::string> Plinths(SCENE* s) {
+    std::vector<std::string> out;
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        if (IsTrim(s->UseObject(r)) &&
+            Text(s->UseObject(r)->reference, sizeof s->UseObject(r)->reference).rfind("PLI", 0) ==
+                0)
+            out.push_back(LaidAs(s, r));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The id of the longest plinth piece: the run's front.
+int32_t FrontPlinth(SCENE* s) {
+    int32_t best = -1, length = 0;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!IsTrim(o) || Text(o->reference, sizeof o->reference).rfind("PLI", 0) != 0) continue;
+        if (o->size.x > length) length = o->size.x, best = o->id;
+    }
+    return best;
+}
+
+// The front plinth the designer deleted stays deleted whenever the trims are laid again by the
+// exported laying call (the desktop's steps), with the kitchen moved as a whole, after a save
+// and a reopening; undone, the deletion is forgotten and the plinth stays through the next
+// laying.
+TEST_F(DeletedUnits, ATrimTheDesignerDeletedStaysDeletedWhenTheTrimsAreLaidAgain) {
+    for (const bool counterClockwise : {false, true}) {
+        SCOPED_TRACE(counterClockwise ? "walls the other way, moved" : "as stored");
+        OpenSized("0010.SCN", kRoomWidth, kRoomDepth, counterClockwise,
+                  counterClockwise ? 20000 : 0, counterClockwise ? 15000 : 0);
+        if (HasFatalFailure()) return;
+        Lay(Kitchens().front());
+        if (HasFatalFailure()) return;
+        SCENE* s = Scene();
+        const std::vector<std::string> whole = Plinths(s);
+        const int32_t front = FrontPlinth(s);
+        ASSERT_GE(front, 0);
+        ASSERT_EQ(SSL003(0, std::to_string(front).c_str()), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        const std::vector<std::string> without = Plinths(s);
+        ASSERT_EQ(without.size() + 1, whole.size());
+        demotest::LayTrims();
+        EXPECT_EQ(Plinths(s), without) << "laid again";
+        // The undo brings it back, and the laying keeps it.
+        ASSERT_EQ(SE1000(0), 1);
+        ASSERT_EQ(Plinths(s), whole);
+        demotest::LayTrims();
+        EXPECT_EQ(Plinths(s), whole) << "laid again after the undo";
+        ASSERT_EQ(SSL003(0, std::to_string(FrontPlinth(s)).c_str()), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        ASSERT_EQ(Plinths(s), without);
+
+        // The whole kitchen moved: the deletion goes with its units.
+        ASSERT_EQ(SE1015(0), 1);
+        ASSERT_EQ(SSL005(0, 0, 0, 0, 0, 0, 0, 150, -100, 0, 0, 0, 0, 0, 0, 0), 1);
+        ASSERT_EQ(SSL003(0, ""), 1);
+        const std::vector<std::string> moved = Plinths(s);
+        ASSERT_NE(moved, without);
+        demotest::LayTrims();
+        EXPECT_EQ(Plinths(s), moved) << "laid again after the move";
+
+        const std::string saved = copy_.Path("sans-plinthe.SCN");
+        ASSERT_EQ(SF1001(0, saved.c_str()), 1);
+        ASSERT_EQ(SF1000(0, saved.c_str()), 1);
+        ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+        EXPECT_EQ(Plinths(Scene()), moved) << "opened again";
+        demotest::LayTrims();
+        EXPECT_EQ(Plinths(Scene()), moved) << "opened again and laid again";
+    }
+}
+
+// What a unit keeps of the trims deleted along it, damaged in the file (a length that is no
+// whole number of its records, values that are no numbers), is read as nothing: the trims are
+// laid along it, and the scene saves and opens again.
+TEST_F(DeletedUnits, DamagedKeptDeletionsLayEveryTrim) {
+    OpenSized("0010.SCN", kRoomWidth, kRoomDepth, false, 0, 0);
+    if (HasFatalFailure()) return;
+    const auto ids = Lay(Kitchens().front());
+    if (HasFatalFailure()) return;
+    SCENE* s = Scene();
+    const std::vector<std::string> whole = Plinths(s);
+    const int32_t front = FrontPlinth(s);
+    ASSERT_EQ(SSL003(0, std::to_string(front).c_str()), 1);
+    ASSERT_EQ(SE1010(0), 1);
+    ASSERT_LT(Plinths(s).size(), whole.size());
+    const int unit = s->GetObjectRankFromId(ids[0].first[0]);
+    int32_t length = 0;
+    const char* kept = static_cast<const char*>(s->UseObjectExtraData(unit, 11, &length));
+    ASSERT_NE(kept, nullptr) << "the base unit keeps nothing of the plinth deleted along it";
+    ASSERT_GT(length, 0);
+    std::string record(kept, size_t(length));
+    const double nan = std::nan("");
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    } const damages[] = {
+        {"cut short", record.substr(0, record.size() - 3)},
+        {"a byte too many", record + "x"},
+        {"no number", record.substr(0, 20) + std::string(reinterpret_cast<const char*>(&nan), 8) +
+                          record.substr(28)},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        // Every unit of the run keeps the damaged bytes.
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            if (s->HasObjectExtraData(r, 11)) {
+                ASSERT_EQ(s->SetObjectExtraData(r, 11, d.bytes.data(), int(d.bytes.size())), 1);
+            }
+        }
+        const std::string saved = copy_.Path("abimee.SCN");
+        ASSERT_EQ(SF1001(0, saved.c_str()), 1);
+        ASSERT_EQ(SF1000(0, saved.c_str()), 1);
+        ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+        s = Scene();
+        demotest::LayTrims();
+        EXPECT_EQ(Plinths(s), whole);
+        // Deleted again for the next damage.
+        ASSERT_EQ(SSL003(0, std::to_string(FrontPlinth(s)).c_str()), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        ASSERT_LT(Plinths(s).size(), whole.size());
     }
 }
 

@@ -173,6 +173,42 @@ const QString kExampleText = QStringLiteral(
     "CO 1 CL 1 PL 1 CONSCAT C CONSPW 1.2 APPLCAT A APPLPW 3 CABCAT K CABPW 4 WTCAT W WTPW 5 "
     "WTSEC -1 WTFC  WTFIN -1 WTREF R CBT 1 CBR 0 CBB 0 CBL 1 ");
 
+// With articles in the estimate, the save first lays the worktops and the trims again, as the
+// article list does, so that the file holds the trims of the units where they stand now (an
+// edit in the plan lays the worktops only): then it writes the settings text and the scene.
+TEST_F(ProjectCommands, SaveLaysTheWorktopsAndTrimsAgainBeforeItWrites) {
+    MainForm& window = Open();
+    SetUpExample();
+    state_.strScenePath = File("cuisine.scn");
+    state_.bModified = kTrue;
+    AnswerSaves(true);
+    fake_.Answer(QStringLiteral("Scene.HeadingGetParentsNb"), Value(int32_t(2)));
+    fake_.Answer(QStringLiteral("Catalog.FileLoad"), Value(true));
+    fake_.ClearLog();
+    EXPECT_TRUE(window.FileSave());
+    const int worktops =
+        fake_.IndexOf(QStringLiteral("Scene.EditPlaceLinearObject(7, \"W\", \"R\", \"0\", 1)"));
+    const QStringList loads = fake_.Calls(QStringLiteral("Catalog.FileLoad"));
+    ASSERT_EQ(loads.size(), 1) << fake_.Log().join('\n').toStdString();
+    EXPECT_TRUE(loads.front().contains(QLatin1String("K.cat"), Qt::CaseInsensitive))
+        << loads.front().toStdString();
+    // Every automatic run but the worktops' removed before the runs are laid.
+    const int removed =
+        fake_.IndexOf(QStringLiteral("Scene.EditPlaceLinearObject(7, \"K\", \"\", \"\", 0)"));
+    const int settings =
+        fake_.IndexOf(QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"@Scene.Comment()\")")
+                          .arg(kExampleText));
+    const int saved =
+        fake_.IndexOf(QStringLiteral("Scene.FileSave(7, \"%1\")").arg(File("cuisine.scn")));
+    EXPECT_EQ(fake_.IndexOf(QStringLiteral("Scene.HeadingGetParentsNb(7, 0, 1)")), 0);
+    EXPECT_GT(worktops, 0) << fake_.Log().join('\n').toStdString();
+    EXPECT_GT(fake_.IndexOf(loads.front()), worktops);
+    EXPECT_GT(removed, fake_.IndexOf(loads.front()));
+    EXPECT_GT(settings, removed);
+    EXPECT_GT(saved, settings);
+    EXPECT_EQ(state_.bModified, kFalse);
+}
+
 TEST_F(ProjectCommands, SaveWritesTheSettingsTextThenTheScene) {
     MainForm& window = Open();
     SetUpExample();
@@ -181,9 +217,11 @@ TEST_F(ProjectCommands, SaveWritesTheSettingsTextThenTheScene) {
     AnswerSaves(true);
     fake_.ClearLog();
     EXPECT_TRUE(window.FileSave());
+    // An empty estimate has nothing to lay again before the save.
     EXPECT_EQ(
         fake_.Log(),
-        (QStringList{QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"@Scene.Comment()\")")
+        (QStringList{QStringLiteral("Scene.HeadingGetParentsNb(7, 0, 1)"),
+                     QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"@Scene.Comment()\")")
                          .arg(kExampleText),
                      QStringLiteral("Scene.FileSave(7, \"%1\")").arg(File("cuisine.scn"))}));
     EXPECT_TRUE(prompts_.Lines().isEmpty());
@@ -758,9 +796,10 @@ TEST_F(ProjectCommands, SaveAndSaveAs) {
         EXPECT_EQ(prompts_.Lines().mid(asked), prompts);
         const QStringList engine = EngineLog();
         if (c.savedTo) {
-            ASSERT_EQ(engine.size(), 2) << engine.join('\n').toStdString();
-            EXPECT_TRUE(engine[0].startsWith(QStringLiteral("Scene.SceneSetKeywordInfo(7, \"CO ")));
-            EXPECT_EQ(engine[1], QStringLiteral("Scene.FileSave(7, \"%1\")").arg(File(c.savedTo)));
+            ASSERT_EQ(engine.size(), 3) << engine.join('\n').toStdString();
+            EXPECT_EQ(engine[0], QStringLiteral("Scene.HeadingGetParentsNb(7, 0, 1)"));
+            EXPECT_TRUE(engine[1].startsWith(QStringLiteral("Scene.SceneSetKeywordInfo(7, \"CO ")));
+            EXPECT_EQ(engine[2], QStringLiteral("Scene.FileSave(7, \"%1\")").arg(File(c.savedTo)));
         } else {
             EXPECT_TRUE(engine.isEmpty()) << engine.join('\n').toStdString();
         }

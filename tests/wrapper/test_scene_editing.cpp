@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 using namespace wrappertest;
 using platform::com::AnsiFromBstr;
@@ -296,6 +300,70 @@ TEST_F(SceneEditing, LinearArticlesAreLaidAlongTheUnits) {
         Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S("NOSUCHREF"), S(""), L(1)}));
     EXPECT_FALSE(
         Bool(u"EditPlaceLinearObject", {L(Dead()), S("DEMO.CAT"), S("PLI240"), S(""), L(1)}));
+}
+
+// A script that holds the ids of a kitchen's trims keeps them through a delete of a unit: the
+// delete lays again only what its run changed. A run of four base units with wall units over
+// them, its worktop, plinth, edge strip, cornice and pelmet laid; a unit deleted at each place of
+// the run, base or wall unit, as a script deletes it (selected, then EditDelete), then undone.
+// Every other object keeps its id, and a trim gone is never laid again as it lay.
+TEST_F(SceneEditing, ADeleteKeepsTheIdsOfWhatItsRunLeftAsItWas) {
+    std::vector<LONG> base, wall;
+    for (LONG x : {1000, 1600, 2200, 2800}) {
+        base.push_back(Place("MB1P060", x, 400));
+        wall.push_back(Place("MH1P060", x, 400));
+    }
+    for (LONG id : base)
+        ASSERT_GE(id, 0);
+    for (LONG id : wall)
+        ASSERT_GE(id, 0);
+    for (const char* linear : {"PT120", "PLI240", "CHANT240", "CORN240", "CACHEL240"})
+        ASSERT_TRUE(Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S(linear), S(""), L(1)}))
+            << linear;
+    constexpr LONG kType = 32, kPosZ = 23, kDimY = 13;
+    // What a script reads of each object, by id.
+    auto view = [&] {
+        std::map<LONG, std::string> objects;
+        const LONG n = Long(u"SceneGetObjectsNb", {L(id_)});
+        for (LONG r = 1; r <= n; ++r) {
+            const LONG id = Long(u"SceneGetObjectId", {L(id_), L(r)});
+            std::string line;
+            for (LONG info : {kRef, kType, kPosX, kPosY, kPosZ, kAngleXY, kDimX, kDimY})
+                line += Info(id, info) + " ";
+            objects[id] = line;
+        }
+        return objects;
+    };
+    const std::map<LONG, std::string> laid = view();
+    int trims = 0;
+    for (const auto& [id, line] : laid)
+        if (line.find(" 6 ") != std::string::npos) ++trims;
+    ASSERT_GE(trims, 8) << "the trims were not laid";
+    const std::pair<const char*, LONG> deletions[] = {
+        {"the first base unit", base.front()}, {"a middle base unit", base[1]},
+        {"the last base unit", base.back()},   {"the first wall unit", wall.front()},
+        {"a middle wall unit", wall[2]},       {"the last wall unit", wall.back()}};
+    for (const auto& [what, unit] : deletions) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(Long(u"ObjectSelect", {L(id_), L(unit), B(false)}), 1);
+        ASSERT_TRUE(Bool(u"EditDelete", {L(id_)}));
+        const std::map<LONG, std::string> after = view();
+        ASSERT_EQ(after.count(unit), 0u);
+        std::multiset<std::string> fresh;
+        for (const auto& [id, line] : after)
+            if (!laid.count(id)) fresh.insert(line);
+        for (const auto& [id, line] : laid) {
+            if (id == unit) continue;
+            const auto it = after.find(id);
+            if (it == after.end())
+                EXPECT_EQ(fresh.count(line), 0u)
+                    << "#" << id << " " << line << "was laid again as it lay, with a new id";
+            else
+                EXPECT_EQ(it->second, line) << "#" << id;
+        }
+        ASSERT_TRUE(Bool(u"EditUndo", {L(id_)}));
+        ASSERT_EQ(view(), laid) << "after the undo";
+    }
 }
 
 TEST_F(SceneEditing, TheTableCopyHasNoExportAndRaisesTheBindingError) {

@@ -9,6 +9,7 @@
 #include "engine/model/edit/auto_dimensions.h"
 #include "engine/model/edit/auto_linear.h"
 #include "engine/model/edit/collision.h"
+#include "engine/model/edit/deleted_trims.h"
 #include "engine/model/edit/hidden_drops.h"
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/object_replace.h"
@@ -185,6 +186,8 @@ int RunCommand(SCENE* scene, int command, bool viewWrites) {
         // The trims laid along deleted units follow them in the same step, as they follow a
         // room's walls: none is left over where the units stood.
         const orvex::UnitPlaces gone = orvex::PlacesOfUnits(scene, kObjSelected);
+        // A trim the designer deletes stays deleted when the trims are laid again.
+        orvex::RememberDeletedTrims(scene, kObjSelected);
         orvex::DeleteSelection(scene, kObjSelected);
         orvex::RelayLinearKindsLeft(scene, gone);
         return 1;
@@ -192,6 +195,7 @@ int RunCommand(SCENE* scene, int command, bool viewWrites) {
     case kRemoveActive: {
         orvex::GetAction(scene, kActionDelete);
         const orvex::UnitPlaces gone = orvex::PlacesOfUnits(scene, kObjActive);
+        orvex::RememberDeletedTrims(scene, kObjActive);
         const int32_t active = orvex::RemoveActiveObject(scene);
         orvex::RelayLinearKindsLeft(scene, gone);
         return active;

@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/edit/auto_contour.h"
 #include "engine/model/edit/auto_linear.h"
+#include "engine/model/edit/deleted_trims.h"
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/path_combine.h"
 #include "engine/model/edit/selection_edits.h"
@@ -112,8 +113,11 @@ int32_t TileExtent(int32_t w, int32_t d, double angle) {
 
 namespace orvex {
 
-int PlaceLinearObject(SCENE* scene, const char* catalogName, const char* reference,
-                      const int16_t* values, int count, unsigned flags) {
+namespace {
+
+// PlaceLinearObject, the old pieces of the type removed first or left to the caller.
+int LayLinearArticle(SCENE* scene, const char* catalogName, const char* reference,
+                     const int16_t* values, int count, unsigned flags, bool removeOld) {
     OUTLINETYPE types[kOutlineTypeCount];
     std::memset(types, 0, sizeof types);
     for (OUTLINETYPE& t : types)
@@ -138,8 +142,11 @@ int PlaceLinearObject(SCENE* scene, const char* catalogName, const char* referen
         scene->SelectAllObjects(kObjTempMark, 0);
     };
 
+    // A trim the designer deleted and then brought back (the deletion undone) is wanted again.
+    if (removeOld) ForgetStandingTrims(scene);
+
     if (!reference || !reference[0]) {
-        if (flags & orvex::kLinearRemoveOnly)
+        if (removeOld && (flags & orvex::kLinearRemoveOnly))
             for (const OUTLINETYPE& t : types)
                 if (t.index != -1 && t.index != kKeptOutlineType) removeType(t.index);
         return 0;
@@ -166,15 +173,30 @@ int PlaceLinearObject(SCENE* scene, const char* catalogName, const char* referen
     const int typeCode = int8_t(block.linearType);
     for (const OUTLINETYPE& t : types) {
         if (t.index != typeCode) continue;
-        removeType(typeCode);
+        if (removeOld) removeType(typeCode);
         int placed = 0;
-        if (!(flags & orvex::kLinearRemoveOnly))
+        if (!(flags & orvex::kLinearRemoveOnly)) {
+            const int first = scene->GetObjectNb();
             placed = PutCatalogObjectOnContour(scene, &o, block.linearType2, t.flags, t.minimum,
                                                t.maximum, mask);
+            // What the designer deleted along the units stays deleted.
+            if (placed > 0) placed -= RemoveRelaidDeletedTrims(scene, first);
+        }
         scene->ClearPath(-1);
         return placed;
     }
     return 0;
+}
+
+} // namespace
+
+int PlaceLinearObject(SCENE* scene, const char* catalogName, const char* reference,
+                      const int16_t* values, int count, unsigned flags) {
+    return LayLinearArticle(scene, catalogName, reference, values, count, flags, true);
+}
+
+int LayLinearObjectBesideOld(SCENE* scene, const char* catalogName, const char* reference) {
+    return LayLinearArticle(scene, catalogName, reference, nullptr, 0, 0, false);
 }
 
 int PutCatalogObjectOnContour(SCENE* scene, const OBJECT* article, int n, int flags,

@@ -20,6 +20,10 @@ inline constexpr unsigned kLinearRemoveOnly = 0x4;    // remove the old ones, pl
 // number of objects added, 0 when nothing was placed.
 int PlaceLinearObject(SCENE* scene, const char* catalogName, const char* reference,
                       const int16_t* values, int count, unsigned flags);
+// Lays the article along the fresh automatic contour of its outline type as PlaceLinearObject
+// does, in the catalogue's finishes, but leaves the type's pieces standing: the caller has set
+// them aside (deleted) and reconciles them with the new ones. The number of objects added.
+int LayLinearObjectBesideOld(SCENE* scene, const char* catalogName, const char* reference);
 // Builds the automatic contour of outline code n of the objects of mask (0 all) into an
 // emptied path store and puts the article along it, each piece taking the altitude of its
 // path. The number of objects added.

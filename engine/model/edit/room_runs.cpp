@@ -3,10 +3,12 @@
 // them, hangs over them or runs along them, and a run in a corner stays in it.
 #include "engine/model/edit/room_runs.h"
 
+#include "engine/base/list.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/polyrel.h"
 #include "engine/model/edit/auto_linear.h"
+#include "engine/model/edit/deleted_trims.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -516,8 +518,74 @@ UnitPlaces PlacesOfUnits(SCENE* s, uint32_t mask) {
     return places;
 }
 
+namespace {
+
+// How two pieces lie: not alike, alike, or alike but for the points their paths hold before and
+// after their side, which a mitred piece only takes its cuts' directions from (its neighbour
+// made shorter or longer along the same line leaves the cuts as they were).
+enum class Alike { No, Yes, ButItsNeighbours };
+
+Alike LaidAlike(SCENE* s, int a, int b) {
+    const OBJECT* x = s->UseObject(a);
+    const OBJECT* y = s->UseObject(b);
+    if (std::memcmp(x->catalog, y->catalog, sizeof x->catalog) ||
+        std::memcmp(x->reference, y->reference, sizeof x->reference) || x->block != y->block ||
+        x->element != y->element || x->kind != y->kind || x->subKind != y->subKind)
+        return Alike::No;
+    const POINT3D xp = x->pos, yp = y->pos, xs = x->size, ys = y->size;
+    if (xp.x != yp.x || xp.y != yp.y || xp.z != yp.z || xs.x != ys.x || xs.y != ys.y ||
+        xs.z != ys.z)
+        return Alike::No;
+    if (double(x->angle) != double(y->angle) || double(x->angleX) != double(y->angleX) ||
+        double(x->angleY) != double(y->angleY) ||
+        double(x->cutAngle[0]) != double(y->cutAngle[0]) ||
+        double(x->cutAngle[1]) != double(y->cutAngle[1]) ||
+        std::memcmp(x->ends, y->ends, sizeof x->ends) ||
+        std::memcmp(x->frontCut, y->frontCut, sizeof x->frontCut))
+        return Alike::No;
+    int32_t nx = 0, ny = 0;
+    const POINT3D* px = s->UseObjectPath(a, &nx);
+    const POINT3D* py = s->UseObjectPath(b, &ny);
+    if (nx != ny) return Alike::No;
+    const int skip = x->kind == OBJTYPE_LINEAR && x->subKind <= 1 && nx >= 4 ? 1 : 0;
+    auto same = [](const POINT3D& p, const POINT3D& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    for (int i = skip; i < nx - skip; ++i)
+        if (!same(px[i], py[i])) return Alike::No;
+    if (!skip) return Alike::Yes;
+    // The outer points on the same lines from the side's ends, the same way.
+    Alike alike = Alike::Yes;
+    for (const auto& [outer, end] : {std::pair{0, 1}, std::pair{nx - 1, nx - 2}}) {
+        if (same(px[outer], py[outer])) continue;
+        const int64_t ax = int64_t(px[outer].x) - px[end].x, ay = int64_t(px[outer].y) - px[end].y;
+        const int64_t bx = int64_t(py[outer].x) - py[end].x, by = int64_t(py[outer].y) - py[end].y;
+        if (ax * by - ay * bx != 0 || ax * bx + ay * by <= 0 || px[outer].z != py[outer].z)
+            return Alike::No;
+        alike = Alike::ButItsNeighbours;
+    }
+    return alike;
+}
+
+// Takes out for good the objects of those ids (laid in this step: no step keeps them).
+void RemoveForGood(SCENE* s, const std::vector<int32_t>& ids) {
+    LIST ranks;
+    ranks.Create(16, int(sizeof(int32_t)));
+    for (int32_t id : ids) {
+        const int32_t rank = s->GetObjectRankFromId(id);
+        if (rank >= 0) ranks.AddItem(&rank);
+    }
+    if (ranks.count > 0) RemoveObjectsByRanks(s, &ranks);
+    ranks.Destroy();
+}
+
+} // namespace
+
 int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
     if (gone.footprints.empty()) return 0;
+    // Only the kinds still laid: a kind whose every piece the designer deleted stays away.
+    const std::vector<LaidLinearKind> kinds = LaidLinearKinds(s);
+    if (kinds.empty()) return 0;
     std::vector<Outline> units;
     for (const auto& f : gone.footprints) {
         Outline outline;
@@ -525,76 +593,139 @@ int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
             outline.push_back({double(p.x), double(p.y)});
         units.push_back(outline);
     }
-    // A new piece within a trim's reach of the units gone (a cornice's depth before them, an
-    // edge strip on the front of a worktop standing proud of them) is laid where they stood; one
-    // elsewhere stands where a piece of its article stood, along it.
     const double reach = s->MMToSceneUnit(100);
-    const double along = std::max<double>(s->MMToSceneUnit(5), 1.0);
+    const double touch = std::max<double>(s->MMToSceneUnit(kTouchMm), 1.0);
+    ForgetStandingTrims(s);
+
+    // The pieces standing are set aside while the kinds are laid again along the outlines as
+    // they stand now, so that the new pieces neither follow nor join them; they are told
+    // apart afterwards, piece by piece.
     const std::vector<LaidPiece> old = LaidPieces(s);
-    auto near = [](const std::vector<Outline>& outlines, P p, double within) {
-        const Outline point{p};
-        return std::any_of(outlines.begin(), outlines.end(),
-                           [&](const Outline& o) { return Distance(o, point) <= within; });
+    std::vector<int> oldRanks;
+    for (const LaidPiece& p : old)
+        oldRanks.push_back(s->GetObjectRankFromId(p.id));
+    auto setAside = [&](bool aside) {
+        for (int rank : oldRanks) {
+            if (rank < 0) continue;
+            OBJECT* o = s->UseObject(rank);
+            o->state = aside ? (o->state | kObjDeleted) : (o->state & ~kObjDeleted);
+        }
     };
-    auto sameArticle = [](const LaidPiece& a, const LaidPiece& b) {
-        return a.catalog == b.catalog && a.block == b.block;
-    };
-    // Within a trim's reach of a unit gone, in plan and in height: a cornice over a wall unit
-    // stands in the plan of the base unit under it, and that base unit gone carried no cornice.
+    setAside(true);
+    const int firstNew = s->GetObjectNb();
+    const int32_t firstNewId = s->nextObjectId;
+    // Each kind once more after all of them, so that a kind laid along another (an edge strip
+    // along its worktop) follows it whatever order they were first laid in.
+    std::vector<std::vector<int32_t>> laidIds(kinds.size());
+    int laid = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            if (pass == 1) RemoveForGood(s, laidIds[k]);
+            const int32_t before = s->nextObjectId;
+            const int n =
+                LayLinearObjectBesideOld(s, kinds[k].catalog.c_str(), kinds[k].reference.c_str());
+            if (pass == 1 && n > 0) ++laid;
+            laidIds[k].clear();
+            for (int r = firstNew; r < s->GetObjectNb(); ++r) {
+                const int32_t id = s->UseObject(r)->id;
+                if (id >= before) laidIds[k].push_back(id);
+            }
+        }
+    setAside(false);
+
+    // A new piece that lies as an old one did is no change: the old one stays as it is, with
+    // its id, and the new one goes.
+    std::vector<LaidPiece> fresh;
+    for (LaidPiece& p : LaidPieces(s))
+        if (p.id >= firstNewId) fresh.push_back(std::move(p));
+    std::vector<char> oldAlike(old.size(), 0), freshAlike(fresh.size(), 0);
+    for (size_t n = 0; n < fresh.size(); ++n) {
+        const int nr = s->GetObjectRankFromId(fresh[n].id);
+        for (size_t o = 0; o < old.size() && !freshAlike[n]; ++o) {
+            if (oldAlike[o] || oldRanks[o] < 0) continue;
+            if (LaidAlike(s, oldRanks[o], nr) == Alike::No) continue;
+            // A piece alike but for its neighbours' points beyond its side keeps them: its
+            // cuts are the same, and an undo of the step would not give them back.
+            oldAlike[o] = freshAlike[n] = 1;
+        }
+    }
+    // Of the pieces that changed, only those of the runs the units stood in: a piece within a
+    // trim's reach of a unit gone, in plan and in height (a cornice over a wall unit stands in
+    // the plan of the base unit under it, and that base unit gone carried no cornice), and the
+    // changed pieces at its height that meet it. The pieces of other runs stay as they are,
+    // whatever a laying of them would change.
     auto nearUnitGone = [&](const LaidPiece& piece) {
-        const Outline middle{piece.middle};
         for (size_t k = 0; k < units.size(); ++k) {
             if (k < gone.heights.size()) {
                 const auto [bottom, top] = gone.heights[k];
                 if (double(piece.bottom) > top + reach || double(piece.top) < bottom - reach)
                     continue;
             }
-            if (Distance(units[k], middle) <= reach) return true;
+            if (Distance(units[k], piece.outline) <= reach) return true;
         }
         return false;
     };
-    // Every kind still laid is laid again, not only those along the units gone: a piece's ends
-    // depend on what stands beside it when it is laid, and so the kinds stay as laying them all
-    // again by hand would leave them. A kind whose every piece the designer deleted with the
-    // units stays away.
-    const std::vector<LaidLinearKind> kinds = LaidLinearKinds(s);
-    if (kinds.empty()) return 0;
-    const int laid = RelayLinearKinds(s, kinds);
-    // A new piece where no piece of its article stood, away from the units gone and from any
-    // piece at its height laid otherwise than before (whose ends it may follow), is one the
-    // designer had deleted: it stays deleted.
-    const std::vector<LaidPiece> now = LaidPieces(s);
-    auto same = [&](const LaidPiece& a, const LaidPiece& b) {
-        if (!sameArticle(a, b) || a.outline.size() != b.outline.size()) return false;
-        for (size_t k = 0; k < a.outline.size(); ++k)
-            if (std::hypot(a.outline[k].x - b.outline[k].x, a.outline[k].y - b.outline[k].y) > along)
-                return false;
-        return true;
-    };
     std::vector<const LaidPiece*> changed;
-    for (const LaidPiece& was : old)
-        if (std::none_of(now.begin(), now.end(), [&](const LaidPiece& is) { return same(is, was); }))
-            changed.push_back(&was);
-    for (const LaidPiece& is : now)
-        if (std::none_of(old.begin(), old.end(), [&](const LaidPiece& was) { return same(is, was); }))
-            changed.push_back(&is);
-    for (const LaidPiece& piece : now) {
-        if (std::any_of(old.begin(), old.end(), [&](const LaidPiece& was) { return was.id == piece.id; }))
+    for (size_t o = 0; o < old.size(); ++o)
+        if (!oldAlike[o]) changed.push_back(&old[o]);
+    for (size_t n = 0; n < fresh.size(); ++n)
+        if (!freshAlike[n]) changed.push_back(&fresh[n]);
+    std::vector<char> inRun(changed.size(), 0);
+    for (size_t c = 0; c < changed.size(); ++c)
+        inRun[c] = nearUnitGone(*changed[c]);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (size_t c = 0; c < changed.size(); ++c) {
+            if (inRun[c]) continue;
+            for (size_t d = 0; d < changed.size() && !inRun[c]; ++d)
+                if (inRun[d] && changed[d]->bottom <= changed[c]->top + reach &&
+                    changed[d]->top >= changed[c]->bottom - reach &&
+                    Distance(changed[d]->outline, changed[c]->outline) <= touch)
+                    inRun[c] = 1, grown = true;
+        }
+    }
+    auto inRunOf = [&](const LaidPiece* p) {
+        for (size_t c = 0; c < changed.size(); ++c)
+            if (changed[c] == p) return inRun[c] != 0;
+        return false;
+    };
+
+    // The new pieces kept take the finishes the designer gave the pieces they replace (the
+    // nearest of their article, along the same line first), not the catalogue's.
+    std::vector<int32_t> dropped;
+    for (size_t n = 0; n < fresh.size(); ++n) {
+        const LaidPiece& piece = fresh[n];
+        if (freshAlike[n] || !inRunOf(&piece)) {
+            dropped.push_back(piece.id);
             continue;
-        std::vector<Outline> before;
-        for (const LaidPiece& was : old)
-            if (sameArticle(was, piece)) before.push_back(was.outline);
-        if (before.empty() || near(before, piece.middle, along) || nearUnitGone(piece))
-            continue;
-        const Outline middle{piece.middle};
-        if (std::any_of(changed.begin(), changed.end(), [&](const LaidPiece* c) {
-                return c != &piece && c->bottom <= piece.top && c->top >= piece.bottom &&
-                       Distance(c->outline, middle) <= reach;
-            }))
+        }
+        const LaidPiece* replaced = nullptr;
+        double best = 1e18, bestMiddle = 1e18;
+        bool bestAlong = false;
+        for (const LaidPiece& was : old) {
+            if (was.catalog != piece.catalog || was.block != piece.block) continue;
+            const double d = Distance(was.outline, piece.outline);
+            const double m =
+                std::hypot(was.middle.x - piece.middle.x, was.middle.y - piece.middle.y);
+            const bool along = std::abs(std::sin(was.angle - piece.angle)) < 1e-3;
+            if (d < best - 1e-9 ||
+                (d <= best + 1e-9 && (along > bestAlong || (along == bestAlong && m < bestMiddle))))
+                best = d, bestMiddle = m, bestAlong = along, replaced = &was;
+        }
+        if (!replaced || replaced->finishes == piece.finishes || replaced->finishes.empty())
             continue;
         const int rank = s->GetObjectRankFromId(piece.id);
-        if (rank >= 0) s->MarkObjectDeleted(rank);
+        if (rank >= 0) s->SetObjectFinishes(rank, replaced->finishes.c_str());
     }
+    // The old pieces of the runs that changed go, kept for undo as a deletion keeps them.
+    std::vector<int32_t> goes;
+    for (size_t o = 0; o < old.size(); ++o)
+        if (!oldAlike[o] && oldRanks[o] >= 0 && inRunOf(&old[o])) goes.push_back(oldRanks[o]);
+    std::sort(goes.begin(), goes.end());
+    if (!goes.empty()) s->MarkObjectsDeleted(goes.data(), int(goes.size()));
+    // The new pieces were laid and joined beside pieces lying as the old ones do: those they
+    // joined and that go lie as the old ones they stand for, and the joints stay alike.
+    RemoveForGood(s, dropped);
     return laid;
 }
 

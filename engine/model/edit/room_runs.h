@@ -82,11 +82,11 @@ struct UnitPlaces {
 };
 UnitPlaces PlacesOfUnits(SCENE* scene, uint32_t mask);
 
-// Once the units of `gone` went, lays again every kind of linear article still laid along the
-// outlines, so that no piece is left over where they stood, in the step the caller took to undo
-// the deletion. Only what they carried changes: a piece the new laying puts where no piece of
-// its article stood and away from the units gone (one the designer deleted) stays deleted. The
-// number of kinds that were laid.
+// Once the units of `gone` went, lays again the kinds of linear articles still laid along the
+// runs they stood in, so that no piece is left over where they stood, in the step the caller
+// took to undo the deletion. Only what changed in those runs changes: a piece that lies as it
+// lay keeps its id and record, the pieces of other runs stay as they are, and a piece the
+// designer deleted stays deleted. The number of kinds that were laid.
 int RelayLinearKindsLeft(SCENE* scene, const UnitPlaces& gone);
 
 } // namespace orvex

@@ -105,6 +105,9 @@ TEST_F(ProjectOnDemo, SaveAsNewAndOpenGiveTheSameProject) {
     prompts_.QueueFile(typed);
     ASSERT_TRUE(window_->FileSaveAs());
     ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
+    // The save lays the article's worktop and trims, as the article list would show them.
+    const int32_t saved = Objects();
+    EXPECT_GE(saved, objects);
     const QString comment = Comment();
     EXPECT_TRUE(comment.startsWith(QStringLiteral("CO 1 CL 0 PL 1 CONSCAT ")))
         << comment.toStdString();
@@ -131,7 +134,7 @@ TEST_F(ProjectOnDemo, SaveAsNewAndOpenGiveTheSameProject) {
     // for the saved range, gives back its family, article and the saved finish.
     prompts_.QueueFile(path);
     window_->FileOpen();
-    EXPECT_EQ(Objects(), objects);
+    EXPECT_EQ(Objects(), saved);
     EXPECT_EQ(Comment(), comment);
     EXPECT_FALSE(Box("CheckPelmet")->isChecked());
     EXPECT_TRUE(Box("CBTop")->isChecked());
