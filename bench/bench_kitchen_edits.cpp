@@ -28,10 +28,13 @@
 #include <utility>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -323,6 +326,38 @@ void BM_KitchenSetIn(benchmark::State& state) {
     state.counters["articles"] = double(k->reserved.size());
 }
 
+// The first save of the kitchen: every object that keeps its finishes as text is given them
+// before the file is written. Each run takes them away first (not timed), as a kitchen laid
+// and never saved holds none. At most about ten times as much per ten-fold step.
+void BM_KitchenFirstSave(benchmark::State& state) {
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
+    constexpr int kFinishesKey = 7;
+    SCENE* s = k->session.Scene();
+    std::error_code ec;
+    const std::string file = (std::filesystem::temp_directory_path(ec) /
+                              ("bench-first-save-" + std::to_string(getpid()) + ".scn"))
+                                 .string();
+    int kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Taken away from the last object first: each removal then shifts little.
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            if (s->HasObjectExtraData(r, kFinishesKey))
+                s->SetObjectExtraData(r, kFinishesKey, nullptr, 0);
+        state.ResumeTiming();
+        if (s->WriteFile(file.c_str()) != 0) {
+            state.SkipWithError("the kitchen cannot be written");
+            break;
+        }
+    }
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        kept += s->HasObjectExtraData(r, kFinishesKey);
+    std::filesystem::remove(file, ec);
+    state.counters["objects"] = k->Objects();
+    state.counters["finishesKept"] = kept;
+}
+
 // Each benchmark over both sizes and layouts, with its variants (argument 2, and 3 for
 // `variant2`) when it has some: three runs of the smaller kitchen, one of the larger, whose
 // edits take long on the old code.
@@ -348,6 +383,7 @@ const bool kRegistered = [] {
     Register("BM_KitchenDrop", BM_KitchenDrop, "relay", "push");
     Register("BM_KitchenSetIn", BM_KitchenSetIn);
     Register("BM_KitchenMove", BM_KitchenMove);
+    Register("BM_KitchenFirstSave", BM_KitchenFirstSave);
     return true;
 }();
 
