@@ -233,7 +233,7 @@ void BM_DesignerSave(benchmark::State& state) {
 BENCHMARK(BM_DesignerSave)->Apply(Sizes);
 
 // The first save of a kitchen: every object that keeps its finishes as text is given them
-// before the file is written, which later saves only write again. Each run takes them away
+// before the file is written (as the desktop saves), which later saves only write again. Each run takes them away
 // first (not timed). At most about ten times as much per ten-fold step.
 void BM_DesignerFirstSave(benchmark::State& state) {
     DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
@@ -253,7 +253,7 @@ void BM_DesignerFirstSave(benchmark::State& state) {
             if (s->HasObjectExtraData(r, kFinishesKey))
                 s->SetObjectExtraData(r, kFinishesKey, nullptr, 0);
         state.ResumeTiming();
-        if (s->WriteFile(file.c_str()) != 0) {
+        if (s->SetForSaveAndSave(file.c_str()) != 0) {
             state.SkipWithError("the kitchen cannot be written");
             break;
         }

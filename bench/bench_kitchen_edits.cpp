@@ -327,7 +327,7 @@ void BM_KitchenSetIn(benchmark::State& state) {
 }
 
 // The first save of the kitchen: every object that keeps its finishes as text is given them
-// before the file is written. Each run takes them away first (not timed), as a kitchen laid
+// before the file is written, as the desktop saves. Each run takes them away first (not timed), as a kitchen laid
 // and never saved holds none. At most about ten times as much per ten-fold step.
 void BM_KitchenFirstSave(benchmark::State& state) {
     EditKitchen* k = KitchenOrSkip(state);
@@ -346,7 +346,7 @@ void BM_KitchenFirstSave(benchmark::State& state) {
             if (s->HasObjectExtraData(r, kFinishesKey))
                 s->SetObjectExtraData(r, kFinishesKey, nullptr, 0);
         state.ResumeTiming();
-        if (s->WriteFile(file.c_str()) != 0) {
+        if (s->SetForSaveAndSave(file.c_str()) != 0) {
             state.SkipWithError("the kitchen cannot be written");
             break;
         }
