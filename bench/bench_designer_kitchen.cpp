@@ -13,7 +13,6 @@
 #include "tests/support/kitchen_rows.h"
 
 #include "engine/base/list.h"
-#include "engine/model/edit/auto_linear.h"
 #include "engine/model/edit/collision.h"
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/picking.h"
@@ -67,8 +66,8 @@ struct DesignerKitchen : BenchRoomScene {
     int moved = 0; // articles the placing put elsewhere than they were dropped
 
     // With worktops 1, the demo's worktops are put along the first row once its units are, and
-    // the rest of the kitchen after them; with 2, the worktops are laid over every run once the
-    // whole kitchen is, as the desktop lays them.
+    // the rest of the kitchen after them; with 2, worktops are put along every row once the
+    // whole kitchen is.
     DesignerKitchen(int articleCount, bool sparse, int worktops = 0)
         : BenchRoomScene(BenchDemoCatalogue::Get().Ini().c_str()) {
         if (!BenchDemoCatalogue::Get().Ok()) return;
@@ -99,9 +98,13 @@ struct DesignerKitchen : BenchRoomScene {
             if (!Place(d.article->reference, d.x, d.y)) return;
         }
         if (worktops == 2) {
-            orvex::GetAction(s, kActionPut);
-            if (orvex::PlaceLinearObject(s, "DEMO", "PT120", nullptr, 0, 0) <= 0) return;
-            orvex::GetAction(s, kActionNone);
+            // Worktops of 1,200 put by hand end to end along every row, once the kitchen is.
+            std::vector<int32_t> rowsY;
+            for (const auto& d : rows.places)
+                if (std::find(rowsY.begin(), rowsY.end(), d.y) == rowsY.end()) rowsY.push_back(d.y);
+            for (const int32_t y : rowsY)
+                for (int32_t x = 200; x + 1200 <= kRoomWidth - 200; x += 1200)
+                    if (!PutWorktop(x, y)) return;
             worktopsLaid = true;
         }
         depth_ = depth;
@@ -395,13 +398,13 @@ BENCHMARK(BM_DesignerEdits)
     ->ComputeStatistics("min", Minimum);
 
 // Placing into a grown kitchen of 2,000 or 20,000 articles, without worktops (argument 0 = 0),
-// with the demo's worktop along its first row (1), or with worktops laid over every run as the
-// desktop lays them (2): 50 articles put one at a time as the designer drops
-// them, a sink or a hob over the worktop's units in turn with a base unit in a row of its own
-// in front of the kitchen; they are taken away again afterwards (not timed). Placing one costs
-// the same whatever the kitchen holds: at most 1.5 times as much in the larger kitchen.
-// The counter "setInTop" is the mean altitude of the sinks'
-// and hobs' tops: with worktops, 2 mm over the worktops' top, where they rest by their rim.
+// with the demo's worktop along its first row (1), or with worktops along every row (2), as
+// many pieces as a kitchen with worktops over every run: 50 articles put one at a time as the
+// designer drops them, a sink or a hob over the worktop's units in turn with a base unit in a row
+// of its own in front of the kitchen; they are taken away again afterwards (not timed). Placing one
+// costs the same whatever the kitchen holds: at most 1.5 times as much in the larger kitchen. The
+// counter "setInTop" is the mean altitude of the sinks' and hobs' tops: with worktops, 2 mm over
+// the worktops' top, where they rest by their rim.
 void BM_DesignerPlaceInto(benchmark::State& state) {
     constexpr int kPut = 50;
     const int worktops = int(state.range(0));
