@@ -65,9 +65,10 @@ struct DesignerKitchen : BenchRoomScene {
     int articles = 0;
     int moved = 0; // articles the placing put elsewhere than they were dropped
 
-    // With worktops, the demo's worktops are put along the first row once its units are, and
-    // the rest of the kitchen after them.
-    DesignerKitchen(int articleCount, bool sparse, bool worktops = false)
+    // With worktops 1, the demo's worktops are put along the first row once its units are, and
+    // the rest of the kitchen after them; with 2, worktops are put along every row once the
+    // whole kitchen is.
+    DesignerKitchen(int articleCount, bool sparse, int worktops = 0)
         : BenchRoomScene(BenchDemoCatalogue::Get().Ini().c_str()) {
         if (!BenchDemoCatalogue::Get().Ok()) return;
         // Where each article goes, worked out first: the room is drawn before anything in it.
@@ -88,13 +89,23 @@ struct DesignerKitchen : BenchRoomScene {
         }
         firstRow = rows.places.empty() ? 0 : rows.places.front().y;
         for (const auto& d : rows.places) {
-            if (worktops && !worktopsLaid && d.y != firstRow) {
+            if (worktops == 1 && !worktopsLaid && d.y != firstRow) {
                 // Worktops of 1,200 put by hand end to end along the first row's units.
                 for (int32_t x = 200; x + 1200 <= kRoomWidth - 200; x += 1200)
                     if (!PutWorktop(x, firstRow)) return;
                 worktopsLaid = true;
             }
             if (!Place(d.article->reference, d.x, d.y)) return;
+        }
+        if (worktops == 2) {
+            // Worktops of 1,200 put by hand end to end along every row, once the kitchen is.
+            std::vector<int32_t> rowsY;
+            for (const auto& d : rows.places)
+                if (std::find(rowsY.begin(), rowsY.end(), d.y) == rowsY.end()) rowsY.push_back(d.y);
+            for (const int32_t y : rowsY)
+                for (int32_t x = 200; x + 1200 <= kRoomWidth - 200; x += 1200)
+                    if (!PutWorktop(x, y)) return;
+            worktopsLaid = true;
         }
         depth_ = depth;
         ok_ = true;
@@ -147,11 +158,10 @@ struct DesignerKitchen : BenchRoomScene {
 };
 
 // One kitchen of each layout and size for the operations after the build, grown once.
-DesignerKitchen* Kitchen(int sparse, int articles, bool worktops = false) {
+DesignerKitchen* Kitchen(int sparse, int articles, int worktops = 0) {
     // Kept to the program's end and never destroyed: the engine's own state is torn down
     // before the program's statics, and a scene cannot be released after it.
-    static auto* grown =
-        new std::map<std::tuple<int, int, bool>, std::unique_ptr<DesignerKitchen>>;
+    static auto* grown = new std::map<std::tuple<int, int, int>, std::unique_ptr<DesignerKitchen>>;
     auto& k = (*grown)[{sparse, articles, worktops}];
     if (!k) k = std::make_unique<DesignerKitchen>(articles, sparse != 0, worktops);
     return k->Ok() ? k.get() : nullptr;
@@ -224,6 +234,45 @@ void BM_DesignerSave(benchmark::State& state) {
     state.counters["objects"] = kitchen->Objects();
 }
 BENCHMARK(BM_DesignerSave)->Apply(Sizes);
+
+// The first save of a kitchen: every object that keeps its finishes as text is given them
+// before the file is written (as the desktop saves), which later saves only write again. Each run takes them away
+// first (not timed). At most about ten times as much per ten-fold step.
+void BM_DesignerFirstSave(benchmark::State& state) {
+    DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    SCENE* s = kitchen->s;
+    constexpr int kFinishesKey = 7;
+    const std::string file = Files().File("first-" + std::to_string(state.range(0)) + "-" +
+                                          std::to_string(state.range(1)) + ".scn");
+    int kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Taken away from the last object first: each removal then shifts little.
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            if (s->HasObjectExtraData(r, kFinishesKey))
+                s->SetObjectExtraData(r, kFinishesKey, nullptr, 0);
+        state.ResumeTiming();
+        if (s->SetForSaveAndSave(file.c_str()) != 0) {
+            state.SkipWithError("the kitchen cannot be written");
+            break;
+        }
+    }
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        kept += s->HasObjectExtraData(r, kFinishesKey);
+    state.counters["finishesKept"] = kept;
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_DesignerFirstSave)
+    ->ArgsProduct({{0}, {2000, 20000}})
+    ->ArgNames({"sparse", "articles"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum);
 
 // Read back into a new record (run after the save, whose file it reads).
 void BM_DesignerLoad(benchmark::State& state) {
@@ -348,16 +397,17 @@ BENCHMARK(BM_DesignerEdits)
     ->Repetitions(5)
     ->ComputeStatistics("min", Minimum);
 
-
-// Placing into a grown kitchen of 2,000 or 20,000 articles, without worktops or with the
-// demo's worktop along its first row: 50 articles put one at a time as the designer drops
-// them, a sink or a hob over the worktop's units in turn with a base unit in a row of its own
-// in front of the kitchen; they are taken away again afterwards (not timed). Placing one costs
-// the same whatever the kitchen holds. The counter "setInTop" is the mean altitude of the sinks'
-// and hobs' tops: with worktops, 2 mm over the worktops' top, where they rest by their rim.
+// Placing into a grown kitchen of 2,000 or 20,000 articles, without worktops (argument 0 = 0),
+// with the demo's worktop along its first row (1), or with worktops along every row (2), as
+// many pieces as a kitchen with worktops over every run: 50 articles put one at a time as the
+// designer drops them, a sink or a hob over the worktop's units in turn with a base unit in a row
+// of its own in front of the kitchen; they are taken away again afterwards (not timed). Placing one
+// costs the same whatever the kitchen holds: at most 1.5 times as much in the larger kitchen. The
+// counter "setInTop" is the mean altitude of the sinks' and hobs' tops: with worktops, 2 mm over
+// the worktops' top, where they rest by their rim.
 void BM_DesignerPlaceInto(benchmark::State& state) {
     constexpr int kPut = 50;
-    const bool worktops = state.range(0) != 0;
+    const int worktops = int(state.range(0));
     DesignerKitchen* kitchen = Kitchen(0, int(state.range(1)), worktops);
     if (!kitchen || (worktops && !kitchen->worktopsLaid)) {
         state.SkipWithError("the demo kitchen cannot be grown");
@@ -410,7 +460,7 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kPut);
 }
 BENCHMARK(BM_DesignerPlaceInto)
-    ->ArgsProduct({{0, 1}, {2000, 20000}})
+    ->ArgsProduct({{0, 1, 2}, {2000, 20000}})
     ->ArgNames({"worktops", "articles"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)

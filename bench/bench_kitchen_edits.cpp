@@ -1,13 +1,17 @@
 // A kitchen of about 2,000 and 20,000 objects laid as the desktop lays it, through the flat
-// calls of a session: the room's four walls and a wall behind each row, rows of base units
-// 3.7 m long dropped with the collision push, the worktops laid once, then the hobs and sinks
-// set into them and the wall units hung above. On it, what a designer does to a kitchen that size: everything deleted (select all,
-// delete, the worktops laid again, as the desktop's delete), that delete undone, the worktops
-// and the other linear articles laid once, an article dropped with the collision push and the
-// worktops laid again after it (as the desktop's drop), and hobs and sinks set into the
-// worktops. Each edit is taken back outside the timing, so every run meets the same kitchen.
-// Each ten-fold step should cost at most about ten times as much: an edit costs what it
-// touches, not what the scene holds.
+// calls of a session, in two layouts: the benchmarks' own (argument "desktop" 0), the room's
+// four walls and a wall behind each row, rows of base units 3.7 m long dropped with the
+// collision push, the worktops laid once, then the hobs and sinks set into them and the wall
+// units hung above; and the desktop's (1), rows standing free of any wall with tall units and
+// a fridge among the base units, every run's worktop laid, hobs, sinks and wall units. On it,
+// what a designer does to a kitchen that size: everything deleted (select all, delete, the
+// worktops laid again, as the desktop's delete), that delete undone, the worktops and the
+// other linear articles laid once, an article dropped with or without the collision push and
+// with or without the worktops laid again after it (as the desktop's drop), a hob or sink set
+// into the worktops, and a unit moved. Each edit is taken back outside the timing, so every
+// run meets the same kitchen. The whole-kitchen edits (the delete, its undo, the laying)
+// should cost at most about ten times as much per ten-fold step; one drop, one set-in and one
+// move cost what they touch: at most 1.5 times as much in the larger kitchen.
 #include "bench/bench_session.h"
 
 #include "engine/api/exports/catalogue.h"
@@ -20,12 +24,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,9 +63,17 @@ constexpr RowUnit kRowUnits[] = {
     {"MB2P080", 800, "EVIER", "MH2P080"},
     {"MB1P045", 450, nullptr, nullptr},
 };
+// The desktop's rows: an oven tall unit and a fridge break the runs of base units, so that
+// each row has worktops of its own on either side of them.
+constexpr RowUnit kDesktopRowUnits[] = {
+    {"MB1P060", 600, "PLAQUE", "MH1P060"}, {"MB2P080", 800, "EVIER", "MH2P080"},
+    {"COF060", 600, nullptr, nullptr},     {"MB1P045", 450, nullptr, nullptr},
+    {"FRIGO", 600, nullptr, nullptr},
+};
 // Objects a group makes with the constituents of its articles and its share of the walls and
 // worktop pieces (measured; it only sizes the kitchen).
 constexpr int kObjectsPerGroup = 14;
+constexpr int kObjectsPerDesktopGroup = 20;
 // The set-in articles left for the set-in benchmark, the last ones of the kitchen.
 constexpr size_t kReservedSetIns = 12;
 
@@ -71,15 +88,20 @@ struct EditKitchen {
     BenchSession session;
     std::vector<Placed> reserved;
     int32_t dropX = 0, dropY = 0; // where the drop benchmark's unit lands on a unit's end
+    int32_t lastBase = -1;        // the id of the last base unit dropped
 
-    explicit EditKitchen(int objects) {
+    EditKitchen(int objects, bool desktop) {
         SCENE* s = session.Scene();
         if (!s || CF0001(session.id, "DEMO.cat", "") != 1) return;
         std::vector<Placed> bases, setIns, aboves;
-        const int groups = std::max(1, objects / kObjectsPerGroup);
+        const int groups =
+            std::max(1, objects / (desktop ? kObjectsPerDesktopGroup : kObjectsPerGroup));
+        const RowUnit* units = desktop ? kDesktopRowUnits : kRowUnits;
+        const size_t unitCount = desktop ? std::size(kDesktopRowUnits) : std::size(kRowUnits);
         int32_t x = 200, y = kThickness;
         for (int g = 0; g < groups; ++g)
-            for (const RowUnit& u : kRowUnits) {
+            for (size_t k = 0; k < unitCount; ++k) {
+                const RowUnit& u = units[k];
                 if (x + u.width > kRoomWidth - 200) {
                     x = 200;
                     y += kRowStep;
@@ -97,11 +119,12 @@ struct EditKitchen {
                                     {0, 0, 0, 0}};
         for (int k = 0; k < 4; ++k)
             if (!PutWall(corners[k], corners[k + 1])) return;
-        // Every row after the first stands against a wall of its own, as a run along a wall.
-        for (int32_t wy = kRowStep; wy <= y; wy += kRowStep)
+        // Every row after the first stands against a wall of its own, as a run along a wall;
+        // the desktop's rows stand free.
+        for (int32_t wy = kRowStep; !desktop && wy <= y; wy += kRowStep)
             if (!PutWall({0, wy, 0, 0}, {kRoomWidth, wy, 0, 0})) return;
         for (const Placed& p : bases)
-            if (Drop(p) < 0) return;
+            if ((lastBase = Drop(p)) < 0) return;
         if (!SE1013(session.id, kCatalog, kWorktop, "0", 1)) return;
         // The last set-in articles are left out: the set-in benchmark puts them.
         const size_t kept = setIns.size() - std::min(setIns.size(), kReservedSetIns);
@@ -125,13 +148,13 @@ struct EditKitchen {
     int Objects() const { return int(session.Scene()->GetObjectNb()); }
 
     // An article dropped as the desktop drops it: its catalogue sizes and altitude, with the
-    // collision push. Its id, -1 when refused.
-    int32_t Drop(const Placed& p) const {
+    // collision push unless told. Its id, -1 when refused.
+    int32_t Drop(const Placed& p, bool push = true) const {
         OBJECT o;
         std::memset(&o, 0, sizeof o);
         if (!o.InitFromReference(kCatalog, p.reference, 0, 0)) return -1;
-        return SE1012(session.id, kCatalog, p.reference, 0, o.size.x, o.size.y, o.size.z, p.x,
-                      p.y, o.pos.z, o.altitudeType, 0.0, 0, 1, 0);
+        return SE1012(session.id, kCatalog, p.reference, 0, o.size.x, o.size.y, o.size.z, p.x, p.y,
+                      o.pos.z, o.altitudeType, 0.0, 0, push ? 1 : 0, 0);
     }
     bool PutWall(const POINT3D& a, const POINT3D& b) const {
         SCENE* s = session.Scene();
@@ -147,17 +170,17 @@ struct EditKitchen {
 
 // One kitchen of each size, laid once and kept to the program's end: the engine's own state is
 // torn down before the program's statics, and a session cannot be ended after it.
-EditKitchen* Kitchen(int objects) {
-    static auto* laid = new std::map<int, std::unique_ptr<EditKitchen>>;
-    auto& k = (*laid)[objects];
-    if (!k) k = std::make_unique<EditKitchen>(objects);
+EditKitchen* Kitchen(int objects, bool desktop) {
+    static auto* laid = new std::map<std::pair<int, bool>, std::unique_ptr<EditKitchen>>;
+    auto& k = (*laid)[{objects, desktop}];
+    if (!k) k = std::make_unique<EditKitchen>(objects, desktop);
     return k->Ok() ? k.get() : nullptr;
 }
 
-// The kitchen of the benchmark's size (argument 0); null, the benchmark skipped, when it
-// cannot be laid.
+// The kitchen of the benchmark's size (argument 0) and layout (argument 1); null, the
+// benchmark skipped, when it cannot be laid.
 EditKitchen* KitchenOrSkip(benchmark::State& state) {
-    EditKitchen* k = Kitchen(int(state.range(0)));
+    EditKitchen* k = Kitchen(int(state.range(0)), state.range(1) != 0);
     if (!k || k->reserved.empty()) state.SkipWithError("the kitchen cannot be laid");
     return k && !k->reserved.empty() ? k : nullptr;
 }
@@ -179,12 +202,12 @@ bool UndoUntimed(benchmark::State& state, const EditKitchen& k) {
     return undone;
 }
 
-// Argument 1: 0 the desktop's delete of everything (select all, delete, the worktops laid
+// Argument 2: 0 the desktop's delete of everything (select all, delete, the worktops laid
 // again), its undo not timed; 1 the undo of that delete, the delete not timed.
 void BM_KitchenDeleteAll(benchmark::State& state) {
     EditKitchen* k = KitchenOrSkip(state);
     if (!k) return;
-    const bool undo = state.range(1) == 1;
+    const bool undo = state.range(2) == 1;
     const int32_t id = k->session.id;
     const int objects = k->Objects();
     for (auto _ : state) {
@@ -204,12 +227,12 @@ void BM_KitchenDeleteAll(benchmark::State& state) {
     state.counters["objects"] = objects;
 }
 
-// The worktops laid once over the whole kitchen (argument 1 = 0), or every linear article of
+// The worktops laid once over the whole kitchen (argument 2 = 0), or every linear article of
 // the demo's runs after them (1), the pieces they replace kept deleted until the step closes.
 void BM_KitchenLayLinears(benchmark::State& state) {
     EditKitchen* k = KitchenOrSkip(state);
     if (!k) return;
-    const bool all = state.range(1) == 1;
+    const bool all = state.range(2) == 1;
     SCENE* s = k->session.Scene();
     for (auto _ : state) {
         bool ok = k->LayWorktops();
@@ -232,15 +255,16 @@ void BM_KitchenLayLinears(benchmark::State& state) {
 }
 
 // The desktop's drop: a unit dropped half over the end of the last row with the collision
-// push, then the worktops laid again (argument 1 = 1) or not (0); undone outside the timing.
+// push, then the worktops laid again (argument 2 = 1) or not (0); undone outside the timing.
+// Argument 3 = 0 drops it without the push.
 void BM_KitchenDrop(benchmark::State& state) {
     EditKitchen* k = KitchenOrSkip(state);
     if (!k) return;
-    const bool relay = state.range(1) == 1;
+    const bool relay = state.range(2) == 1, push = state.range(3) == 1;
     SCENE* s = k->session.Scene();
     int32_t pushed = 0;
     for (auto _ : state) {
-        const int32_t id = k->Drop({"MB1P030", k->dropX, k->dropY});
+        const int32_t id = k->Drop({"MB1P030", k->dropX, k->dropY}, push);
         if (relay) k->LayWorktops();
         const int rank = id >= 0 ? s->GetObjectRankFromId(id) : -1;
         if (rank >= 0) pushed = s->UseObject(rank)->pos.x - k->dropX;
@@ -253,8 +277,40 @@ void BM_KitchenDrop(benchmark::State& state) {
     state.counters["pushed"] = pushed;
 }
 
+// A unit of the last row, selected alone as a click selects it, moved 10 along the row by the
+// desktop's move with the collision push; undone outside the timing.
+void BM_KitchenMove(benchmark::State& state) {
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
+    SCENE* s = k->session.Scene();
+    // The last base unit dropped, at the end of the last row.
+    const int rank = k->lastBase >= 0 ? s->GetObjectRankFromId(k->lastBase) : -1;
+    if (rank < 0) {
+        state.SkipWithError("no unit in the last row");
+        return;
+    }
+    int32_t moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s->SelectAllObjects(kObjSelected, 0);
+        s->SetObjectState(rank, kObjSelected, 1);
+        const POINT3D from = s->UseObject(rank)->pos;
+        state.ResumeTiming();
+        SSL005(k->session.id, from.x, from.y, from.z, 0, 0, 0, from.x + 10, from.y, from.z, 0, 0, 0,
+               0, 0, 1);
+        moved = s->UseObject(rank)->pos.x - from.x;
+        if (!UndoUntimed(state, *k)) {
+            state.SkipWithError("the move's undo failed");
+            break;
+        }
+    }
+    state.counters["objects"] = k->Objects();
+    state.counters["moved"] = moved;
+}
+
 // The hobs and sinks of the last row set into its worktop one after the other, each dropped
-// with the collision push and undone outside the timing.
+// with the collision push and undone outside the timing: twelve set-ins, the same at both
+// sizes.
 void BM_KitchenSetIn(benchmark::State& state) {
     EditKitchen* k = KitchenOrSkip(state);
     if (!k) return;
@@ -270,15 +326,52 @@ void BM_KitchenSetIn(benchmark::State& state) {
     state.counters["articles"] = double(k->reserved.size());
 }
 
-// Each benchmark over both kitchens, with its variants (argument 1) when it has some: three
-// runs of the smaller kitchen, one of the larger, whose edits take long on the old code.
-void Register(const char* name, void (*run)(benchmark::State&), const char* variant = nullptr) {
+// The first save of the kitchen: every object that keeps its finishes as text is given them
+// before the file is written, as the desktop saves. Each run takes them away first (not timed), as a kitchen laid
+// and never saved holds none. At most about ten times as much per ten-fold step.
+void BM_KitchenFirstSave(benchmark::State& state) {
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
+    constexpr int kFinishesKey = 7;
+    SCENE* s = k->session.Scene();
+    std::error_code ec;
+    const std::string file = (std::filesystem::temp_directory_path(ec) /
+                              ("bench-first-save-" + std::to_string(getpid()) + ".scn"))
+                                 .string();
+    int kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Taken away from the last object first: each removal then shifts little.
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            if (s->HasObjectExtraData(r, kFinishesKey))
+                s->SetObjectExtraData(r, kFinishesKey, nullptr, 0);
+        state.ResumeTiming();
+        if (s->SetForSaveAndSave(file.c_str()) != 0) {
+            state.SkipWithError("the kitchen cannot be written");
+            break;
+        }
+    }
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        kept += s->HasObjectExtraData(r, kFinishesKey);
+    std::filesystem::remove(file, ec);
+    state.counters["objects"] = k->Objects();
+    state.counters["finishesKept"] = kept;
+}
+
+// Each benchmark over both sizes and layouts, with its variants (argument 2, and 3 for
+// `variant2`) when it has some: three runs of the smaller kitchen, one of the larger, whose
+// edits take long on the old code.
+void Register(const char* name, void (*run)(benchmark::State&), const char* variant = nullptr,
+              const char* variant2 = nullptr) {
     for (const int objects : {2000, 20000}) {
         auto* b = benchmark::RegisterBenchmark(name, run);
-        if (variant)
-            b->ArgsProduct({{objects}, {0, 1}})->ArgNames({"objects", variant});
+        if (variant2)
+            b->ArgsProduct({{objects}, {0, 1}, {0, 1}, {0, 1}})
+                ->ArgNames({"objects", "desktop", variant, variant2});
+        else if (variant)
+            b->ArgsProduct({{objects}, {0, 1}, {0, 1}})->ArgNames({"objects", "desktop", variant});
         else
-            b->Arg(objects)->ArgName("objects");
+            b->ArgsProduct({{objects}, {0, 1}})->ArgNames({"objects", "desktop"});
         b->Unit(benchmark::kMillisecond)->Iterations(1);
         if (objects < 20000) b->Repetitions(3)->ComputeStatistics("min", Minimum);
     }
@@ -287,8 +380,10 @@ void Register(const char* name, void (*run)(benchmark::State&), const char* vari
 const bool kRegistered = [] {
     Register("BM_KitchenDeleteAll", BM_KitchenDeleteAll, "undo");
     Register("BM_KitchenLayLinears", BM_KitchenLayLinears, "all");
-    Register("BM_KitchenDrop", BM_KitchenDrop, "relay");
+    Register("BM_KitchenDrop", BM_KitchenDrop, "relay", "push");
     Register("BM_KitchenSetIn", BM_KitchenSetIn);
+    Register("BM_KitchenMove", BM_KitchenMove);
+    Register("BM_KitchenFirstSave", BM_KitchenFirstSave);
     return true;
 }();
 

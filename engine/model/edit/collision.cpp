@@ -21,6 +21,7 @@
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/view_queries.h"
 #include "engine/model/scene/wall_facing.h"
 #include "engine/model/scene/object_geometry.h"
@@ -170,6 +171,25 @@ RECT2D GrownRingBounds(const std::vector<POINT2D>& ring, int32_t grow) {
                   Clamp32(int64_t(r.xmax) + grow), Clamp32(int64_t(r.ymax) + grow)};
 }
 
+// The ranks, ascending, of the objects whose plan outline's bounds meet the probe, as the
+// scene's index finds them whether or not the contact searches read bounds first: the walls a
+// test passes over are then the same either way, and so is what the undo step records of those
+// it looks at. Every object with other view queries than the production ones (their outlines
+// are not the plan store's) or without the index.
+std::vector<int32_t> OutlinesNear(SCENE* s, const RECT2D& probe) {
+    std::vector<int32_t> ranks;
+    const int n = s->GetObjectNb();
+    if (&ViewQueries() == &ProductionViewQueries() && orvex::PlanBoundsMeeting(s, probe, &ranks)) {
+        while (!ranks.empty() && ranks.back() >= n)
+            ranks.pop_back();
+        return ranks;
+    }
+    ranks.resize(size_t(std::max(n, 0)));
+    for (size_t r = 0; r < ranks.size(); ++r)
+        ranks[r] = int32_t(r);
+    return ranks;
+}
+
 bool AllTiles(const SCENE* s, int mask) {
     return s->GetSelectionCommonKind(mask) == OBJTYPE_TILE;
 }
@@ -263,10 +283,16 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
         const POINT2D after = Carried(before, from, to, turn);
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
+        // Only the walls whose outline's bounds meet the carried ring can hold it: the others'
+        // outlines are not read.
+        const std::vector<int32_t> near = OutlinesNear(s, GrownRingBounds(ring, 1));
+        auto next = near.begin();
         for (const int32_t w : walls) {
             OBJECT* wall = orvex::PeekObject(s, w);
             if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
-            if (orvex::IsObjectInOutlineAndHeight(s, w, ring.data(), int(ring.size()), top, bottom))
+            next = std::lower_bound(next, near.end(), w);
+            if (next != near.end() && *next == w &&
+                orvex::IsObjectInOutlineAndHeight(s, w, ring.data(), int(ring.size()), top, bottom))
                 return true;
             POINT2D f[4];
             WallFootprint(wall, f);
@@ -868,7 +894,11 @@ double SharedArea(const TurnedBox& a, const TurnedBox& b) {
 int DeepestWall(SCENE* s, int mask, const std::vector<POINT2D>& ring, int32_t top, int32_t bottom) {
     int best = -1;
     double bestArea = 0;
-    for (const int32_t w : WallRanks(s)) {
+    if (ring.empty()) return best;
+    // The ring lies in a wall only where their outlines meet: the walls among the objects whose
+    // outline's bounds meet the ring's, in rank order.
+    for (const int32_t w : OutlinesNear(s, GrownRingBounds(ring, 1))) {
+        if (orvex::PeekObject(s, w)->kind != OBJTYPE_WALL) continue;
         OBJECT* wall = orvex::PeekObject(s, w);
         if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
         if (!orvex::IsObjectInOutlineAndHeight(s, w, ring.data(), int(ring.size()), top, bottom))

@@ -15,6 +15,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_fields.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -358,6 +359,36 @@ int PutWhereSeen(SCENE* s, int rank, int around, const Box& unit, int holder, bo
 
 } // namespace
 
+namespace {
+
+// The ranks, ascending, of the units whose plan may hold the footprint: those the scene's index
+// of plan bounds finds about it (with those it cannot place), or every rank for a scene
+// without the index. A drop then looks at what lies where it fell, not at the whole kitchen.
+std::vector<int32_t> UnitsAbout(SCENE* s, const std::vector<P>& plan, double slack) {
+    std::vector<int32_t> ranks;
+    double xmin = plan[0].x, xmax = plan[0].x, ymin = plan[0].y, ymax = plan[0].y;
+    for (const P& p : plan) {
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    // The slack and a unit of rounding either way: a unit holds the footprint give or take it.
+    auto at = [](double v) { return int32_t(std::clamp(v, -2e9, 2e9)); };
+    const double grow = slack + 2;
+    const RECT2D probe{at(std::floor(xmin - grow)), at(std::floor(ymin - grow)),
+                       at(std::ceil(xmax + grow)), at(std::ceil(ymax + grow))};
+    if (!PlanBoundsMayMeet(s, probe, &ranks)) {
+        ranks.resize(size_t(std::max(s->GetObjectNb(), 0)));
+        for (size_t r = 0; r < ranks.size(); ++r)
+            ranks[r] = int32_t(r);
+    }
+    const int n = s->GetObjectNb();
+    while (!ranks.empty() && ranks.back() >= n)
+        ranks.pop_back();
+    return ranks;
+}
+
+} // namespace
+
 int PutHiddenDropWhereSeen(SCENE* s, int rank) {
     OBJECT* o = s ? PeekObject(s, rank) : nullptr;
     if (!Counts(o)) return 0;
@@ -365,7 +396,8 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
     const Box dropped = BoxOf(s, rank);
     int around = -1;
     Box unit;
-    for (int r = 0; r < s->GetObjectNb() && around < 0; ++r) {
+    for (const int32_t r : UnitsAbout(s, dropped.plan, slack)) {
+        if (around >= 0) break;
         if (r == rank || !Counts(PeekObject(s, r))) continue;
         const Box b = BoxOf(s, r);
         if (dropped.bottom < b.bottom - slack || dropped.top > b.top + slack) continue;

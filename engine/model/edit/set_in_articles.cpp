@@ -100,12 +100,13 @@ class Pieces {
         }
     }
 
-    // The linear articles with no plan outline of their own, found once.
+    // The linear articles with no plan outline of their own, found once: those the scene's
+    // index keeps aside, else every linear article looked at.
     const std::vector<int32_t>& Undrawn() {
         if (!undrawnRead_) {
             undrawnRead_ = true;
             std::vector<int32_t> all;
-            AllLinearArticles(&all);
+            if (!orvex::PlanBoundsLinearsWithoutPoints(s_, &all)) AllLinearArticles(&all);
             for (const int32_t r : all) {
                 const OBJECT* o = r < s_->GetObjectNb() ? orvex::PeekObject(s_, r) : nullptr;
                 if (!Live(o) || o->kind != OBJTYPE_PLANARTICLE || !(o->state & kObjCatalogued))

@@ -1,5 +1,7 @@
 #include "engine/model/scene/plan_bounds_index.h"
 
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene2d_read.h"
 #include "engine/model/scene/scene2d.h"
@@ -53,7 +55,17 @@ bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
     return (state & kDraws) != 0;
 }
 
+// A linear article whose entry gives no plan points. Only looked at: an open undo step keeps no
+// record of what the index reads.
+bool IsPointlessLinear(const SCENE* s, int32_t rank) {
+    const OBJECT* o = rank < s->GetObjectNb() ? orvex::PeekObject(s, rank) : nullptr;
+    if (!o || o->kind != OBJTYPE_PLANARTICLE) return false;
+    int32_t count = 0;
+    return !s->UseObjectPlanPoints(rank, &count) || count < 3;
+}
+
 void Unfile(PlanBoundsIndex* x, int32_t rank) {
+    if (!x->pointlessLinears.empty()) Drop(&x->pointlessLinears, rank);
     RECT2D r{};
     if (!Filed(x, rank, &r)) return;
     if (CellsCovered(r) > kMostCells) {
@@ -75,6 +87,7 @@ void File(PlanBoundsIndex* x, const SCENE* s, int32_t rank) {
     x->bounds[size_t(rank)] = outline;
     x->drawn[size_t(rank)] = drawn;
     x->state[size_t(rank)] = uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0));
+    if (IsPointlessLinear(s, rank)) x->pointlessLinears.push_back(rank);
     RECT2D r{};
     if (!Filed(x, rank, &r)) return;
     if (x->hasExtent)
@@ -93,6 +106,7 @@ void ReadAll(PlanBoundsIndex* x, const SCENE* s) {
     const int32_t n = std::max(s->store2D.GetEntryNb(), 0);
     x->cells.clear();
     x->wide.clear();
+    x->pointlessLinears.clear();
     x->dirty.clear();
     x->hasExtent = false;
     x->bounds.assign(size_t(n), RECT2D{});
@@ -196,6 +210,50 @@ bool orvex::PlanBoundsMeetingWhere(SCENE* scene, const RECT2D& probe,
                                    const std::function<bool(const RECT2D&)>& keep,
                                    std::vector<int32_t>* ranks) {
     return Meeting(scene, probe, PlanBounds::Outline, &keep, ranks);
+}
+
+bool orvex::PlanBoundsMayMeet(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks) {
+    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+    if (!x || !ranks) return false;
+    Refresh(x, scene);
+    ranks->clear();
+    // Filed nowhere: a byte each to look at, far less than an entry's outline.
+    for (int32_t rank = 0; rank < x->count; ++rank)
+        if (!(x->state[size_t(rank)] & (kHasOutline | kDraws))) ranks->push_back(rank);
+    if (probe.xmin > probe.xmax || probe.ymin > probe.ymax) return true;
+    const size_t unfiled = ranks->size();
+    auto take = [&](int32_t rank) {
+        RECT2D r{};
+        if (Filed(x, rank, &r) && Meet(r, probe)) ranks->push_back(rank);
+    };
+    if (CellsCovered(probe) > int64_t(x->cells.size())) {
+        for (int32_t rank = 0; rank < x->count; ++rank)
+            take(rank);
+    } else {
+        for (const int32_t rank : x->wide)
+            take(rank);
+        ForEachCell(probe, [&](uint64_t key) {
+            auto it = x->cells.find(key);
+            if (it == x->cells.end()) return;
+            for (const int32_t rank : it->second)
+                take(rank);
+        });
+    }
+    std::sort(ranks->begin() + std::ptrdiff_t(unfiled), ranks->end());
+    std::inplace_merge(ranks->begin(), ranks->begin() + std::ptrdiff_t(unfiled), ranks->end());
+    ranks->erase(std::unique(ranks->begin(), ranks->end()), ranks->end());
+    return true;
+}
+
+bool orvex::PlanBoundsLinearsWithoutPoints(SCENE* scene, std::vector<int32_t>* ranks) {
+    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+    if (!x || !ranks) return false;
+    Refresh(x, scene);
+    *ranks = x->pointlessLinears;
+    for (int32_t rank = x->count; rank < scene->GetObjectNb(); ++rank)
+        if (PeekObject(scene, rank)->kind == OBJTYPE_PLANARTICLE) ranks->push_back(rank);
+    std::sort(ranks->begin(), ranks->end());
+    return true;
 }
 
 bool orvex::PlanBoundsExtent(SCENE* scene, RECT2D* extent) {

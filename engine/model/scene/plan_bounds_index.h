@@ -32,6 +32,8 @@ struct PlanBoundsIndex {
     // Ranks per grid cell, and those too wide to be put in cells (looked at by every query).
     std::unordered_map<uint64_t, std::vector<int32_t>> cells;
     std::vector<int32_t> wide;
+    // The linear articles whose entry gives no plan points to test a point against.
+    std::vector<int32_t> pointlessLinears;
     // Holds every rectangle filed since the entries were last all read; it never shrinks.
     RECT2D extent{};
     bool hasExtent = false;
@@ -62,6 +64,17 @@ bool PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* 
 bool PlanBoundsMeetingWhere(SCENE* scene, const RECT2D& probe,
                             const std::function<bool(const RECT2D&)>& keep,
                             std::vector<int32_t>* ranks);
+
+// The ranks, ascending, of the entries whose outline or drawing may meet the probe: those
+// filed under bounds that meet it, with every entry that has neither an outline nor a drawing
+// (nothing tells where it lies). False for a scene without bindings.
+bool PlanBoundsMayMeet(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks);
+
+// The ranks, ascending, of the linear articles (worktop pieces and the like) whose plan entry
+// gives no plan points (SCENE::UseObjectPlanPoints under three), those of objects past the plan
+// store's entries included: a search tests them by their footprint. False for a scene without
+// bindings.
+bool PlanBoundsLinearsWithoutPoints(SCENE* scene, std::vector<int32_t>* ranks);
 
 // A rectangle that holds the bounds of every entry (outline and drawing): the union of those
 // filed since all were read, so perhaps wider than they now are. False for a scene without

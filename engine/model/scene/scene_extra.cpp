@@ -2,6 +2,7 @@
 // lists 2 and 3 (one key cluster per object rank, items {key, 0}) and 4 and 5 (one blob
 // cluster per key item, in the global order of the key items).
 #include "engine/base/vlist.h"
+#include "engine/model/scene/extra_data_batch.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_estimate.h"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,84 @@ int SCENE::SetObjectExtraData(int rank, int key, const void* data, int length) {
     const uint8_t item[2] = {uint8_t(key), 0};
     if (!Keys(this)->AddItemInCluster(item, rank)) {
         blobs->RemoveCluster(first + keyCount);
+        return 0;
+    }
+    return 1;
+}
+
+int orvex::SetObjectsExtraData(SCENE* scene, int key, const int32_t* ranks, const char* const* data,
+                               const int32_t* lengths, int n) {
+    if (!scene || key <= 0 || key > 255 || n < 0 || (n > 0 && (!ranks || !data || !lengths)))
+        return 0;
+    VLIST* keys = Keys(scene);
+    VLIST* blobs = Blobs(scene);
+    const int objects = keys->clusters.count;
+    const int blobCount = blobs->clusters.count;
+    for (int k = 0; k < n; ++k)
+        if (ranks[k] < 0 || ranks[k] >= objects || (k > 0 && ranks[k] <= ranks[k - 1]) ||
+            lengths[k] <= 0 || !data[k])
+            return 0;
+    if (n == 0) return 1;
+    // One blob cluster per key item, in the key items' order: anything else is left to the
+    // one-at-a-time path, which checks each step.
+    if (blobCount != keys->items.count) return 0;
+    std::vector<INDEX> keyClusters(static_cast<size_t>(objects)), blobClusters;
+    std::vector<uint8_t> keyItems, blobItems;
+    blobClusters.reserve(size_t(blobCount) + size_t(n));
+    keyItems.reserve(size_t(keys->items.count + n) * 2);
+    int next = 0; // the value of the next object to be given one
+    for (int r = 0; r < objects; ++r) {
+        INDEX d;
+        const auto* items = static_cast<const uint8_t*>(keys->UseCluster(&d, r));
+        if (d.first < 0 || (d.count > 0 && !items)) return 0;
+        const bool given = next < n && ranks[next] == r;
+        bool found = false;
+        for (int j = 0; j < d.count; ++j) {
+            keyItems.push_back(items[2 * j]);
+            keyItems.push_back(items[2 * j + 1]);
+            const char* bytes = nullptr;
+            int32_t length = 0;
+            if (given && items[2 * j] == uint8_t(key) && !found) {
+                found = true;
+                bytes = data[next];
+                length = lengths[next];
+            } else {
+                INDEX b;
+                bytes = static_cast<const char*>(blobs->UseCluster(&b, d.first + j));
+                if (b.first < 0 || (b.count > 0 && !bytes)) return 0;
+                length = b.count;
+            }
+            blobClusters.push_back(INDEX{0, length});
+            blobItems.insert(blobItems.end(), bytes, bytes + length);
+        }
+        if (given && !found) {
+            // A new key goes after the object's others, its blob after theirs.
+            keyItems.push_back(uint8_t(key));
+            keyItems.push_back(0);
+            blobClusters.push_back(INDEX{0, lengths[next]});
+            blobItems.insert(blobItems.end(), data[next], data[next] + lengths[next]);
+        }
+        keyClusters[size_t(r)] = INDEX{0, d.count + (given && !found ? 1 : 0)};
+        if (given) ++next;
+    }
+    if (blobItems.size() > size_t(INT32_MAX) || keyItems.size() / 2 > size_t(INT32_MAX)) return 0;
+    // The old blobs kept, to put back should the keys fail (a lack of memory).
+    const int32_t oldBlobItems = blobs->items.count;
+    std::vector<INDEX> oldClusters(static_cast<size_t>(blobCount));
+    std::vector<uint8_t> oldItems;
+    if (blobCount > 0) {
+        const auto* d = static_cast<const INDEX*>(blobs->clusters.UseItems());
+        const auto* bytes = static_cast<const uint8_t*>(blobs->items.UseItems());
+        if (!d || (oldBlobItems > 0 && !bytes)) return 0;
+        oldClusters.assign(d, d + blobCount);
+        if (oldBlobItems > 0) oldItems.assign(bytes, bytes + oldBlobItems);
+    }
+    if (!blobs->ReplaceClusters(0, blobCount, blobClusters.data(), int(blobClusters.size()),
+                                blobItems.data()))
+        return 0;
+    if (!keys->ReplaceClusters(0, objects, keyClusters.data(), objects, keyItems.data())) {
+        blobs->ReplaceClusters(0, int(blobClusters.size()), oldClusters.data(), blobCount,
+                               oldItems.data());
         return 0;
     }
     return 1;

@@ -450,6 +450,29 @@ std::vector<int32_t> ScannedMeeting(SCENE* s, const RECT2D& probe, orvex::PlanBo
     return ranks;
 }
 
+// The plan entries whose outline or drawing may meet the probe, by reading every entry: those
+// either meets, and those with neither.
+std::vector<int32_t> ScannedMayMeet(SCENE* s, const RECT2D& probe) {
+    std::vector<int32_t> ranks;
+    for (int r = 0; r < s->store2D.GetEntryNb(); ++r) {
+        RECT2D o{}, d{};
+        const bool outline = SCENE2D_GetEntriesOutlineBounds(&s->store2D, r, 1, 1, &o) != 0;
+        const bool drawn = s->store2D.GetEntriesRect2D(r, 1, &d, 0) != 0;
+        auto meets = [&](const RECT2D& b) {
+            return b.xmax >= probe.xmin && b.xmin <= probe.xmax && b.ymax >= probe.ymin &&
+                   b.ymin <= probe.ymax;
+        };
+        if ((!outline && !drawn) || (outline && meets(o)) || (drawn && meets(d)) ||
+            (outline && drawn && [&] {
+                RECT2D u = o;
+                u.Union(&u, &d);
+                return meets(u);
+            }()))
+            ranks.push_back(r);
+    }
+    return ranks;
+}
+
 // After every edit the index finds, for probes tiling the room and around each object's own
 // outline, the entries the reading of every entry finds, by their outlines and by their
 // drawings' rectangles: none it kept from before the edit.
@@ -480,6 +503,39 @@ TEST_F(DesignerKitchen, OutlineIndexFollowsEveryEdit) {
                         << " to " << p.xmax << ", " << p.ymax << ", drawn "
                         << (which == orvex::PlanBounds::Drawn);
                 }
+            for (const RECT2D& p : probes) {
+                std::vector<int32_t> found;
+                ASSERT_TRUE(orvex::PlanBoundsMayMeet(s, p, &found)) << name;
+                ASSERT_EQ(found, ScannedMayMeet(s, p))
+                    << name << " after " << what << ": probe " << p.xmin << ", " << p.ymin;
+            }
+            // The linear articles a set-in tests by their footprint: those without plan points.
+            std::vector<int32_t> pointless, scanned;
+            ASSERT_TRUE(orvex::PlanBoundsLinearsWithoutPoints(s, &pointless)) << name;
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                int32_t count = 0;
+                if (s->UseObject(r)->kind == OBJTYPE_PLANARTICLE &&
+                    (!s->UseObjectPlanPoints(r, &count) || count < 3))
+                    scanned.push_back(r);
+            }
+            EXPECT_EQ(pointless, scanned) << name << " after " << what;
+            // A drop looks for the unit it fell into among those filed about it: every unit's
+            // footprint lies within the bounds its plan entry is filed under.
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                OBJECT* o = s->UseObject(r);
+                if (o->parent >= 0 || o->kind != OBJTYPE_STANDARD || !o->IsCrashable() ||
+                    (o->state & kObjExcludedMask))
+                    continue;
+                POINT2D f[4];
+                o->GetFootprint2D(f);
+                RECT2D b{};
+                b.SetFromPoints(f, 4);
+                const RECT2D inner{b.xmin + 2, b.ymin + 2, b.xmax - 2, b.ymax - 2};
+                std::vector<int32_t> found;
+                ASSERT_TRUE(orvex::PlanBoundsMayMeet(s, inner, &found));
+                EXPECT_TRUE(std::binary_search(found.begin(), found.end(), r))
+                    << name << " after " << what << ": unit " << r;
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "tests/engine/model/scene/scene_test_util.h"
 
 #include "engine/geometry/point3d.h"
+#include "engine/model/scene/extra_data_batch.h"
 
 #include <random>
 #include <vector>
@@ -235,6 +236,131 @@ TEST_F(SceneExtra, DamagedStoresAreReadWithoutFault) {
             }
         s->FindObjectWithSameExtraData(2, 2);
         l->count = saved;
+    }
+}
+
+// Many objects given one key at once, as a save gives each its finishes text.
+class SceneExtraAtOnce : public SceneExtra {
+  protected:
+    static constexpr int kKey = 7;
+    // Six objects holding keys before: the first one the key already and another after it,
+    // the third path points and a key past it, the fourth the key alone, the fifth another.
+    static void Fill(SCENE* scene) {
+        for (int i = 0; i < 6; ++i)
+            AddTestObject(scene, 20 + i);
+        const POINT3D pts[2] = {{0, 0, 0, 0}, {100, 0, 0, 0}};
+        ASSERT_TRUE(scene->SetObjectComment(0, 2, "two"));
+        ASSERT_TRUE(scene->SetObjectExtraData(0, kKey, "old seven", 10));
+        ASSERT_TRUE(scene->SetObjectComment(0, 9, "nine"));
+        ASSERT_TRUE(scene->SetObjectExtraData(2, 0, pts, 2));
+        ASSERT_TRUE(scene->SetObjectComment(2, 9, "z"));
+        ASSERT_TRUE(scene->SetObjectExtraData(3, kKey, "x", 2));
+        ASSERT_TRUE(scene->SetObjectComment(4, 1, "one"));
+    }
+    // Everything the two lists hold, descriptors and items.
+    static std::string Lists(SCENE* scene) {
+        std::string out;
+        for (const int m : {int(kMemberExtraKeyClusters), int(kMemberExtraKeyClusters) + 1,
+                            int(kMemberExtraBlobClusters), int(kMemberExtraBlobClusters) + 1}) {
+            const LIST* l = scene->UseMember(m);
+            const char* p = static_cast<const char*>(l->UseItems());
+            out += std::to_string(l->count) + ":";
+            if (p) out.append(p, size_t(l->count) * size_t(l->itemSize));
+        }
+        return out;
+    }
+    const int32_t ranks_[4] = {0, 1, 2, 4};
+    const char* const texts_[4] = {"first text, longer than the old", "b", "third", "fifth"};
+    int32_t lengths_[4] = {32, 2, 6, 6};
+};
+
+TEST_F(SceneExtraAtOnce, HoldsWhatOneAtATimeHolds) {
+    Fill(s);
+    SCENE* one = NewTestScene();
+    Fill(one);
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(one->SetObjectExtraData(ranks_[k], kKey, texts_[k], lengths_[k]));
+    ASSERT_EQ(orvex::SetObjectsExtraData(s, kKey, ranks_, texts_, lengths_, 4), 1);
+    EXPECT_EQ(Lists(s), Lists(one));
+    FreeTestScene(one);
+    ExpectInvariants();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Blob(ranks_[k], kKey), std::string(texts_[k], size_t(lengths_[k])));
+    // What was not given is as it was: the untouched key, the others around it.
+    EXPECT_EQ(Blob(3, kKey), std::string("x", 2));
+    EXPECT_STREQ(s->UseObjectComment(0, 2), "two");
+    EXPECT_STREQ(s->UseObjectComment(0, 9), "nine");
+    EXPECT_STREQ(s->UseObjectComment(2, 9), "z");
+    EXPECT_STREQ(s->UseObjectComment(4, 1), "one");
+    EXPECT_EQ(Blob(5, kKey), "<none>");
+    int32_t n = 0;
+    ASSERT_NE(s->UseObjectExtraData(2, 0, &n), nullptr);
+    EXPECT_EQ(n, 2);
+    // Given again, the same values change nothing.
+    const std::string before = Lists(s);
+    ASSERT_EQ(orvex::SetObjectsExtraData(s, kKey, ranks_, texts_, lengths_, 4), 1);
+    EXPECT_EQ(Lists(s), before);
+}
+
+TEST_F(SceneExtraAtOnce, RefusedArgumentsChangeNothing) {
+    Fill(s);
+    const std::string before = Lists(s);
+    const int32_t backwards[2] = {2, 1}, twice[2] = {1, 1}, outside[1] = {6}, negative[1] = {-1};
+    const char* const two[2] = {"a", "b"};
+    const char* const missing[1] = {nullptr};
+    const int32_t lengths[2] = {2, 2}, empty[1] = {0};
+    struct Row {
+        const char* what;
+        int key;
+        const int32_t* ranks;
+        const char* const* data;
+        const int32_t* lengths;
+        int n;
+    };
+    const Row rows[] = {
+        {"ranks backwards", kKey, backwards, two, lengths, 2},
+        {"a rank twice", kKey, twice, two, lengths, 2},
+        {"a rank past the objects", kKey, outside, two, lengths, 1},
+        {"a negative rank", kKey, negative, two, lengths, 1},
+        {"path points", 0, ranks_, two, lengths, 1},
+        {"a key past 255", 256, ranks_, two, lengths, 1},
+        {"an empty value", kKey, ranks_, two, empty, 1},
+        {"no data", kKey, ranks_, missing, lengths, 1},
+        {"no ranks", kKey, nullptr, two, lengths, 1},
+        {"a negative count", kKey, ranks_, two, lengths, -1},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(orvex::SetObjectsExtraData(s, r.key, r.ranks, r.data, r.lengths, r.n), 0)
+            << r.what;
+        EXPECT_EQ(Lists(s), before) << r.what;
+    }
+    EXPECT_EQ(orvex::SetObjectsExtraData(nullptr, kKey, ranks_, texts_, lengths_, 4), 0);
+    ExpectInvariants();
+}
+
+TEST_F(SceneExtraAtOnce, AllOrNothingWhenMemoryRunsOut) {
+    Fill(s);
+    const std::string before = Lists(s);
+    std::string after;
+    {
+        SCENE* one = NewTestScene();
+        Fill(one);
+        ASSERT_EQ(orvex::SetObjectsExtraData(one, kKey, ranks_, texts_, lengths_, 4), 1);
+        after = Lists(one);
+        FreeTestScene(one);
+    }
+    // Fail each allocation in turn: the lists hold either every value or none.
+    for (int skip = 0; skip < 12; ++skip) {
+        platform::HeapInjectFailures(skip, 1);
+        const int r = orvex::SetObjectsExtraData(s, kKey, ranks_, texts_, lengths_, 4);
+        platform::HeapClearFailures();
+        EXPECT_EQ(Lists(s), r ? after : before) << skip;
+        ExpectInvariants();
+        if (r) {
+            FreeTestScene(s);
+            s = NewTestScene();
+            Fill(s);
+        }
     }
 }
 
