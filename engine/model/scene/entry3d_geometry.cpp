@@ -209,7 +209,7 @@ class COINCIDENCEGRID {
             int n = 0;
             if (part) s.UsePartVertices(group.parts[g], &v, nullptr, &n);
             for (int j = 0; j < n; ++j) {
-                VERTEX x{{}, g, j, {v[3 * j], v[3 * j + 1], v[3 * j + 2]}};
+                VERTEX x{{}, g, j, {v[3 * j], v[3 * j + 1], v[3 * j + 2]}, 0};
                 if (CellOf(x.at, x.cell)) vertices_.push_back(x);
             }
         }
@@ -217,6 +217,14 @@ class COINCIDENCEGRID {
             return std::tie(a.cell[0], a.cell[1], a.cell[2], a.g, a.j) <
                    std::tie(b.cell[0], b.cell[1], b.cell[2], b.g, b.j);
         });
+        // Where each vertex's part ends in its cell: a part whose face does not lean on the
+        // point's is passed over whole, however many of its vertices the cell holds.
+        for (size_t i = vertices_.size(); i-- > 0;) {
+            const bool sameNext = i + 1 < vertices_.size() &&
+                                  vertices_[i + 1].g == vertices_[i].g &&
+                                  SameCell(vertices_[i + 1], vertices_[i]);
+            vertices_[i].partEnd = sameNext ? vertices_[i + 1].partEnd : int32_t(i + 1);
+        }
     }
 
     // Up to kMostCoincident vertices, over the group's smooth parts whose face leans on this
@@ -240,7 +248,7 @@ class COINCIDENCEGRID {
         for (int32_t dx = -1; dx <= 1; ++dx)
             for (int32_t dy = -1; dy <= 1; ++dy)
                 for (int32_t dz = -1; dz <= 1; ++dz) {
-                    const VERTEX key{{at[0] + dx, at[1] + dy, at[2] + dz}, 0, 0, {}};
+                    const VERTEX key{{at[0] + dx, at[1] + dy, at[2] + dz}, 0, 0, {}, 0};
                     const auto range =
                         std::equal_range(vertices_.begin(), vertices_.end(), key, byCell);
                     if (range.first != range.second)
@@ -248,7 +256,11 @@ class COINCIDENCEGRID {
                             RUN{&*range.first, &*range.first + (range.second - range.first)};
                 }
         int found = 0;
-        while (found < kMostCoincident) {
+        // A damaged shape can heap thousands of vertices of leaning faces within a few cells
+        // without their being within the tolerance of one another: the look stops after so
+        // many, so that a rebuild never costs the square of its vertices. A sound shape puts
+        // a few dozen around a point at most (the pole of a fine sphere).
+        for (int looked = 0; found < kMostCoincident && looked < kMostLooked; ++looked) {
             RUN* first = nullptr;
             for (int r = 0; r < nRuns; ++r)
                 if (runs[r].next != runs[r].end &&
@@ -257,7 +269,10 @@ class COINCIDENCEGRID {
                     first = &runs[r];
             if (!first) break;
             const VERTEX& c = *first->next++;
-            if (std::fabs(Dot(normals_[size_t(c.g)], normal)) < kSmoothDot) continue;
+            if (std::fabs(Dot(normals_[size_t(c.g)], normal)) < kSmoothDot) {
+                first->next = vertices_.data() + c.partEnd;
+                continue;
+            }
             if (Coincident(c.at, point)) out[found++] = COINCIDENT{group_.parts[c.g], c.j};
         }
         return found;
@@ -269,8 +284,13 @@ class COINCIDENCEGRID {
         int32_t g; // the part's place in the group
         int32_t j; // the vertex's place in its part
         float at[3];
+        int32_t partEnd; // the place after the last vertex of the same part and cell
     };
+    static bool SameCell(const VERTEX& a, const VERTEX& b) {
+        return a.cell[0] == b.cell[0] && a.cell[1] == b.cell[1] && a.cell[2] == b.cell[2];
+    }
     static constexpr double kCell = 10.0 * double(kCoincident);
+    static constexpr int kMostLooked = 512;          // vertices looked at around a point
     static constexpr double kFarCell = 1073741824.0; // 2^30 cells: a thousand kilometres
 
     static bool CellOf(const float* p, int32_t* cell) {
