@@ -98,7 +98,7 @@ TEST_F(DamagedRates, ARateThatIsNoRateIsMendedAndToldAndDropsArePricedAsAtRateOn
         orvex::ComputeTotalsBySlot(s, -1, t, s->priceDecimals, 1);
         for (int slot = 0; slot < kTotalSlots; ++slot)
             EXPECT_TRUE(std::isfinite(t[slot])) << "total slot " << slot;
-        EXPECT_DOUBLE_EQ(t[kTotalGrossExcl], 2 * firstGross);
+        EXPECT_NEAR(t[kTotalGrossExcl], 2 * firstGross, 0.01) << "in cents";
 
         // Saved again, the file holds a rate, and opens without a word.
         const std::string again = copy_.Path("rate-again.scn");

@@ -789,6 +789,7 @@ TEST_F(ProjectCommands, ASaveWrittenButNotOnTheDiskIsSavedAndToldOnce) {
         SetLastError(ERROR_WRITE_FAULT);
         return Value(true);
     });
+    prompts_.QueueAnswer(Answer::Ok);
     qsizetype asked = prompts_.Lines().size();
     EXPECT_TRUE(window.FileSave());
     EXPECT_EQ(prompts_.Lines().mid(asked),
