@@ -369,6 +369,15 @@ bool MainForm::SaveScene(const QString& path) {
                             path);
             return false;
         }
+        // Written and renamed into place, but the folder's flush failed: a crash of the machine
+        // before its disk catches up could still bring the previous file back. The project is
+        // saved (the designer's work goes on), and the designer is told so, once for this save.
+        if (GetLastError() == ERROR_WRITE_FAULT)
+            CurrentPrompts().Message(
+                Translated(QStringLiteral("Le projet est enregistré, mais il n'est peut-être pas "
+                                          "encore écrit sur le disque : ")) +
+                    path,
+                state.applicationTitle, Buttons::Ok, Icon::Warning);
     }
     state.strScenePath = path;
     state.bModified = kFalse;

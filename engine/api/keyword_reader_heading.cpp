@@ -12,6 +12,7 @@
 #include "engine/model/scene/heading.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/tables/currency_rate.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,8 +61,7 @@ double Computed(SCENE* s, int id, int first, int last) {
         if (c == 0) c = nx;
         if (nc == 0) nc = c;
         s->ApplyGlobalDiscountShare(&nx, &ni, c, s->priceDecimals);
-        double rate = s->currencyRate;
-        if (rate == 0) rate = 1;
+        const double rate = IsCurrencyRate(s->currencyRate) ? double(s->currencyRate) : 1.0;
         const double GX = gx * rate, GI = gi * rate, NX = nx * rate, NI = ni * rate;
         switch (id) {
         case kKeywordHeadingTotalDiscountAmountVATIncl:

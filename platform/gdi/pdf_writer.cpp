@@ -1,5 +1,7 @@
 #include "platform/gdi/pdf_writer.h"
 
+#include "platform/kernel/safe_save.h"
+
 #include <zlib.h>
 
 #include <cerrno>
@@ -61,6 +63,7 @@ bool Writer::PutBytes(const void* bytes, size_t n) {
     if (!file_ || failed_) return false;
     if (n && std::fwrite(bytes, 1, n, file_) != n) {
         failed_ = true;
+        error_ = errno ? errno : ENOSPC;
         return false;
     }
     offset_ += n;
@@ -93,6 +96,7 @@ bool Writer::Open(const std::string& hostPath, const std::string& title) {
     }
     path_ = hostPath;
     failed_ = false;
+    error_ = 0;
     offset_ = 0;
     // Objects 1 and 2 (catalog, page tree) are written last; their offsets come then.
     offsets_.assign(3, 0);
@@ -223,9 +227,21 @@ bool Writer::Close() {
     Put("trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root 1 0 R /Info " +
         std::to_string(infoObject_) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
     bool ok = !failed_;
-    if (std::fflush(file_) != 0) ok = false;
-    if (ok && ::fsync(::fileno(file_)) != 0 && errno != EINVAL) ok = false;
-    if (std::fclose(file_) != 0) ok = false;
+    if (ok && std::fflush(file_) != 0) {
+        ok = false;
+        error_ = errno ? errno : ENOSPC;
+    }
+    if (ok) {
+        if (const int e =
+                platform::FlushForWriter(platform::FlushStage::File, path_, ::fileno(file_))) {
+            ok = false;
+            error_ = e;
+        }
+    }
+    if (std::fclose(file_) != 0 && ok) {
+        ok = false;
+        error_ = errno;
+    }
     file_ = nullptr;
     if (!ok) {
         std::error_code ec;

@@ -37,6 +37,8 @@ class Writer {
     // Writes the page tree, catalog, cross-reference table and trailer; false on a write error
     // (the file is then removed).
     bool Close();
+    // After a failed Close or write: the errno that failed it (ENOSPC when none was given).
+    int Error() const { return error_; }
     // Closes and removes the file.
     void Abort();
     // A second descriptor of the open file, holding its lock once the writer has closed it:
@@ -65,6 +67,7 @@ class Writer {
     std::FILE* file_ = nullptr;
     std::string path_;
     bool failed_ = false;
+    int error_ = 0;
     uint64_t offset_ = 0;
     std::vector<uint64_t> offsets_; // by object number; [0] unused
     std::vector<Image> images_;

@@ -9,6 +9,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/regular_file.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/kernel/settings.h"
 
 #include <algorithm>
@@ -425,7 +426,12 @@ int CopyNoReplace(const char* from, const char* to) {
             if (ok) done += w;
         }
     }
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
+    if (ok)
+        if (const int flushed = FlushForWriter(FlushStage::File, to, out)) {
+            ok = false;
+            errno = flushed;
+        }
     const int e = errno;
     ::close(in);
     ::close(out);
@@ -442,9 +448,11 @@ int CopyNoReplace(const char* from, const char* to) {
 // someone's file. A hard link fails on an existing name, and the next free one is tried. A
 // folder without hard links (vfat, exFAT, many network shares) or without free inodes gets a
 // rename that refuses an existing name, or else a copy into a name created new. The folder is
-// flushed so that the name survives a crash as the contents do. false with errno of the last
-// way tried when none could publish the job.
-bool PublishJob(Job& job) {
+// flushed so that the name survives a crash as the contents do; `durable` says whether that
+// flush worked (the job is published either way). false with errno of the last way tried when
+// none could publish the job.
+bool PublishJob(Job& job, bool* durable) {
+    *durable = true;
     enum { kLink, kRename, kCopy, kWays };
     int way = kLink;
     for (int n = 1; n < 10000 && way < kWays;) {
@@ -457,10 +465,8 @@ bool PublishJob(Job& job) {
             if (way != kRename) ::unlink(from);
             job.finalPath = candidate;
             const int dir = ::open(job.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir >= 0) {
-                ::fsync(dir);
-                ::close(dir);
-            }
+            *durable = dir >= 0 && FlushForWriter(FlushStage::Folder, job.folder, dir) == 0;
+            if (dir >= 0) ::close(dir);
             return true;
         }
         if (errno == EEXIST) {
@@ -727,13 +733,18 @@ int EndDoc(HDC hdc) {
         for (int image : job.images)
             job.writer->AddPage(pageW, pageH, image, x, y, w, h);
     bool ok = job.writer->Close();
+    const int closeError = job.writer->Error();
     job.writer.reset();
     if (!ok) {
         std::error_code ec;
         fs::remove(job.partPath, ec);
-        return FailJob(*p, ERROR_DISK_FULL, SP_OUTOFDISK);
+        // A disk that failed to take the bytes (an I/O error, the flush among them) is no
+        // full disk.
+        return closeError == EIO ? FailJob(*p, ERROR_WRITE_FAULT, SP_ERROR)
+                                 : FailJob(*p, ERROR_DISK_FULL, SP_OUTOFDISK);
     }
-    if (!PublishJob(job)) {
+    bool durable = true;
+    if (!PublishJob(job, &durable)) {
         const int error = errno;
         std::error_code ec;
         fs::remove(job.partPath, ec);
@@ -741,6 +752,9 @@ int EndDoc(HDC hdc) {
     }
     Log(job, fs::path(job.finalPath).filename().string());
     p->job.reset();
+    // Published, but a crash before the disk catches up could lose its name: said as a save
+    // says it.
+    SetLastError(durable ? ERROR_SUCCESS : ERROR_WRITE_FAULT);
     return 1;
 }
 

@@ -351,6 +351,9 @@ template <class Edit> BOOL Update(LPCSTR file, bool create, Edit edit) {
     // Another program may rename a file of its own over the name while this one holds the lock
     // of the file it read: the save then refuses to replace that file, and the update is made
     // again on it, read under its own lock.
+    // A save renamed into place whose folder's flush then failed is written but may not be on
+    // the disk yet: the caller is told so (ERROR_WRITE_FAULT), as every other save tells it.
+    bool durable = true;
     for (int attempt = 0;; ++attempt) {
         auto lock = std::make_unique<FileUpdateLock>(path, false);
         if (!lock->Locked()) {
@@ -377,10 +380,13 @@ template <class Edit> BOOL Update(LPCSTR file, bool create, Edit edit) {
         if (!save.BeginHost(path, SaveAccess::Usual, true)) return FALSE;
         save.ReplaceOnly(lock->Descriptor());
         const std::string out = ini.Text();
-        if (save.Write(out.data(), out.size()) && save.Commit()) break;
+        if (save.Write(out.data(), out.size()) && save.Commit()) {
+            durable = save.Durable();
+            break;
+        }
         if (GetLastError() != ERROR_FILE_INVALID || attempt >= 16) return FALSE;
     }
-    SetLastError(ERROR_SUCCESS);
+    SetLastError(durable ? ERROR_SUCCESS : ERROR_WRITE_FAULT);
     return TRUE;
 }
 

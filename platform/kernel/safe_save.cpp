@@ -374,6 +374,10 @@ void SafeSave::ReplaceOnly(int fd) {
     expectIno_ = st.st_ino;
 }
 
+int FlushForWriter(FlushStage stage, const std::string& path, int fd) {
+    return Flush(stage, path, fd);
+}
+
 bool SafeSave::Commit() {
     if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE);
     DWORD error = ERROR_SUCCESS;

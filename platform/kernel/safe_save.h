@@ -116,6 +116,11 @@ void SetScratchCreatedHook(void (*hook)(const std::string& scratch));
 enum class FlushStage { File, Folder };
 void SetFlushFaultHook(int (*hook)(FlushStage stage, const std::string& path));
 
+// A flush by a writer that puts its file in place otherwise than through SafeSave (the
+// virtual printer publishes each job under a name created new): through the same seam and the
+// same switch as a save's flushes, so that it fails, and tells, as theirs do. 0 or the errno.
+int FlushForWriter(FlushStage stage, const std::string& path, int fd);
+
 // Whether a host name is one of the scratch files the saves of `target` make.
 bool IsScratchOf(const std::string& target, const std::string& name);
 

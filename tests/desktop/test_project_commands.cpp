@@ -8,6 +8,7 @@
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/splash_form.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/last_error.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
@@ -814,6 +815,38 @@ TEST_F(ProjectCommands, SaveAndSaveAs) {
         }
         window_.reset();
     }
+}
+
+// A save the engine wrote and renamed into place but whose folder's flush failed (it answers
+// written, last error ERROR_WRITE_FAULT): the project counts as saved, and the designer is told
+// once that it may not be on the disk yet. The next save that reaches the disk tells nothing.
+TEST_F(ProjectCommands, ASaveWrittenButNotOnTheDiskIsSavedAndToldOnce) {
+    MainForm& window = Open();
+    state_.strScenePath = File("a.scn");
+    state_.bModified = kTrue;
+    fake_.AnswerWith(QStringLiteral("Scene.FileSave"), [](const std::vector<Value>&) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return Value(true);
+    });
+    prompts_.QueueAnswer(Answer::Ok);
+    qsizetype asked = prompts_.Lines().size();
+    EXPECT_TRUE(window.FileSave());
+    EXPECT_EQ(prompts_.Lines().mid(asked),
+              QStringList{QStringLiteral("Message(\"Le projet est enregistré, mais il n'est "
+                                         "peut-être pas encore écrit sur le disque : %1\", "
+                                         "\"Dovrelia\", Ok, Warning)")
+                              .arg(File("a.scn"))});
+    EXPECT_EQ(state_.bModified, kFalse);
+    EXPECT_EQ(state_.strScenePath, File("a.scn"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrelia - ") + File("a.scn"));
+
+    // The disk caught up: the next save is as any other.
+    state_.bModified = kTrue;
+    AnswerSaves(true);
+    asked = prompts_.Lines().size();
+    EXPECT_TRUE(window.FileSave());
+    EXPECT_TRUE(prompts_.Lines().mid(asked).isEmpty());
+    EXPECT_EQ(state_.bModified, kFalse);
 }
 
 // The save question of New and Open: Yes goes on only when the scene was saved.

@@ -25,6 +25,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_read_ahead.h"
+#include "engine/model/tables/currency_rate.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
 
@@ -311,6 +312,13 @@ int LoadAndUpdate(SCENE* scene, const char* path, HWND infoWindow, int interacti
     int result = scene->Load(path);
     if (result == 0) {
         bool damaged = MendSharedIdentities(scene);
+        // A rate that is no rate, but for an old scene's 0 (made 1 by the reading), is damage
+        // that would price every unit dropped at infinity: it becomes a new scene's 1, the
+        // currencies and the stored prices kept, and the designer is told with the rest.
+        if (const double rate = scene->currencyRate; rate != 0.0 && !IsCurrencyRate(rate)) {
+            scene->currencyRate = 1.0;
+            damaged = true;
+        }
         if (infoWindow) SetWindowTextA(infoWindow, ResourceText(kCheckingText).c_str());
         for (int r = 0; r < scene->GetObjectNb() && result == 0; ++r) {
             OBJECT* o = scene->UseObject(r);

@@ -22,6 +22,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/tables/billing_services.h"
 #include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/tables/currency_rate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,7 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
     double t[kTotalSlots] = {};
     const int count = orvex::ComputeTotalsBySlot(this, int(heading), t, p, 1, true);
     const double cost = t[kTotalCost], netCost = t[kTotalNetCost];
-    const bool rated = currencyRate != 0;
+    const bool rated = IsCurrencyRate(currencyRate);
 
     if (kind == kEstimLineMargin) {
         const bool withVAT = (options1 & kSceneMarginWithVAT) != 0;

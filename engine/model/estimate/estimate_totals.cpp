@@ -16,6 +16,7 @@
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/tables/billing_services.h"
+#include "engine/model/tables/currency_rate.h"
 
 #include <cmath>
 #include <algorithm>
@@ -393,7 +394,7 @@ void SCENE::GetHeadingVATRateText(char* out, int decimals, int heading) const {
 double SCENE::ConvertToCurrency(double amount, const char* currencyCode) const {
     CURRENCY c{};
     if (!TMEM_GetCurrencyFromCode(UseTmem(), &c, currencyCode ? currencyCode : "")) return 0;
-    if (std::fabs(c.rate) <= kTiny || std::fabs(currencyRate) <= kTiny) return 0;
+    if (!IsCurrencyRate(c.rate) || !IsCurrencyRate(currencyRate)) return 0;
     return amount * currencyRate / c.rate;
 }
 
@@ -755,7 +756,7 @@ double SCENE::GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last
             double net11 = t[kTotalNetExcl], net12 = t[kTotalNetIncl];
             ApplyGlobalDiscountShare(&net11, &net12, t[kTotalCost], priceDecimals);
             v = keyword == kKwHeadingCorrectedNetTotalSellingPriceVATIncl ? net12 : net11;
-            if (currencyRate != 0) v *= currencyRate;
+            if (IsCurrencyRate(currencyRate)) v *= currencyRate;
             break;
         }
         case kKwHeadingTotalCostPriceVATExcl:

@@ -17,6 +17,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/tables/currency_rate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -332,7 +333,7 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
         std::memcpy(symbol, c->currency, sizeof c->currency);
         double rate = 0, firstRate = 0;
         if (symbol[0] && UseEstimateServices()->getCurrencyRates(this, symbol, &rate, &firstRate) &&
-            firstRate != 0 && rate != firstRate)
+            IsCurrencyRate(rate) && IsCurrencyRate(firstRate) && rate != firstRate)
             factor = rate / firstRate;
 
         bool found = true;
@@ -671,7 +672,7 @@ int SCENE::CalcObjectRefAndBrutPrices(OBJECT* o, double* out) {
         if (salesCoefficient != 1.0 && !IsOpenLine(o) &&
             (!(options1 & kSceneSalesCoefTopic1Only) || TopicTypeFromTopic(o->topic) == 1))
             gross *= salesCoefficient;
-        gross = divide(gross, currencyRate);
+        if (IsCurrencyRate(currencyRate)) gross /= currencyRate;
         if ((bp != 0 || !withVAT) && (o->flags2 & kObj2CoefsWithVAT)) {
             ref = divide(ref, v);
             if (bp == 0 || pr == 0) gross = divide(gross, v);

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using scene2d_detail::PartPrimitives;
@@ -209,7 +211,7 @@ class COINCIDENCEGRID {
             int n = 0;
             if (part) s.UsePartVertices(group.parts[g], &v, nullptr, &n);
             for (int j = 0; j < n; ++j) {
-                VERTEX x{{}, g, j, {v[3 * j], v[3 * j + 1], v[3 * j + 2]}};
+                VERTEX x{{}, g, j, {v[3 * j], v[3 * j + 1], v[3 * j + 2]}, 0};
                 if (CellOf(x.at, x.cell)) vertices_.push_back(x);
             }
         }
@@ -217,6 +219,19 @@ class COINCIDENCEGRID {
             return std::tie(a.cell[0], a.cell[1], a.cell[2], a.g, a.j) <
                    std::tie(b.cell[0], b.cell[1], b.cell[2], b.g, b.j);
         });
+        // Where each vertex's part ends in its cell: a part whose face does not lean on the
+        // point's is passed over whole, however many of its vertices the cell holds. And where
+        // each cell's vertices lie, found by a look-up rather than a search of all of them.
+        cells_.reserve(vertices_.size());
+        for (size_t i = vertices_.size(); i-- > 0;) {
+            const VERTEX& v = vertices_[i];
+            const bool sameCell = i + 1 < vertices_.size() && SameCell(vertices_[i + 1], v);
+            vertices_[i].partEnd =
+                sameCell && vertices_[i + 1].g == v.g ? vertices_[i + 1].partEnd : int32_t(i + 1);
+            auto& range = cells_[CELL{v.cell[0], v.cell[1], v.cell[2]}];
+            if (!sameCell) range.second = uint32_t(i + 1);
+            range.first = uint32_t(i);
+        }
     }
 
     // Up to kMostCoincident vertices, over the group's smooth parts whose face leans on this
@@ -226,29 +241,29 @@ class COINCIDENCEGRID {
         int32_t at[3];
         if (!CellOf(point, at)) return 0;
         // The runs of the cells around the point, each in the order of parts and vertices,
-        // merged in that order.
-        struct RUN {
-            const VERTEX* next;
-            const VERTEX* end;
-        };
+        // merged in that order. The vertices of a part mostly follow one another in one cell:
+        // the cells looked up for the last point serve the next one in the same cell.
+        if (nCellRuns_ < 0 || at[0] != cellAt_[0] || at[1] != cellAt_[1] || at[2] != cellAt_[2]) {
+            nCellRuns_ = 0;
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dz = -1; dz <= 1; ++dz) {
+                        const auto cell = cells_.find(CELL{at[0] + dx, at[1] + dy, at[2] + dz});
+                        if (cell != cells_.end())
+                            cellRuns_[nCellRuns_++] = RUN{vertices_.data() + cell->second.first,
+                                                          vertices_.data() + cell->second.second};
+                    }
+            std::copy(at, at + 3, cellAt_);
+        }
         RUN runs[27];
-        int nRuns = 0;
-        const auto byCell = [](const VERTEX& a, const VERTEX& b) {
-            return std::tie(a.cell[0], a.cell[1], a.cell[2]) <
-                   std::tie(b.cell[0], b.cell[1], b.cell[2]);
-        };
-        for (int32_t dx = -1; dx <= 1; ++dx)
-            for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dz = -1; dz <= 1; ++dz) {
-                    const VERTEX key{{at[0] + dx, at[1] + dy, at[2] + dz}, 0, 0, {}};
-                    const auto range =
-                        std::equal_range(vertices_.begin(), vertices_.end(), key, byCell);
-                    if (range.first != range.second)
-                        runs[nRuns++] =
-                            RUN{&*range.first, &*range.first + (range.second - range.first)};
-                }
+        const int nRuns = nCellRuns_;
+        std::copy(cellRuns_, cellRuns_ + nRuns, runs);
         int found = 0;
-        while (found < kMostCoincident) {
+        // A damaged shape can heap thousands of vertices of leaning faces within a few cells
+        // without their being within the tolerance of one another: the look stops after so
+        // many, so that a rebuild never costs the square of its vertices. A sound shape puts
+        // a few dozen around a point at most (the pole of a fine sphere).
+        for (int looked = 0; found < kMostCoincident && looked < kMostLooked; ++looked) {
             RUN* first = nullptr;
             for (int r = 0; r < nRuns; ++r)
                 if (runs[r].next != runs[r].end &&
@@ -257,7 +272,10 @@ class COINCIDENCEGRID {
                     first = &runs[r];
             if (!first) break;
             const VERTEX& c = *first->next++;
-            if (std::fabs(Dot(normals_[size_t(c.g)], normal)) < kSmoothDot) continue;
+            if (std::fabs(Dot(normals_[size_t(c.g)], normal)) < kSmoothDot) {
+                first->next = vertices_.data() + c.partEnd;
+                continue;
+            }
             if (Coincident(c.at, point)) out[found++] = COINCIDENT{group_.parts[c.g], c.j};
         }
         return found;
@@ -269,8 +287,29 @@ class COINCIDENCEGRID {
         int32_t g; // the part's place in the group
         int32_t j; // the vertex's place in its part
         float at[3];
+        int32_t partEnd; // the place after the last vertex of the same part and cell
     };
+    struct RUN {
+        const VERTEX* next;
+        const VERTEX* end;
+    };
+    struct CELL {
+        int32_t x, y, z;
+        bool operator==(const CELL& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct CELLHASH {
+        size_t operator()(const CELL& c) const {
+            uint64_t h = uint64_t(uint32_t(c.x)) * 0x9E3779B97F4A7C15ull;
+            h ^= uint64_t(uint32_t(c.y)) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+            h ^= uint64_t(uint32_t(c.z)) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+            return size_t(h);
+        }
+    };
+    static bool SameCell(const VERTEX& a, const VERTEX& b) {
+        return a.cell[0] == b.cell[0] && a.cell[1] == b.cell[1] && a.cell[2] == b.cell[2];
+    }
     static constexpr double kCell = 10.0 * double(kCoincident);
+    static constexpr int kMostLooked = 512;          // vertices looked at around a point
     static constexpr double kFarCell = 1073741824.0; // 2^30 cells: a thousand kilometres
 
     static bool CellOf(const float* p, int32_t* cell) {
@@ -284,6 +323,11 @@ class COINCIDENCEGRID {
     const GROUPPARTS& group_;
     std::vector<POINT3DD> normals_;
     std::vector<VERTEX> vertices_;
+    std::unordered_map<CELL, std::pair<uint32_t, uint32_t>, CELLHASH> cells_; // first, end
+    // The cells around the last point looked for (none yet: -1).
+    mutable int32_t cellAt_[3] = {0, 0, 0};
+    mutable RUN cellRuns_[27] = {};
+    mutable int nCellRuns_ = -1;
 };
 
 bool IsZero(const float* v) {
@@ -685,7 +729,13 @@ void SCENE2D::SmoothEntry3DNormals(int rank) {
     auto* groups = static_cast<const PARTGROUP*>(partGroups.UseCluster(rank, &groupCount));
     if (!p || !groups || span.count <= 0) return;
     ScopedList members(16, int(sizeof(int32_t)));
+    // A damaged file can list one drawing's group thousands of times: a group of a drawing
+    // already smoothed has the same parts and finds nothing left to do, so it is passed over.
+    std::vector<int32_t> done;
     for (int g = 0; g < groupCount; ++g) {
+        const int32_t drawing = groups[g].drawing;
+        if (std::find(done.begin(), done.end(), drawing) != done.end()) continue;
+        done.push_back(drawing);
         // The group's parts are those of the entry drawn from its drawing; only the smooth
         // ones with vertex data take part.
         members.l.Clear();

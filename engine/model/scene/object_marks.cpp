@@ -22,11 +22,13 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -112,6 +114,11 @@ std::string NumberPart(const OBJECT* o) {
     if (o->state & kObjNumbered) return " " + Resource(284) + std::to_string(o->number);
     return " " + std::to_string(o->number);
 }
+
+// How far from the origin a mark's corners may lie: beyond any object (the reader holds
+// objects within 2^28) and far enough inside the 32-bit bound that its sides, a drawing's
+// offsets and turns add to them without wrapping.
+constexpr int64_t kMarkReach = int64_t(1) << 29;
 
 POINT2D Turn(int32_t x, int32_t y, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
@@ -305,12 +312,13 @@ int SCENE::GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* co
             centre.y = r.ymin + (r.ymax - r.ymin) / 2;
         }
         const int32_t objectHeight = o->ObjectToSceneUnit(o->size.z);
-        if (2 * height < objectHeight) {
-            const int32_t frame =
-                (ReadInt32(&store3D.elevation, 178) - ReadInt32(&store3D.elevation, 136)) / 2;
-            const int32_t y =
-                o->altitudeType == ALTITUDETYPE_UNDER ? o->pos.z - height : o->pos.z + height;
-            centre.y = y - frame;
+        if (2 * int64_t(height) < objectHeight) {
+            const int64_t frame =
+                (int64_t(ReadInt32(&store3D.elevation, 178)) - ReadInt32(&store3D.elevation, 136)) /
+                2;
+            const int64_t y = o->altitudeType == ALTITUDETYPE_UNDER ? int64_t(o->pos.z) - height
+                                                                    : int64_t(o->pos.z) + height;
+            centre.y = int32_t(std::clamp<int64_t>(y - frame, INT32_MIN, INT32_MAX));
         }
         a = 0;
     }
@@ -319,11 +327,25 @@ int SCENE::GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* co
         a = 0;
     else if (options & 0x20)
         a = M_PI / 2;
-    POINT2D c = Turn(-(width / 2), -(height / 2), a);
-    const POINT2D offset =
-        Turn(o->markOffset[view].x, o->markOffset[view].y, view == 0 ? o->angle : o->angleY);
-    c.x += centre.x + offset.x;
-    c.y += centre.y + offset.y;
+    // The sizes and offsets are the file's: summed wide, and a mark any corner of which lies
+    // beyond the plan's reach (far past every object, near the 32-bit bound where its sums
+    // would wrap) has no place to be drawn, picked or framed.
+    const auto turn = [](int64_t x, int64_t y, double angle) {
+        const double cs = std::cos(angle), sn = std::sin(angle);
+        return std::pair<int64_t, int64_t>{std::llround(double(x) * cs - double(y) * sn),
+                                           std::llround(double(x) * sn + double(y) * cs)};
+    };
+    const auto [hx, hy] = turn(-(int64_t(width) / 2), -(int64_t(height) / 2), a);
+    const auto [ox, oy] = turn(o->markOffset[view].x, o->markOffset[view].y,
+                               view == 0 ? double(o->angle) : double(o->angleY));
+    const int64_t cx = hx + centre.x + ox, cy = hy + centre.y + oy;
+    for (const auto& [x, y] : {std::pair<int64_t, int64_t>{0, 0}, turn(width, 0, a),
+                               turn(width, height, a), turn(0, height, a)})
+        if (std::llabs(cx + x) > kMarkReach || std::llabs(cy + y) > kMarkReach) {
+            if (text && textSize > 0) text[0] = 0;
+            return 0;
+        }
+    const POINT2D c{int32_t(cx), int32_t(cy)};
     if (corner) *corner = c;
     if (size) *size = POINT2D{width, height};
     if (angle) *angle = a;

@@ -12,6 +12,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_estimate.h"
 #include "engine/base/text_trim.h"
+#include "engine/model/tables/currency_rate.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
@@ -463,7 +464,7 @@ void SCENE::SetCurrency(const char* code) {
     const double newRate = found ? c.rate : 1.0;
     // A rate of 0 (or next to it) would scale every fixed amount to nothing on the next
     // switch: such a currency is refused and the scene keeps its own.
-    if (found && !(newRate > 1e-6)) return;
+    if (found && !IsCurrencyRate(newRate)) return;
     std::memset(currency2, 0, sizeof currency2);
     if (code) std::memcpy(currency2, code, strnlen(code, 5));
     std::memset(currency, 0, sizeof currency);
@@ -475,7 +476,7 @@ void SCENE::SetCurrency(const char* code) {
         // A scene without a rate of its own has no fixed amount to convert from.
         for (int i = 0; i < GetObjectNb(); ++i) {
             OBJECT* o = UseObject(i);
-            if (!o || !(oldRate > 1e-6)) continue;
+            if (!o || !IsCurrencyRate(oldRate)) continue;
             for (int k = 0; k < 3; ++k)
                 if (o->adjustFlags[k] & kAdjustFixedAmount)
                     o->adjust[k] = o->adjust[k] * oldRate / newRate;

@@ -440,7 +440,12 @@ int TMEM::Save(const char* path) {
     if (!WriteTables(*this, target, -1)) return 0;
     if (!path || !*path || target == orvex::FieldText(tablesPath))
         PendingChanges().erase(this); // the tables' file holds them all now
-    return WriteXml((target + ".xml").c_str());
+    // The tables renamed into place with the folder's flush failed stay said (ERROR_WRITE_FAULT)
+    // whatever the mirror's own save then gives.
+    const bool durable = GetLastError() != ERROR_WRITE_FAULT;
+    const int mirrored = WriteXml((target + ".xml").c_str());
+    if (mirrored && !durable) SetLastError(ERROR_WRITE_FAULT);
+    return mirrored;
 }
 
 void TMEM::TakeItems(Items* out) const {

@@ -6,6 +6,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/settings.h"
 #include "test_printer_pdf.h"
+#include "tests/support/failing_flush.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,67 @@ TEST_F(Printer, AJobIsPublishedWhereHardLinksFailOrTheRealErrorIsTold) {
         }
     }
     std::signal(SIGXFSZ, previous);
+}
+
+// A disk whose flushes fail under a job: the job's file not flushed is no job (EndDoc fails
+// with the write fault, nothing is published, no part file stays); published but its folder
+// not flushed, the job is there and EndDoc says it may not be on the disk yet. The next job is
+// as any other.
+TEST_F(Printer, AJobOnAFailingDiskTellsWhatReachedTheDisk) {
+    struct Case {
+        const char* name;
+        platform::FlushStage stage;
+        int answer;
+        DWORD error;
+        bool published;
+    };
+    const Case cases[] = {
+        {"the job's file not flushed", platform::FlushStage::File, SP_ERROR, ERROR_WRITE_FAULT,
+         false},
+        {"the folder not flushed", platform::FlushStage::Folder, 1, ERROR_WRITE_FAULT, true},
+    };
+    const auto print = [](const char* name) {
+        HDC dc = CreateDCA(nullptr, "pdf", nullptr, nullptr);
+        EXPECT_NE(dc, 0u);
+        DOCINFOA doc = Doc(name);
+        EXPECT_GT(StartDocA(dc, &doc), 0);
+        EXPECT_GT(StartPage(dc), 0);
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        Rectangle(dc, 100, 100, 300, 300);
+        EXPECT_GT(EndPage(dc), 0);
+        SetLastError(0);
+        const int answer = EndDoc(dc);
+        DeleteDC(dc);
+        return answer;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(platform::PrinterFolder());
+        int answer = 0;
+        DWORD error = 0;
+        {
+            testsupport::FailingFlush disk(c.stage, EIO);
+            answer = print("Devis");
+            error = GetLastError();
+            EXPECT_GE(disk.Failed(), 1);
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(error, c.error);
+        if (c.published) {
+            ASSERT_EQ(Jobs(), std::vector<std::string>{"Devis.pdf"});
+            const pdftest::Document pdf = pdftest::Read(platform::PrinterFolder() + "/Devis.pdf");
+            ASSERT_EQ(pdf.error, "");
+            ASSERT_EQ(pdf.pages.size(), 1u);
+            EXPECT_EQ(pdf.pages[0].At(200, 200), 0u);
+            EXPECT_NE(LogLines().back().find("\tDevis.pdf"), std::string::npos);
+        } else {
+            EXPECT_EQ(Jobs(), std::vector<std::string>{}) << "no part file, nothing published";
+            EXPECT_NE(LogLines().back().find("\tfailed"), std::string::npos);
+        }
+        EXPECT_EQ(print("Suite"), 1);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(pdftest::Read(platform::PrinterFolder() + "/Suite.pdf").error, "");
+    }
 }
 
 TEST_F(Printer, CopiesRepeatThePagesCollated) {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 inline bool operator==(const POINT3DF& a, const POINT3DF& b) {
@@ -575,6 +577,122 @@ TEST_F(Entry3DGeometry, FoldVerticesShareANormalWithinATenthOfAMillimetreWhereve
         }
         EXPECT_GT(onFold, 0);
     }
+}
+
+// A fine knob a few millimetres across (a cone of many faces on a band of many faces, every
+// vertex within a few cells of every other, the cone's tip shared by more faces than a vertex
+// takes): the smoothing gives each vertex what the rule gives it, looked for over every vertex
+// of the group rather than through the grid. The vertices within the tolerance, over the parts
+// whose face leans on the vertex's own by |dot| >= 0.6, the first ten in the order of the parts
+// and their vertices, each weighing its part's vertex count less 2 (turned round for a face
+// pointing away); the sum normalised (the face's own normal when it comes to nothing) goes to
+// the vertex and to the others found with it.
+TEST_F(Entry3DGeometry, TheSmoothingOfAFineShapeIsTheRulesOverEveryVertex) {
+    constexpr int kSides = 48;
+    constexpr double kRadius = 300, kTop = 200, kTip = 450; // hundredths of a millimetre
+    s->unitFactor = 0.01;
+    AddEntry();
+    AddGroup(3);
+    const auto ring = [&](int k, double z) {
+        const double a = 2 * geom::kPi * k / kSides;
+        return P(int32_t(std::lround(kRadius * std::cos(a))),
+                 int32_t(std::lround(kRadius * std::sin(a))), int32_t(z));
+    };
+    std::vector<int> parts;
+    for (int k = 0; k < kSides; ++k) {
+        parts.push_back(AddFace({ring(k, 0), ring(k + 1, 0), ring(k + 1, kTop), ring(k, kTop)},
+                                RGB(1, 2, 3), kPartSmooth));
+        parts.push_back(AddFace({ring(k, kTop), ring(k + 1, kTop), P(0, 0, int32_t(kTip))},
+                                RGB(1, 2, 3), kPartSmooth));
+    }
+    for (int k : parts)
+        PartRef(k).drawing = 3;
+    ASSERT_EQ(s->BuildRendererVertices(0), 1);
+    const auto clearNormals = [&] {
+        for (int k : parts) {
+            float* n = nullptr;
+            int count = 0;
+            s->UsePartVertices(k, nullptr, &n, &count);
+            std::fill(n, n + 3 * count, 0.0f);
+        }
+    };
+    const auto normals = [&] {
+        std::vector<std::vector<POINT3DF>> out;
+        for (int k : parts) {
+            out.emplace_back();
+            Vertices(k, &out.back());
+        }
+        return out;
+    };
+    clearNormals();
+    s->SmoothEntry3DNormals(0);
+    const std::vector<std::vector<POINT3DF>> smoothed = normals();
+
+    clearNormals();
+    const auto dot = [](const POINT3DD& a, const POINT3DD& b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z;
+    };
+    for (int m : parts) {
+        float* v = nullptr;
+        float* n = nullptr;
+        int count = 0;
+        s->UsePartVertices(m, &v, &n, &count);
+        const POINT3DD own = Part(m).normal;
+        for (int i = 0; i < count; ++i) {
+            if (n[3 * i] != 0 || n[3 * i + 1] != 0 || n[3 * i + 2] != 0) continue;
+            std::vector<std::pair<int, int>> hits;
+            for (int g : parts) {
+                if (std::fabs(dot(Part(g).normal, own)) < 0.6) continue;
+                float* w = nullptr;
+                int wn = 0;
+                s->UsePartVertices(g, &w, nullptr, &wn);
+                for (int j = 0; j < wn && hits.size() < 10; ++j)
+                    if (std::fabs(w[3 * j] - v[3 * i]) <= 0.0001f &&
+                        std::fabs(w[3 * j + 1] - v[3 * i + 1]) <= 0.0001f &&
+                        std::fabs(w[3 * j + 2] - v[3 * i + 2]) <= 0.0001f)
+                        hits.emplace_back(g, j);
+            }
+            POINT3DD sum{0, 0, 0};
+            for (const auto& [g, j] : hits) {
+                int gn = 0;
+                s->UsePartVertices(g, nullptr, nullptr, &gn);
+                const POINT3DD q = Part(g).normal;
+                double weight = double(gn) - 2.0;
+                if (dot(q, own) < 0) weight = -weight;
+                sum.x -= weight * q.x;
+                sum.y -= weight * q.y;
+                sum.z -= weight * q.z;
+            }
+            if (sum.GetLength() < 1e-6)
+                sum = own;
+            else
+                sum.Normalize();
+            const auto put = [&sum](float* at) {
+                at[0] = float(sum.x);
+                at[1] = float(sum.y);
+                at[2] = float(sum.z);
+            };
+            for (const auto& [g, j] : hits) {
+                float* gn = nullptr;
+                s->UsePartVertices(g, nullptr, &gn, nullptr);
+                put(gn + 3 * j);
+            }
+            put(n + 3 * i);
+        }
+    }
+    const std::vector<std::vector<POINT3DF>> expected = normals();
+    ASSERT_EQ(smoothed.size(), expected.size());
+    float tip = -1;
+    int tipShared = 0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        SCOPED_TRACE("part " + std::to_string(parts[k]));
+        EXPECT_EQ(smoothed[k], expected[k]);
+        for (const POINT3DF& x : Vertices(parts[k])) {
+            if (x.z > tip) tip = x.z, tipShared = 0;
+            tipShared += x.z == tip ? 1 : 0;
+        }
+    }
+    EXPECT_GT(tipShared, 10) << "the tip is shared by more vertices than a vertex takes";
 }
 
 TEST_F(Entry3DGeometry, SmoothingLeavesNormalsAlreadySetAndPartsOutsideTheEntry) {

@@ -9,6 +9,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/tables/tmem.h"
 #include "engine/base/bmp.h"
+#include "engine/base/dico.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
@@ -424,11 +425,13 @@ TEST_F(SceneFile, WriteReplacesThePreviousFileOrLeavesItWhole) {
     EXPECT_EQ(s->WriteFile(""), 2005);
 }
 
-// Every writer whose file is renamed into place and whose folder's flush then fails (a full or
-// failing disk) answers what is true: written (its own success answer, last error
-// ERROR_WRITE_FAULT: it may not have reached the disk yet), the file holding the bytes a
-// save without the failure writes, no scratch file left; and the next save is as any other.
-TEST_F(SceneFile, AWriteWhoseFolderFlushFailsAnswersWrittenAndTheNextWriteWorks) {
+// Every writer on a failing disk (full, or failing to write) answers what is true. Its file's
+// flush failing before the rename: not written (its own failure answer), the previous file
+// whole. Its folder's flush failing once the file is renamed into place: written (its own
+// success answer, last error ERROR_WRITE_FAULT: it may not have reached the disk yet), the file
+// holding the bytes a save without the failure writes. No scratch file is left either way, and
+// the next save is as any other.
+TEST_F(SceneFile, AWriteOnAFailingDiskAnswersWhatHappenedAndTheNextWriteWorks) {
     // A scene file holds the time of its save: the clock stands still, so that every save of
     // the same scene writes the same bytes whenever the second turns.
     struct StoppedClock {
@@ -439,6 +442,16 @@ TEST_F(SceneFile, AWriteWhoseFolderFlushFailsAnswersWrittenAndTheNextWriteWorks)
     TMEM tables;
     tables.SetDefaults();
     const std::vector<uint8_t> pixels(DibStride(5, 24) * 3, 0x5A);
+    DICO dico;
+    dico.Init();
+    ASSERT_TRUE(dico.AddLanguage("Ident"));
+    ASSERT_TRUE(dico.AddLanguage("FRA"));
+    ASSERT_TRUE(dico.InsertEmptyLine(0));
+    ASSERT_TRUE(dico.SetStringFromLineRank(1, 0, "Oui"));
+    struct Destroyed {
+        DICO& d;
+        ~Destroyed() { d.Destroy(); }
+    } destroyed{dico};
     struct Writer {
         const char* what;
         const char* name;
@@ -448,31 +461,52 @@ TEST_F(SceneFile, AWriteWhoseFolderFlushFailsAnswersWrittenAndTheNextWriteWorks)
         {"scene", "w.scn", [&](const std::string& p) { return scene->WriteFile(p.c_str()) == 0; }},
         {"tables' XML mirror", "w.xml",
          [&](const std::string& p) { return tables.WriteXml(p.c_str()) == 1; }},
+        {"tables", "w.cfg", [&](const std::string& p) { return tables.Save(p.c_str()) == 1; }},
         {"picture", "w.bmp",
          [&](const std::string& p) { return DI6(pixels.data(), 5, 3, 24, p.c_str()) == 0; }},
+        {"settings (INI)", "w.ini",
+         [&](const std::string& p) {
+             return WritePrivateProfileStringA("Cuisine", "Plan", "oui", p.c_str()) != FALSE;
+         }},
+        {"dictionary", "w.lng", [&](const std::string& p) { return dico.Save(p.c_str()) == 1; }},
     };
+    const struct Stage {
+        platform::FlushStage stage;
+        bool written;
+    } stages[] = {{platform::FlushStage::File, false}, {platform::FlushStage::Folder, true}};
     for (const Writer& w : writers)
-        for (int error : {ENOSPC, EIO}) {
-            SCOPED_TRACE(::testing::Message() << w.what << ", errno " << error);
-            ASSERT_TRUE(w.write(Eng(w.name)));
-            const std::string expected = testsupport::ReadHostFile(Host(w.name));
-            testsupport::WriteHostFile(Host(w.name), "previous");
-            {
-                testsupport::FailingFlush disk(platform::FlushStage::Folder, error);
+        for (const Stage& stage : stages)
+            for (int error : {ENOSPC, EIO}) {
+                SCOPED_TRACE(::testing::Message()
+                             << w.what << (stage.written ? ", folder" : ", file") << ", errno "
+                             << error);
+                // What the writer puts over the previous file (an INI file keeps its lines).
+                testsupport::WriteHostFile(Host(w.name), "previous");
+                ASSERT_TRUE(w.write(Eng(w.name)));
+                const std::string expected = testsupport::ReadHostFile(Host(w.name));
+                testsupport::WriteHostFile(Host(w.name), "previous");
+                {
+                    testsupport::FailingFlush disk(stage.stage, error);
+                    SetLastError(0);
+                    EXPECT_EQ(w.write(Eng(w.name)), stage.written);
+                    if (stage.written) {
+                        EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
+                    } else {
+                        EXPECT_NE(GetLastError(), DWORD(ERROR_SUCCESS));
+                    }
+                    EXPECT_GE(disk.Failed(), 1);
+                }
+                EXPECT_EQ(testsupport::ReadHostFile(Host(w.name)),
+                          stage.written ? expected : std::string("previous"));
+                testsupport::WriteHostFile(Host(w.name), "previous");
                 SetLastError(0);
                 EXPECT_TRUE(w.write(Eng(w.name)));
-                EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
-                EXPECT_GE(disk.Failed(), 1);
+                EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+                EXPECT_EQ(testsupport::ReadHostFile(Host(w.name)), expected);
+                for (const auto& e : std::filesystem::directory_iterator(dir_))
+                    EXPECT_FALSE(platform::IsScratchOf(Host(w.name), e.path().filename().string()))
+                        << e.path();
             }
-            EXPECT_EQ(testsupport::ReadHostFile(Host(w.name)), expected);
-            testsupport::WriteHostFile(Host(w.name), "previous");
-            SetLastError(0);
-            EXPECT_TRUE(w.write(Eng(w.name)));
-            EXPECT_EQ(testsupport::ReadHostFile(Host(w.name)), expected);
-            for (const auto& e : std::filesystem::directory_iterator(dir_))
-                EXPECT_FALSE(platform::IsScratchOf(Host(w.name), e.path().filename().string()))
-                    << e.path();
-        }
 }
 
 TEST_F(SceneFile, ASaveKeepsTheFilesPermissionsAndANewFileFollowsTheUmask) {

@@ -15,7 +15,10 @@
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -362,6 +365,59 @@ TEST_F(Rectangles, AGroupSpansItsPresentMembersAndTheirConstituents) {
     s_->store2D.SetEntriesStateBits(m1, 1, kEntryHidden, 1);
     ASSERT_EQ(s_->GetObjectRect2D(group, &r, 1, 0), 1);
     EXPECT_EQ(+r.xmin, 140);
+}
+
+// A mark's size and offset are the file's own figures: one that puts the mark far beyond the
+// plan (up to the record's extremes) has no place there, and the object's rectangle is its
+// entries' alone, never one wrapped round the 32-bit bound over the whole plan. A mark far out
+// but within the plan's reach still counts.
+TEST_F(Rectangles, AMarkBeyondThePlansReachIsLeftOutOfTheObjectsRectangle) {
+    const int group = Add({0, -1, -1, 0, -1, 0, OBJTYPE_GROUP});
+    const int m = Add({kCat, group});
+    Square(m, 300, 200, 10);
+    s_->UseObject(m)->state |= kObjNumbered;
+    const struct Case {
+        const char* what;
+        int32_t width, height, offsetX, offsetY;
+        bool counts;
+    } cases[] = {
+        {"wide and far, as a fuzzed file held it", 857854464, 20, 2063597568, 0, false},
+        {"the widest and highest", INT32_MAX, INT32_MAX, 0, 0, false},
+        {"the most negative sizes", INT32_MIN, INT32_MIN, 0, 0, false},
+        {"offset to the corners of the record", 20, 20, INT32_MIN, INT32_MAX, false},
+        {"offset to the other corners", 20, 20, INT32_MAX, INT32_MIN, false},
+        {"beside the object", 20, 20, -2000, 0, true},
+        {"as far as an object may stand", 20, 20, 1 << 28, -(1 << 28), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJECT* o = s_->UseObject(m);
+        o->markWidth = c.width;
+        o->markHeight = c.height;
+        o->markOffset[0] = POINT2D{c.offsetX, c.offsetY};
+        RECT2D r;
+        ASSERT_EQ(s_->GetObjectRect2D(m, &r, 1, 1), 1);
+        POINT2D corner, size;
+        double angle = 0;
+        const int placed = s_->GetObjectMarkGeometry(m, nullptr, 0, &corner, &size, &angle, 0);
+        EXPECT_EQ(placed, c.counts ? 1 : 0);
+        if (c.counts) {
+            // The mark's box about the entries' centre, moved by the offset.
+            EXPECT_EQ(+r.xmin, std::min<int64_t>(300, 305 - 10 + int64_t(c.offsetX)));
+            EXPECT_EQ(+r.xmax, std::max<int64_t>(310, 305 + 10 + int64_t(c.offsetX)));
+            EXPECT_EQ(+r.ymin, std::min<int64_t>(200, 205 - 10 + int64_t(c.offsetY)));
+            EXPECT_EQ(+r.ymax, std::max<int64_t>(210, 205 + 10 + int64_t(c.offsetY)));
+        } else {
+            EXPECT_EQ(+r.xmin, 300);
+            EXPECT_EQ(+r.ymin, 200);
+            EXPECT_EQ(+r.xmax, 310);
+            EXPECT_EQ(+r.ymax, 210);
+        }
+        // The group over it frames the same.
+        RECT2D g;
+        ASSERT_EQ(s_->GetObjectRect2D(group, &g, 1, 1), 1);
+        EXPECT_EQ(std::memcmp(&g, &r, sizeof g), 0);
+    }
 }
 
 TEST_F(Hierarchy, GroupPathsGoOutermostFirstAndSkipWhatDoesNotFit) {

@@ -2,6 +2,7 @@
 
 #include "engine/base/module.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/safe_save.h"
 #include "tests/engine/api/session_test_util.h"
 #include "tests/engine/model/tables/tables_test_util.h"
 #include "tests/support/failing_flush.h"
@@ -446,6 +447,34 @@ TEST_F(Tables, FailedSaveKeepsTheOldFile) {
     t.lists[kTmemUsers].AddItem(&u);
     ASSERT_EQ(t.Save(Eng("veltura.cfg").c_str()), 1);
     EXPECT_EQ(Read("veltura.cfg").size(), before.size() + 505);
+}
+
+// A save of the tables writes their file, then its XML mirror. When only the tables' folder
+// flush fails, the mirror reaching the disk does not make the save say that all of it did.
+TEST_F(Tables, ASaveWhoseTablesAloneMayNotBeOnTheDiskSaysSo) {
+    static int folderFlushes;
+    folderFlushes = 0;
+    struct FirstFolderFlushFails {
+        FirstFolderFlushFails() {
+            platform::SetFlushFaultHook([](platform::FlushStage stage, const std::string&) {
+                return stage == platform::FlushStage::Folder && folderFlushes++ == 0 ? EIO : 0;
+            });
+        }
+        ~FirstFolderFlushFails() { platform::SetFlushFaultHook(nullptr); }
+    };
+    TMEM t;
+    {
+        const FirstFolderFlushFails disk;
+        SetLastError(0);
+        EXPECT_EQ(t.Save(Eng("veltura.cfg").c_str()), 1);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
+        EXPECT_EQ(folderFlushes, 2) << "the tables' folder, then the mirror's";
+    }
+    TMEM read;
+    ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1) << "the tables are written";
+    SetLastError(0);
+    EXPECT_EQ(t.Save(Eng("veltura.cfg").c_str()), 1);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
 }
 
 TEST_F(Tables, TheTablesFileIsTheOwnersAlone) {
