@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <cstring>
 #include <string>
@@ -579,6 +580,29 @@ void RemoveForGood(SCENE* s, const std::vector<int32_t>& ids) {
     ranks.Destroy();
 }
 
+// The new pieces were numbered while the standing ones were set aside, so they share the
+// standing ones' numbers: each class's new pieces follow its standing members instead, those
+// kept first and those about to go last, so that the gaps the pieces that go leave are closed
+// over numbers that are each held once, and removing the dropped ones leaves none.
+void NumberAfterTheStanding(SCENE* s, int firstNew, const std::vector<int32_t>& dropped) {
+    auto classOf = [](const OBJECT* o) { return (o->state & kObjNumbered) ? -1 : int(o->kind); };
+    std::map<int, int32_t> last;
+    for (int r = 0; r < firstNew && r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!o || (o->state & kObjExcludedMask)) continue;
+        int32_t& top = last[classOf(o)];
+        top = std::max<int32_t>(top, o->number);
+    }
+    for (const bool keptOnes : {true, false})
+        for (int r = firstNew; r < s->GetObjectNb(); ++r) {
+            OBJECT* o = s->UseObject(r);
+            if (!o || (o->state & kObjExcludedMask)) continue;
+            const bool goes = std::find(dropped.begin(), dropped.end(), o->id) != dropped.end();
+            if (goes == keptOnes) continue;
+            o->number = ++last[classOf(o)];
+        }
+}
+
 } // namespace
 
 int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
@@ -608,12 +632,17 @@ int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
         for (int rank : oldRanks) {
             if (rank < 0) continue;
             OBJECT* o = s->UseObject(rank);
+            // Aside as a deleted object stands, holding its id's complement, so that no id
+            // given to a new piece meanwhile is one of theirs.
+            if (bool(o->state & kObjDeleted) == aside) continue;
+            o->id = ~o->id;
             o->state = aside ? (o->state | kObjDeleted) : (o->state & ~kObjDeleted);
         }
     };
     setAside(true);
+    // The new pieces are told by their ranks, after every standing object: once the id counter
+    // is at the top, a new piece takes the lowest free id, below those standing.
     const int firstNew = s->GetObjectNb();
-    const int32_t firstNewId = s->nextObjectId;
     // Each kind once more after all of them, so that a kind laid along another (an edge strip
     // along its worktop) follows it whatever order they were first laid in.
     std::vector<std::vector<int32_t>> laidIds(kinds.size());
@@ -621,15 +650,13 @@ int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
     for (int pass = 0; pass < 2; ++pass)
         for (size_t k = 0; k < kinds.size(); ++k) {
             if (pass == 1) RemoveForGood(s, laidIds[k]);
-            const int32_t before = s->nextObjectId;
+            const int before = s->GetObjectNb();
             const int n =
                 LayLinearObjectBesideOld(s, kinds[k].catalog.c_str(), kinds[k].reference.c_str());
             if (pass == 1 && n > 0) ++laid;
             laidIds[k].clear();
-            for (int r = firstNew; r < s->GetObjectNb(); ++r) {
-                const int32_t id = s->UseObject(r)->id;
-                if (id >= before) laidIds[k].push_back(id);
-            }
+            for (int r = before; r < s->GetObjectNb(); ++r)
+                laidIds[k].push_back(s->UseObject(r)->id);
         }
     setAside(false);
 
@@ -637,7 +664,7 @@ int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
     // its id, and the new one goes.
     std::vector<LaidPiece> fresh;
     for (LaidPiece& p : LaidPieces(s))
-        if (p.id >= firstNewId) fresh.push_back(std::move(p));
+        if (s->GetObjectRankFromId(p.id) >= firstNew) fresh.push_back(std::move(p));
     std::vector<char> oldAlike(old.size(), 0), freshAlike(fresh.size(), 0);
     for (size_t n = 0; n < fresh.size(); ++n) {
         const int nr = s->GetObjectRankFromId(fresh[n].id);
@@ -717,6 +744,7 @@ int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
         const int rank = s->GetObjectRankFromId(piece.id);
         if (rank >= 0) s->SetObjectFinishes(rank, replaced->finishes.c_str());
     }
+    NumberAfterTheStanding(s, firstNew, dropped);
     // The old pieces of the runs that changed go, kept for undo as a deletion keeps them.
     std::vector<int32_t> goes;
     for (size_t o = 0; o < old.size(); ++o)
