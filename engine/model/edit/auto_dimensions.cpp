@@ -873,17 +873,27 @@ int SetAutomaticDimension(SCENE* scene, int type, int index, int ownerRank, int 
     }
     // Chains laid before their levels were spaced for their figures move out to their place.
     if (SpaceLevel(scene, d)) changed = 1;
+    const double* normal = scene->GetNormalOfViewMode();
+    POINT3DD n{0, 0, 0};
+    if (normal) {
+        // The view's normal is as long as the elevation frame is deep.
+        n = POINT3DD{normal[0], normal[1], normal[2]};
+        n.Normalize();
+    }
     if (index >= 0) {
         const uint16_t before = d->putFlags;
-        const double* normal = scene->GetNormalOfViewMode();
-        POINT3DD n{0, 0, 0};
-        if (normal) {
-            // The view's normal is as long as the elevation frame is deep.
-            n = POINT3DD{normal[0], normal[1], normal[2]};
-            n.Normalize();
-        }
         d->OrientOnPathSegment(unsigned(type), points, count, normal ? &n : nullptr);
         if (d->putFlags != before) changed = 1;
+    } else if (scene->viewMode == 0 && count >= 2) {
+        // A wall's chain stands on the side its points turn it to when it is made. Its points
+        // run the other way once the room is found on the wall's other side (units put against
+        // that face after the chain was made): it turns with them, so that it stands outside
+        // the room with the wall's other chains instead of across the units.
+        const double along = POINT3D::Tab_GetOverallAngle(points, count, nullptr);
+        if (std::cos(along - d->angle) < 0) {
+            d->OrientOnPathSegment(unsigned(type), points, count, normal ? &n : nullptr);
+            changed = 1;
+        }
     }
     SetObjectPathIfChanged(scene, found, points, count, changed);
     return 1;

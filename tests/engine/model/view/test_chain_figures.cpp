@@ -115,6 +115,16 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
         ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
         UseSessionScene();
         ASSERT_TRUE(testsupport::LayWallsAgain(id_, s, clockwise, dx, dy));
+        shift_ = {dx, dy};
+        lone_ = -1;
+    }
+    // A room of one wall, on that side of the template's room: the wall alone tells no side of
+    // the room, the template does.
+    void LoneRoom(const std::string& name, FigureSide side, bool clockwise, int32_t dx,
+                  int32_t dy) {
+        ASSERT_NO_FATAL_FAILURE(Room(name, clockwise, dx, dy));
+        ASSERT_EQ(testsupport::LiveWalls(s).size(), 1u) << name;
+        lone_ = side;
     }
     // The walls' box on the plan.
     RECT2D WallsBox() const {
@@ -132,6 +142,7 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
         return all;
     }
     FigureSide SideOf(int rank) const {
+        if (lone_ >= 0) return FigureSide(lone_);
         const RECT2D b = testsupport::FootprintBoxOf(s, rank), all = WallsBox();
         const int64_t cx = (int64_t(b.xmin) + b.xmax) / 2, cy = (int64_t(b.ymin) + b.ymax) / 2;
         const int64_t mx = (int64_t(all.xmin) + all.xmax) / 2,
@@ -146,8 +157,12 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
                       int(kRightWall) == testsupport::kRightSide &&
                       int(kBottomWall) == testsupport::kBottomSide &&
                       int(kLeftWall) == testsupport::kLeftSide);
+        // A room of one wall reaches over the template's room, moved as the wall was.
+        const RECT2D room{-s->room.x / 2 + shift_.dx, -s->room.y / 2 + shift_.dy,
+                          s->room.x / 2 + shift_.dx, s->room.y / 2 + shift_.dy};
         return testsupport::InsideUpToWallFaces(
-            s, WallsBox(), [this](int w, const RECT2D&) { return int(SideOf(w)); });
+            s, lone_ >= 0 ? room : WallsBox(),
+            [this](int w, const RECT2D&) { return int(SideOf(w)); });
     }
     int WallOn(FigureSide side) const {
         for (int w : testsupport::LiveWalls(s))
@@ -278,6 +293,11 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
     }
 
     std::string folder_;
+    // How far the room was moved on the plan; the side of its one wall (-1: it has more).
+    struct {
+        int32_t dx = 0, dy = 0;
+    } shift_;
+    int lone_ = -1;
 };
 
 struct FigureKitchen {
@@ -626,6 +646,120 @@ TEST_F(ChainFigures, TheChainsOfAnLsWallsReadEachUnitAgainstThemOnce) {
                                     << "\"" << beside[i].text << "\" at " << beside[i].x << ","
                                     << beside[i].y << " over \"" << beside[j].text << "\" at "
                                     << beside[j].x << "," << beside[j].y;
+                    }
+                }
+}
+
+// How far a plan point stands out of the room past a side's wall line: along the side's
+// outward normal, from the origin.
+double OutOf(FigureSide side, double x, double y) {
+    const testsupport::SideNormal& n = testsupport::kSideNormals[side];
+    return -(n.nx * x + n.ny * y);
+}
+
+// In plan a wall's chains stand off its face outside the room, away from the units against it,
+// whichever way the wall was laid and wherever the room lies: a lone wall (whose room only its
+// units tell) as much as the walls of an L, a U, a galley or a room of four walls. The chains may
+// be made before the units are put (the automatic dimensions shown on the empty room, the lone
+// wall's room then taken to lie in front of it), or after. Every line of every chain (the plan
+// outline of each automatic dimension the wall carries) lies out of the room, the dimension line
+// past the wall's outer face, and every figure of the plan stands there too, never over the
+// units.
+TEST_F(ChainFigures, PlanChainsStandOutsideTheRoomAwayFromTheUnits) {
+    struct Kitchen {
+        const char* room;
+        int lone; // the side of its one wall; -1 for a room of several walls
+    };
+    constexpr Kitchen kitchens[] = {{"0001.SCN", kLeftWall},  {"0010.SCN", kBottomWall},
+                                    {"0100.SCN", kRightWall}, {"1000.SCN", kTopWall},
+                                    {"1001.SCN", -1},         {"0111.SCN", -1},
+                                    {"1010.SCN", -1},         {"1111.SCN", -1}};
+    for (const Kitchen& k : kitchens)
+        for (const bool clockwise : {true, false})
+            for (const Shift& shift : kShifts)
+                for (const bool shownFirst : {true, false}) {
+                    SCOPED_TRACE(std::string(k.room) +
+                                 (clockwise ? ", walls clockwise" : ", walls counter-clockwise") +
+                                 ", moved by " + std::to_string(shift.dx) + "," +
+                                 std::to_string(shift.dy) +
+                                 (shownFirst ? ", chains shown before the units are put"
+                                             : ", chains shown after the units"));
+                    if (k.lone >= 0) {
+                        ASSERT_NO_FATAL_FAILURE(
+                            LoneRoom(k.room, FigureSide(k.lone), clockwise, shift.dx, shift.dy));
+                    } else {
+                        ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise, shift.dx, shift.dy));
+                    }
+                    if (shownFirst) {
+                        ASSERT_NO_FATAL_FAILURE(DimensionsOn());
+                        Plan("empty");
+                    }
+                    std::vector<FigureSide> sides;
+                    for (int w : testsupport::LiveWalls(s))
+                        sides.push_back(SideOf(w));
+                    for (const FigureSide side : sides) {
+                        ASSERT_GE(DropAgainst(side, "DEMO", "MB1P060", 700, 600), 0);
+                        ASSERT_GE(DropAgainst(side, "DEMO", "MB1P030", 1300, 300), 0);
+                    }
+                    if (!shownFirst) {
+                        ASSERT_NO_FATAL_FAILURE(DimensionsOn());
+                    }
+                    const RECT2D inside = Inside();
+                    const Drawing plan = Plan("plan");
+                    for (int w : testsupport::LiveWalls(s)) {
+                        const FigureSide side = SideOf(w);
+                        SCOPED_TRACE(std::string("the ") + kFigureSideNames[side] + " wall");
+                        // The room's face of the wall and its outer face, out of the room.
+                        const double face = side == kTopWall      ? inside.ymax
+                                            : side == kBottomWall ? -inside.ymin
+                                            : side == kRightWall  ? inside.xmax
+                                                                  : -inside.xmin;
+                        POINT2D g[4];
+                        s->UseObject(w)->GetFootprint2D(g);
+                        double outer = -1e18;
+                        for (const POINT2D& p : g)
+                            outer = std::max(outer, OutOf(side, p.x, p.y));
+                        // The units stand in the room against the face.
+                        for (int r = 0; r < s->GetObjectNb(); ++r) {
+                            OBJECT* o = s->UseObject(r);
+                            if (o->kind != OBJTYPE_STANDARD || (o->state & kObjDeleted)) continue;
+                            POINT2D f[4];
+                            o->GetFootprint2D(f);
+                            for (const POINT2D& p : f) {
+                                ASSERT_LE(OutOf(side, p.x, p.y), face + 1);
+                            }
+                        }
+                        int chains = 0;
+                        for (int r = 0; r < s->GetObjectNb(); ++r) {
+                            const OBJECT* d = s->UseObject(r);
+                            if (d->kind != OBJTYPE_LINEARDIMENSION || !(d->state & 0x200) ||
+                                (d->state & (0x1000 | kObjDeleted)) ||
+                                d->host != s->UseObject(w)->order)
+                                continue;
+                            ++chains;
+                            int32_t n = 0;
+                            const POINT2D* p = s->UseObjectPlanPoints(r, &n);
+                            ASSERT_GT(n, 0);
+                            double line = -1e18;
+                            for (int q = 0; q < n; ++q) {
+                                const double out = OutOf(side, p[q].x, p[q].y);
+                                EXPECT_GE(out, face - 1)
+                                    << "the chain of level " << d->value
+                                    << " reaches into the room at " << p[q].x << "," << p[q].y;
+                                line = std::max(line, out);
+                            }
+                            EXPECT_GT(line, outer) << "the chain of level " << d->value
+                                                   << " does not stand off the wall's outer face";
+                        }
+                        EXPECT_GE(chains, 1) << "the wall shows no chain";
+                    }
+                    // Every figure of the plan stands outside the room, over no unit.
+                    for (const DrawnText& t : plan.texts) {
+                        if (!IsNumber(t.text)) continue;
+                        EXPECT_FALSE(t.x > inside.xmin && t.x < inside.xmax && t.y > inside.ymin &&
+                                     t.y < inside.ymax)
+                            << "\"" << t.text << "\" written inside the room at " << t.x << ","
+                            << t.y;
                     }
                 }
 }
