@@ -129,7 +129,7 @@ void BM_GenerateEstimate(benchmark::State& bench) {
     const int entries = int(bench.range(0));
     Program program(entries);
     for (auto _ : bench) {
-        program.window->GenerateEstimate();
+        program.window->EstimateBuilder().Generate();
         program.fake.ClearLog();
     }
     bench.SetComplexityN(entries);
@@ -157,7 +157,7 @@ void BM_EstimatePageImages(benchmark::State& bench) {
     auto program = std::make_unique<Program>(1);
     auto pagesOf = [&program](int entries) {
         ScriptScene(program->fake, entries);
-        program->window->GenerateEstimate();
+        program->window->EstimateBuilder().Generate();
         PrintLayout(*program->window->Estimate());
         return program->window->Estimate()->PageCount();
     };
