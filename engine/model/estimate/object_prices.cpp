@@ -28,6 +28,18 @@ namespace {
 constexpr int32_t kNoPrice = -100;
 constexpr double kDefaultVAT = 1.196;
 
+// Whether a stored VAT coefficient is one prices may be divided and multiplied by: between a
+// hundredth and ten. A damaged heading or scene can hold anything else (a coefficient of
+// -4e246 priced a unit at -7e-245); 0 stands for none, as before.
+bool IsVATCoefficient(double v) {
+    return std::isfinite(v) && v >= 0.01 && v <= 10;
+}
+
+// The scene's coefficient at `index` when it is one, else the default.
+double SceneVAT(const double* coefficients, int index) {
+    return IsVATCoefficient(coefficients[index]) ? coefficients[index] : kDefaultVAT;
+}
+
 // The running prices of one catalogue points computation. Computations nest (a constituent
 // priced as a share of its parent computes the parent's points), so each keeps its own.
 struct PRICESUM {
@@ -820,7 +832,7 @@ int SCENE::GetObjectPriceByRank(long rank, double quantity, double* purchase, do
 
 double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
     const int index = vatType >= 0 && vatType <= 2 ? vatType : 0;
-    if (o && IsOpenLine(o)) return vatCoefficients[0] != 0 ? vatCoefficients[0] : kDefaultVAT;
+    if (o && IsOpenLine(o)) return SceneVAT(vatCoefficients, 0);
     if (o && o->heading >= 0) {
         const auto* h =
             static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
@@ -830,10 +842,10 @@ double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
                         reinterpret_cast<const char*>(h) + offsetof(HEADING, vat) +
                             sizeof(double) * index,
                         sizeof value);
-            if (value != 0) return value;
+            if (IsVATCoefficient(value)) return value;
         }
     }
-    return vatCoefficients[index] != 0 ? vatCoefficients[index] : kDefaultVAT;
+    return SceneVAT(vatCoefficients, index);
 }
 
 // The catalogue record of this system carries no VAT coefficient of its own, so a catalogued
@@ -847,10 +859,10 @@ double SCENE::GetObjectCatalogVATCoeff(const OBJECT* o) const {
             double value = 0;
             std::memcpy(&value, reinterpret_cast<const char*>(h) + offsetof(HEADING, vat),
                         sizeof value);
-            if (value != 0) return value;
+            if (IsVATCoefficient(value)) return value;
         }
     }
-    return vatCoefficients[0] != 0 ? vatCoefficients[0] : kDefaultVAT;
+    return SceneVAT(vatCoefficients, 0);
 }
 
 // ---- price keywords ----
