@@ -12,6 +12,7 @@
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/estimate/estimate_services.h"
+#include "engine/model/estimate/vat_coefficient.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
@@ -27,13 +28,6 @@ namespace {
 
 constexpr int32_t kNoPrice = -100;
 constexpr double kDefaultVAT = 1.196;
-
-// Whether a stored VAT coefficient is one prices may be divided and multiplied by: between a
-// hundredth and ten. A damaged heading or scene can hold anything else (a coefficient of
-// -4e246 priced a unit at -7e-245); 0 stands for none, as before.
-bool IsVATCoefficient(double v) {
-    return std::isfinite(v) && v >= 0.01 && v <= 10;
-}
 
 // The scene's coefficient at `index` when it is one, else the default.
 double SceneVAT(const double* coefficients, int index) {

@@ -358,6 +358,7 @@ TEST_F(ObjectPrices, AVATCoefficientThatIsNoneGivesWayToTheScenesThenTheDefault)
         o.heading = 0;
         EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.2);
         EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.07);
+        EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(0), 1.07) << "the estimate's heading";
         o.blockFlags |= kObjBlockPricesWithVAT;
         o.price = 120;
         s->CalcObjectRefAndBrutPrices(&o);
@@ -367,6 +368,7 @@ TEST_F(ObjectPrices, AVATCoefficientThatIsNoneGivesWayToTheScenesThenTheDefault)
         s->vatCoefficients[0] = s->vatCoefficients[1] = bad;
         EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.196);
         EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.196);
+        EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(0), 1.196);
     }
     s->UseMember(kMemberHeadings)->Clear();
 }
