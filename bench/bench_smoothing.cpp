@@ -93,6 +93,7 @@ void BM_RendererVerticesOfWideFaces(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RendererVerticesOfWideFaces)
+    ->Arg(4)
     ->Arg(16)
     ->Arg(64)
     ->Arg(256)
