@@ -2,7 +2,8 @@
 // crushed into a tenth of a millimetre, every vertex coincident with every other (half of the
 // faces, listed first, standing across the others, so that each vertex of the others meets all
 // of theirs before its own). The shape grows; the action (one smoothing of the entry, its
-// normals cleared first) stays the same.
+// normals cleared first) stays the same. And the renderer vertices of an entry of many wide
+// faces.
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -74,5 +75,28 @@ void BM_SmoothingOfCrushedFaces(benchmark::State& state) {
     Smooth(state, store);
 }
 BENCHMARK(BM_SmoothingOfCrushedFaces)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The renderer vertices of one entry (triangles, their splits and the smoothing) on the other
+// shape damaged files give: smooth faces of 20 m by 20 m, each in a plane of its own, that the
+// build splits into hundreds of pieces. The faces grow; the action (one build) stays the same.
+void BM_RendererVerticesOfWideFaces(benchmark::State& state) {
+    const int faces = int(state.range(0));
+    Store store;
+    store.s->unitFactor = 1.0; // a millimetre per unit
+    for (int k = 0; k < faces; ++k)
+        store.AddFace(
+            {P(0, 0, 10 * k), P(20000, 0, 10 * k), P(20000, 20000, 10 * k), P(0, 20000, 10 * k)},
+            POINT3DD{0, 0, 1});
+    for (auto _ : state) {
+        store.s->BuildRendererVertices(0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RendererVerticesOfWideFaces)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/vat_coefficient.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/tables/billing_services.h"
 #include "engine/model/tables/currency_rate.h"
@@ -379,11 +380,11 @@ double SCENE::GetHeadingVATCoeff(int heading) const {
     const int index = VatIndex(this);
     if (const HEADING* h = Heading(this, heading)) {
         const double v = HeadingVat(h, index);
-        if (v != 0) return v;
+        if (IsVATCoefficient(v)) return v;
     }
-    // A heading never given coefficients (or the scene's own): the scene's, then the default,
-    // so that amounts given with VAT are never divided by 0.
-    return vatCoefficients[index] != 0 ? vatCoefficients[index] : kDefaultVAT;
+    // A heading never given coefficients (or the scene's own), or given one that is none: the
+    // scene's, then the default, so that amounts given with VAT are never divided by 0.
+    return IsVATCoefficient(vatCoefficients[index]) ? vatCoefficients[index] : kDefaultVAT;
 }
 
 void SCENE::GetHeadingVATRateText(char* out, int decimals, int heading) const {

@@ -12,6 +12,7 @@
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/estimate/estimate_services.h"
+#include "engine/model/estimate/vat_coefficient.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
@@ -27,6 +28,11 @@ namespace {
 
 constexpr int32_t kNoPrice = -100;
 constexpr double kDefaultVAT = 1.196;
+
+// The scene's coefficient at `index` when it is one, else the default.
+double SceneVAT(const double* coefficients, int index) {
+    return IsVATCoefficient(coefficients[index]) ? coefficients[index] : kDefaultVAT;
+}
 
 // The running prices of one catalogue points computation. Computations nest (a constituent
 // priced as a share of its parent computes the parent's points), so each keeps its own.
@@ -820,7 +826,7 @@ int SCENE::GetObjectPriceByRank(long rank, double quantity, double* purchase, do
 
 double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
     const int index = vatType >= 0 && vatType <= 2 ? vatType : 0;
-    if (o && IsOpenLine(o)) return vatCoefficients[0] != 0 ? vatCoefficients[0] : kDefaultVAT;
+    if (o && IsOpenLine(o)) return SceneVAT(vatCoefficients, 0);
     if (o && o->heading >= 0) {
         const auto* h =
             static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
@@ -830,10 +836,10 @@ double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
                         reinterpret_cast<const char*>(h) + offsetof(HEADING, vat) +
                             sizeof(double) * index,
                         sizeof value);
-            if (value != 0) return value;
+            if (IsVATCoefficient(value)) return value;
         }
     }
-    return vatCoefficients[index] != 0 ? vatCoefficients[index] : kDefaultVAT;
+    return SceneVAT(vatCoefficients, index);
 }
 
 // The catalogue record of this system carries no VAT coefficient of its own, so a catalogued
@@ -847,10 +853,10 @@ double SCENE::GetObjectCatalogVATCoeff(const OBJECT* o) const {
             double value = 0;
             std::memcpy(&value, reinterpret_cast<const char*>(h) + offsetof(HEADING, vat),
                         sizeof value);
-            if (value != 0) return value;
+            if (IsVATCoefficient(value)) return value;
         }
     }
-    return vatCoefficients[0] != 0 ? vatCoefficients[0] : kDefaultVAT;
+    return SceneVAT(vatCoefficients, 0);
 }
 
 // ---- price keywords ----

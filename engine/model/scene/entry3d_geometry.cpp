@@ -122,15 +122,24 @@ double Squared(const POINT3DF& a, const POINT3DF& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// The splits still allowed to the entry whose renderer vertices are being built; -1 when no
+// entry is (a part triangulated on its own is split in full). A damaged file can give an entry
+// hundreds of faces tens of metres wide, each split into hundreds of pieces: a million
+// vertices, every one smoothed again at each rebuild. A sound entry needs a few thousand splits
+// (a face of 20 m by 20 m takes about 700; the largest kitchens' entries about 5600).
+thread_local int splitsLeft = -1;
+constexpr int kMostSplitsPerEntry = 16384;
+
 // Splits every triangle whose longest edge exceeds the limit, pass after pass, until a pass
 // splits none. The two halves keep the triangle's winding: the first takes the midpoint in
-// place of the edge's end, the second in place of its start. 0 when the list cannot grow.
+// place of the edge's end, the second in place of its start. Once the entry's splits are
+// spent, the triangles left stay whole. 0 when the list cannot grow.
 int Subdivide(LIST* triangles, double limit) {
     const double limit2 = limit * limit;
     for (bool split = true; split;) {
         split = false;
         const int n = triangles->count;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && splitsLeft != 0; ++i) {
             TRIANGLE3DF t;
             std::memcpy(&t, triangles->UseItem(i), sizeof t);
             const double e[3] = {Squared(t.p[0], t.p[1]), Squared(t.p[1], t.p[2]),
@@ -150,6 +159,7 @@ int Subdivide(LIST* triangles, double limit) {
             second.p[k] = m;
             if (!triangles->AddItem(&second)) return 0;
             std::memcpy(triangles->UseItem(i), &first, sizeof first);
+            if (splitsLeft > 0) --splitsLeft;
             split = true;
         }
     }
@@ -689,9 +699,14 @@ void SCENE2D::ComputePartNormals() {
 int SCENE2D::BuildRendererVertices(int outline) {
     vertexBytes.Clear();
     ScopedList work(64, outline ? int(sizeof(POINT3DF)) : int(sizeof(TRIANGLE3DF)));
+    // The splits allowed to each entry, given back to the parts triangulated on their own.
+    struct SPLITS {
+        ~SPLITS() { splitsLeft = -1; }
+    } splitsGivenBack;
     for (int rank = 0; rank < parts.clusters.count; ++rank) {
         INDEX d;
         parts.UseCluster(&d, rank);
+        splitsLeft = kMostSplitsPerEntry;
         for (int k = d.first; k < d.first + d.count; ++k) {
             const ENTRY3DPART* p = PartAt(*this, k);
             int vertices = 0;

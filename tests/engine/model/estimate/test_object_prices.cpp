@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -329,6 +330,47 @@ TEST_F(ObjectPrices, VATFromTheHeadingThenTheSceneThenTheDefault) {
     EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.2);
     o.state = 0; // without catalogue: as the heading's
     EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.07);
+}
+
+// A damaged file's heading (or scene) can hold a VAT coefficient that is none: a unit priced
+// with VAT dropped under such a heading came out at -7e-245. Such a coefficient gives way to
+// the scene's, and a scene's that is none to the default.
+TEST_F(ObjectPrices, AVATCoefficientThatIsNoneGivesWayToTheScenesThenTheDefault) {
+    const double none[] = {-4.11125e246,
+                           4.11125e246,
+                           -1.196,
+                           1e-300,
+                           std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+    for (const double bad : none) {
+        SCOPED_TRACE(bad);
+        s->UseMember(kMemberHeadings)->Clear();
+        HEADING h;
+        std::memset(&h, 0, sizeof h);
+        const double vat[3] = {bad, bad, bad};
+        std::memcpy(reinterpret_cast<char*>(&h) + offsetof(HEADING, vat), vat, sizeof vat);
+        ASSERT_TRUE(s->UseMember(kMemberHeadings)->AddItem(&h));
+        s->vatCoefficients[0] = 1.2;
+        s->vatCoefficients[1] = 1.07;
+        s->vatCoefficients[2] = 1.055;
+        s->vatType = 1;
+        OBJECT o = PricedArticle();
+        o.heading = 0;
+        EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.2);
+        EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.07);
+        EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(0), 1.07) << "the estimate's heading";
+        o.blockFlags |= kObjBlockPricesWithVAT;
+        o.price = 120;
+        s->CalcObjectRefAndBrutPrices(&o);
+        EXPECT_NEAR(+o.grossPrice, 120, 1e-9) << "100 before VAT, at the scene's 1.2";
+        EXPECT_NEAR(+o.purchasePrice[0], 100, 1e-9);
+
+        s->vatCoefficients[0] = s->vatCoefficients[1] = bad;
+        EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.196);
+        EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.196);
+        EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(0), 1.196);
+    }
+    s->UseMember(kMemberHeadings)->Clear();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -216,6 +216,44 @@ TEST_F(Entry3DGeometry, EdgesUpToTheLimitAndHugeTrianglesStayWhole) {
     EXPECT_EQ(Triangles(huge).size(), 2u);
 }
 
+// A damaged file can give one entry hundreds of faces tens of metres wide: split in full they
+// made a million vertices, every one smoothed again at each rebuild. The renderer vertices of
+// such an entry are split only so far (every face still covered once); the next entry, and a
+// part triangulated on its own, are split in full again.
+TEST_F(Entry3DGeometry, AnEntryOfManyWideFacesIsSplitOnlySoFarAndTheNextEntryInFull) {
+    const Points3D wide = {P(0, 0, 0), P(20000, 0, 0), P(20000, 20000, 0), P(0, 20000, 0)};
+    AddEntry();
+    std::vector<int> damaged;
+    for (int k = 0; k < 40; ++k) {
+        Points3D face = wide;
+        for (POINT3D& p : face)
+            p.z = 100 * k;
+        damaged.push_back(AddFace(face));
+    }
+    AddEntry();
+    const int sound = AddFace(wide);
+    const size_t full = Triangles(sound).size();
+    ASSERT_GT(full, 256u);
+
+    ASSERT_EQ(s->BuildRendererVertices(0), 1);
+    size_t vertices = 0;
+    for (int part : damaged) {
+        const std::vector<POINT3DF> v = Vertices(part);
+        ASSERT_EQ(v.size() % 3, 0u);
+        double area = 0;
+        for (size_t i = 0; i < v.size(); i += 3) {
+            TRIANGLE3DF t;
+            t.Set(&v[i], &v[i + 1], &v[i + 2]);
+            area += Area(t);
+        }
+        EXPECT_NEAR(area, 400.0, 1e-2) << "part " << part << " covered once";
+        vertices += v.size();
+    }
+    EXPECT_LT(vertices, 3 * full * damaged.size() / 2) << "the damaged entry split in full";
+    EXPECT_EQ(Vertices(sound).size(), 3 * full) << "the next entry split in full";
+    EXPECT_EQ(Triangles(damaged.back()).size(), full) << "a part on its own split in full";
+}
+
 // Corners that are not numbers (a unit factor that is not one) never come under the edge
 // limit: the triangles stay whole instead of being split for ever.
 TEST_F(Entry3DGeometry, CornersThatAreNotNumbersAreNotSplit) {
