@@ -197,8 +197,13 @@ void OBJECT::EvalParametricPlacement(const int32_t* box, POINT3D* sizeOut,
     }
     if (positionOut) {
         VPT32(&vPos, 1, positionOut, box[0], box[1], box[2], nullptr);
-        positionOut->x -= box[0] / 2;
-        positionOut->y -= box[1] / 2;
+        // From the box's centre, held to 32 bits: a damaged point may already stand at the
+        // end of the range.
+        const auto fromCentre = [](int32_t v, int32_t side) {
+            return int32_t(std::clamp<int64_t>(int64_t(v) - side / 2, INT32_MIN, INT32_MAX));
+        };
+        positionOut->x = fromCentre(positionOut->x, box[0]);
+        positionOut->y = fromCentre(positionOut->y, box[1]);
     }
 }
 

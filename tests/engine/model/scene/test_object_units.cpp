@@ -533,6 +533,19 @@ TEST(ObjectParametric, EvaluateApplyAndCompare) {
     EXPECT_EQ(o.IsAtParametricPlacement(box), 0);
 }
 
+// A damaged placement whose point lies at the end of the 32-bit range (a steep ratio of a far
+// box) is taken from the box's centre without wrapping round to the other end.
+TEST(ObjectParametric, APointAtTheRangesEndStaysThereFromTheBoxCentre) {
+    OBJECT o = Article(0, 0, 600, 0, 0);
+    o.SetMeasureUnit(0);
+    o.vPos.Set(-32767, 1, 0, -32767, 1, 0, 0, 1, 0);
+    const int32_t box[3] = {100000, -100000, 2500};
+    POINT3D s, p;
+    o.EvalParametricPlacement(box, &s, &p);
+    EXPECT_EQ(+p.x, INT32_MIN);
+    EXPECT_EQ(+p.y, INT32_MAX);
+}
+
 // ---------------------------------------------------------------------------------------
 // Parts flags and build geometry
 
