@@ -6,24 +6,34 @@
 // and the room at the origin or moved off it.
 #include "tests/demo/dropping_session.h"
 #include "tests/support/renderer_standin.h"
+#include "tests/support/kitchen_rows.h"
 #include "tests/support/section_pixels.h"
 
 #include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/base/dibsection.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/edit/collision.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/picking.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/scene_export.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
+// The pictures' background: a colour no lit face takes, so that a white wall in full light is not
+// taken for the background.
+constexpr COLORREF kBackground = 0xFF00FF;
 constexpr uint32_t kFitOnWhatIsShown = 0x01;
 
 // What a picture shows: the share of its pixels drawn on, and the box of those pixels.
@@ -43,7 +53,7 @@ Drawn DrawnOn(const drawtest::Pixels& p) {
     size_t n = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            if ((p.At(x, y) & 0xFFFFFF) == kWhite) continue;
+            if ((p.At(x, y) & 0xFFFFFF) == kBackground) continue;
             ++n;
             d.x0 = std::min(d.x0, x), d.x1 = std::max(d.x1, x);
             d.y0 = std::min(d.y0, y), d.y1 = std::max(d.y1, y);
@@ -96,7 +106,7 @@ class InsideCameraPictures : public demotest::DroppingSession {
     drawtest::Pixels Picture(int mode, int width, int height, uint32_t exportFlags) {
         const testsupport::RendererStandIn renderer(mode, ORVEX_OK_STANDIN_DIR,
                                                     ORVEX_D3_STANDIN_DIR);
-        HBITMAP section = orvex::CreateViewDibSection(Scene(), mode, width, height, kWhite, 0,
+        HBITMAP section = orvex::CreateViewDibSection(Scene(), mode, width, height, kBackground, 0,
                                                       exportFlags, 0, 0, 0, nullptr);
         drawtest::Pixels p = drawtest::OfSection(section);
         if (section) DIBSECTION_Destroy(section);
@@ -166,11 +176,130 @@ TEST_F(InsideCameraPictures, TheKitchenFillsTheFittedPicture) {
                 ASSERT_EQ(SSL003(0, ""), 1);
                 const Drawn k = DrawnOn(kitchen);
                 EXPECT_GT(k.Span(kitchen), 0.7)
-                    << "the kitchen is small: columns " << k.x0 << "-" << k.x1 << ", rows "
-                    << k.y0 << "-" << k.y1 << " of " << shot.width << " x " << shot.height;
+                    << "the kitchen is small: columns " << k.x0 << "-" << k.x1 << ", rows " << k.y0
+                    << "-" << k.y1 << " of " << shot.width << " x " << shot.height;
                 EXPECT_GT(k.share, 0.15) << "the kitchen is a sliver of the picture";
             }
         }
+}
+
+// A kitchen of dense rows (its articles side by side, wall units over every other one, rows a
+// metre apart across a room 12 metres wide) seen from a camera standing in the room by its front
+// wall, looking a little down across the rows, lit by a new scene's light from the
+// installation's defaults (the light falling from behind the back wall, dimmed, with the ceiling
+// light): the photo, with its shadows and without them, lights the fronts the perspective shows
+// light, rather than leaving them near black. The room at the plan's corner, and about its
+// origin.
+TEST_F(InsideCameraPictures, ThePhotoOfDenseRowsLightsTheFrontsThePerspectiveShowsLight) {
+    struct Article {
+        const char* reference;
+        int32_t width;
+        bool above;
+    };
+    constexpr Article kArticles[] = {
+        {"MB1P060", 600, false}, {"MH1P060", 600, true},  {"MB2P080", 800, false},
+        {"MH2P080", 800, true},  {"FOUR", 600, false},    {"MB1P045", 450, false},
+        {"FRIGO", 600, false},   {"MB1P030", 300, false},
+    };
+    constexpr int32_t kRoomWidth = 12000;
+    const auto rows =
+        testsupport::LayOutInRows(kArticles, std::size(kArticles), 200, false, kRoomWidth, 100);
+    const int32_t depth = rows.depth;
+    constexpr int kWidth = 160, kHeight = 120;
+    for (const bool aboutTheOrigin : {false, true}) {
+        SCOPED_TRACE(aboutTheOrigin ? "the room about the plan's origin"
+                                    : "the room at its corner");
+        const int32_t ox = aboutTheOrigin ? -kRoomWidth / 2 : 0;
+        const int32_t oy = aboutTheOrigin ? -depth / 2 : 0;
+        ASSERT_EQ(SF1016(0, 0, kRoomWidth, depth, 2500), 1);
+        ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+        SCENE* s = Scene();
+        const POINT3D corners[5] = {{ox, oy, 0, 0},
+                                    {ox + kRoomWidth, oy, 0, 0},
+                                    {ox + kRoomWidth, oy + depth, 0, 0},
+                                    {ox, oy + depth, 0, 0},
+                                    {ox, oy, 0, 0}};
+        for (int k = 0; k < 4; ++k)
+            ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100,
+                                             2500, 0),
+                      0);
+        for (const auto& p : rows.places) {
+            OBJECT o;
+            std::memset(&o, 0, sizeof o);
+            ASSERT_EQ(s->InitObjectFromReference(&o, "DEMO", p.article->reference, 0, -1, -1, -1,
+                                                 ox + p.x, oy + p.y, 0, -1, 0.0, 0),
+                      1)
+                << p.article->reference;
+            const int32_t id = s->nextObjectId;
+            ASSERT_GT(orvex::PutCatalogObject(s, &o, -1, -1, 0), 0) << p.article->reference;
+            const int rank = s->GetObjectRankFromId(id);
+            ASSERT_GE(rank, 0);
+            // Hung at their altitude, as a drop hangs them.
+            s->SelectAllObjects(kObjSelected, 0);
+            s->SetObjectState(rank, kObjSelected, 1);
+            orvex::TreatSelAutomaticAltitude(s, kObjSelected);
+            s->SelectAllObjects(kObjSelected, 0);
+        }
+        ASSERT_EQ(SV0000(0, 4), 1);
+        // The camera by the front wall at eye height, looking down a little across the rows.
+        OBSERVER& camera = s->store3D.perspective;
+        camera.field = 70 * M_PI / 180;
+        camera.eye = POINT3D{ox + kRoomWidth / 2, oy + depth - 400, 1700, 0};
+        camera.LookAt(ox + kRoomWidth / 2, oy, int32_t(1700 - std::tan(0.2) * (depth - 400)));
+        s->options2 |= kScenePerspectivePlaced;
+        s->store3D.flags |= kStoreProjectionOld;
+        // The installation's default light and photo settings.
+        SCENE2D& store = s->store3D;
+        store.light.value1 = 70;
+        store.light.value2 = 30;
+        store.light.horizontal = M_PI / 4;
+        store.light.vertical = -M_PI / 4;
+        store.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
+        s->renderFlags = 0x303;
+        s->photoLighting[0] = s->photoLighting[1] = 50;
+        auto brightness = [](uint32_t c) {
+            return (int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF)) / 3;
+        };
+        const drawtest::Pixels perspective = Picture(4, kWidth, kHeight, 0);
+        ASSERT_EQ(perspective.width, kWidth);
+        std::vector<bool> light(perspective.rgb.size());
+        size_t lit = 0, perspectiveSum = 0;
+        for (size_t i = 0; i < light.size(); ++i) {
+            const int b = brightness(perspective.rgb[i]);
+            light[i] = (perspective.rgb[i] & 0xFFFFFF) != kBackground && b > 150;
+            lit += light[i];
+            if (light[i]) perspectiveSum += size_t(b);
+        }
+        ASSERT_GT(lit * 5, light.size()) << "the perspective shows few light fronts";
+        for (const int mode : {5, 6}) {
+            SCOPED_TRACE(mode == 5 ? "the photo with its shadows" : "the photo without shadows");
+            drawtest::Pixels photo;
+            {
+                const testsupport::RendererStandIn renderer(6, ORVEX_OK_STANDIN_DIR,
+                                                            ORVEX_D3_STANDIN_DIR);
+                HBITMAP section = orvex::CreateViewDibSection(s, mode, kWidth, kHeight, kBackground,
+                                                              0, 0, 0, 0, 0, nullptr);
+                photo = drawtest::OfSection(section);
+                if (section) DIBSECTION_Destroy(section);
+            }
+            ASSERT_EQ(photo.width, kWidth);
+            size_t dark = 0, sum = 0;
+            for (size_t i = 0; i < light.size(); ++i) {
+                if (!light[i]) continue;
+                const int b = brightness(photo.rgb[i]);
+                dark += b < 40;
+                sum += size_t(b);
+            }
+            EXPECT_LT(dark * 5, lit) << dark << " of the " << lit
+                                     << " pixels of light fronts are near black in the photo";
+            // The photo's light dimmed by half for its ceiling light, half of what is left going
+            // to the sun's side: the fronts turned from the sun keep about a quarter of the
+            // perspective's brightness, at least a fifth.
+            EXPECT_GT(sum * 5, perspectiveSum)
+                << "the fronts are dark in the photo: " << sum / lit << " against "
+                << perspectiveSum / lit << " in the perspective";
+        }
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,6 @@ constexpr float kSeparator = -32000.0f; // between the rings of an outline
 constexpr uint8_t kSunKind = 0;
 constexpr uint8_t kPointKind = 1;
 constexpr uint8_t kSpotKind = 2;
-constexpr int16_t kAmbientSun = 3; // the second sun record carries the ambient share
 constexpr float kDefaultSpotCone = 0.5235988f; // 30 degrees each side of the axis
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kDegrees = 0.017453292f;
@@ -161,6 +161,15 @@ void PerspectiveWindow(const SCENE& s, float window[4]) {
         window[k] = float(w[k]);
 }
 
+// The scene light's intensity (the store keeps it as a fraction) split by the photo's share:
+// the share percent goes to the sun's side, the rest to every face.
+float SceneLightShare(const SCENE& s, bool sunSide) {
+    const float intensity =
+        s.store3D.lightIntensity > 0.0f ? float(s.store3D.lightIntensity) : 0.0f;
+    const float share = float(std::clamp<int>(s.photoLighting[1], 0, 100)) / 100.0f;
+    return intensity * (sunSide ? share : 1.0f - share);
+}
+
 // ---- the table's functions -----------------------------------------------------------
 
 int ReadView(const void* scene, PHOTOVIEW* out) {
@@ -176,15 +185,11 @@ int ReadView(const void* scene, PHOTOVIEW* out) {
     out->field = float(double(store.perspective.field));
     PerspectiveWindow(*s, out->window);
     out->background = store.decorBackground;
-    // The second sun record is the light that reaches every face.
-    const auto* lights = static_cast<const PHOTOLIGHT*>(store.lights.UseItems());
-    for (int i = 0; lights && i < store.lights.count; ++i) {
-        PHOTOLIGHT l;
-        std::memcpy(&l, &lights[i], sizeof l);
-        if (l.kind != kSunKind || l.last != kAmbientSun) continue;
-        for (int k = 0; k < 3; ++k)
-            out->ambient[k] += l.colour[k];
-    }
+    // The light that reaches every face, whichever way it turns: the part of the scene light's
+    // intensity not given to the sun's side, as the perspective lights with the intensity the
+    // faces turned from the light too.
+    for (int k = 0; k < 3; ++k)
+        out->ambient[k] = SceneLightShare(*s, false);
     out->renderFlags = s->renderFlags;
     return 0;
 }
@@ -283,9 +288,10 @@ int ReadTextures(const void* scene, PHOTOTEXTUREINFO* out, int max) {
     return count;
 }
 
-// The lamp of a light record; false for the ambient share, which is no lamp. The sun shines
-// with the scene light's intensity (the store keeps it as a fraction), and the first sun
-// record adds its share of the ambient light from the sun's side.
+// The lamp of a light record. The two sun records share the ambient light between them, and
+// both shine from the sun's side, as the perspective adds the ambient light to the faces
+// turned to the light by how squarely they face it; the first one also carries the share of
+// the scene light's intensity given to the sun's side (`sunIntensity`).
 bool LampOf(const PHOTOLIGHT& l, float sunIntensity, PHOTOLAMP* out) {
     std::memset(out, 0, sizeof *out);
     const float gain = l.intensity != 0.0f ? l.intensity : 1.0f;
@@ -293,14 +299,13 @@ bool LampOf(const PHOTOLIGHT& l, float sunIntensity, PHOTOLAMP* out) {
         out->colour[k] = l.colour[k] * gain;
     std::memcpy(out->position, l.position, sizeof out->position);
     if (l.kind == kSunKind) {
-        if (l.last == kAmbientSun) return false;
         out->kind = kPhotoLightSun;
         // The record holds the way the sunlight travels (down for the scene's light with a
         // negative vertical angle, as the realist view's shadows read it); the lamp names the
         // way towards the sun.
         for (int k = 0; k < 3; ++k) {
             out->direction[k] = -l.target[k];
-            out->colour[k] = l.colour[k] + (sunIntensity > 0.0f ? sunIntensity : 0.0f);
+            out->colour[k] = l.colour[k] + (l.last == 0 ? sunIntensity : 0.0f);
         }
         return true;
     }
@@ -336,7 +341,7 @@ int ReadLights(const void* scene, PHOTOLAMP* out, int max) {
         PHOTOLIGHT l;
         std::memcpy(&l, &lights[i], sizeof l);
         PHOTOLAMP lamp;
-        if (!LampOf(l, store.lightIntensity, &lamp)) continue;
+        if (!LampOf(l, SceneLightShare(*s, true), &lamp)) continue;
         if (out && count < max) out[count] = lamp;
         ++count;
     }

@@ -365,7 +365,7 @@ TEST_F(PhotoBridge, ThePhotoFolderIsOneTheEngineMadeAndGoesAtTheEnd) {
     PHOTO_RemoveFolder();
 }
 
-TEST_F(PhotoBridge, LightsBecomeLampsAndTheSecondSunTheAmbientLight) {
+TEST_F(PhotoBridge, LightsBecomeLampsAndTheIntensityIsSharedBetweenTheSunAndEveryFace) {
     auto light = [](uint8_t kind, int16_t last, float intensity, std::vector<float> colour,
                     std::vector<float> position, std::vector<float> target, float v0 = 0,
                     float v1 = 0) {
@@ -393,17 +393,27 @@ TEST_F(PhotoBridge, LightsBecomeLampsAndTheSecondSunTheAmbientLight) {
     };
     for (const PHOTOLIGHT& l : lights)
         ASSERT_TRUE(Store().lights.AddItem(&l));
-    Store().lightIntensity = 0.5f; // the scene light's intensity: the sun's strength
+    // The scene light's intensity: the photo's share of it (40 %) goes to the sun's side, the
+    // rest to every face.
+    Store().lightIntensity = 0.5f;
+    s->photoLighting[1] = 40;
 
     const PHOTOREADER* reader = PHOTO_UseReader();
-    EXPECT_EQ(reader->ReadLights(s, nullptr, 0), 5);
-    PHOTOLAMP lamps[5];
-    ASSERT_EQ(reader->ReadLights(s, lamps, 5), 5);
-    EXPECT_EQ(lamps[0].kind, kPhotoLightSun);
-    // The record gives the way the light travels, the lamp the way towards the sun.
-    EXPECT_FLOAT_EQ(lamps[0].direction[0], -0.6f);
-    EXPECT_FLOAT_EQ(lamps[0].direction[2], -0.8f);
-    EXPECT_FLOAT_EQ(lamps[0].colour[1], 0.8f); // the intensity and the first ambient share
+    EXPECT_EQ(reader->ReadLights(s, nullptr, 0), 6);
+    PHOTOLAMP all[6];
+    ASSERT_EQ(reader->ReadLights(s, all, 6), 6);
+    // Both sun records shine from the sun's side with their share of the ambient light, the
+    // first with the sun's share of the intensity too. The record gives the way the light
+    // travels, the lamp the way towards the sun.
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(all[k].kind, kPhotoLightSun);
+        EXPECT_FLOAT_EQ(all[k].direction[0], -0.6f);
+        EXPECT_FLOAT_EQ(all[k].direction[2], -0.8f);
+    }
+    EXPECT_FLOAT_EQ(all[0].colour[1], 0.5f); // 0.3 of the ambient light, 0.2 of the intensity
+    EXPECT_FLOAT_EQ(all[1].colour[0], 0.1f);
+    EXPECT_FLOAT_EQ(all[1].colour[2], 0.3f);
+    const PHOTOLAMP* lamps = all + 1; // the lamps after the suns
     EXPECT_EQ(lamps[1].kind, kPhotoLightPoint);
     EXPECT_FLOAT_EQ(lamps[1].position[2], 3.0f);
     EXPECT_FLOAT_EQ(lamps[1].colour[0], 0.5f);
@@ -421,7 +431,7 @@ TEST_F(PhotoBridge, LightsBecomeLampsAndTheSecondSunTheAmbientLight) {
 
     PHOTOVIEW view;
     ASSERT_EQ(reader->ReadView(s, &view), 0);
-    EXPECT_FLOAT_EQ(view.ambient[0], 0.1f);
+    EXPECT_FLOAT_EQ(view.ambient[0], 0.3f);
     EXPECT_FLOAT_EQ(view.ambient[2], 0.3f);
 }
 
