@@ -29,9 +29,11 @@ namespace {
 constexpr int32_t kNoPrice = -100;
 constexpr double kDefaultVAT = 1.196;
 
-// The scene's coefficient at `index` when it is one, else the default.
-double SceneVAT(const double* coefficients, int index) {
-    return IsVATCoefficient(coefficients[index]) ? coefficients[index] : kDefaultVAT;
+// The scene's coefficient at `index` when it is one, else the default. Read through the
+// record: the packed scene holds its coefficients unaligned.
+double SceneVAT(const SCENE* scene, int index) {
+    const double v = scene->vatCoefficients[index];
+    return IsVATCoefficient(v) ? v : kDefaultVAT;
 }
 
 // The running prices of one catalogue points computation. Computations nest (a constituent
@@ -826,7 +828,7 @@ int SCENE::GetObjectPriceByRank(long rank, double quantity, double* purchase, do
 
 double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
     const int index = vatType >= 0 && vatType <= 2 ? vatType : 0;
-    if (o && IsOpenLine(o)) return SceneVAT(vatCoefficients, 0);
+    if (o && IsOpenLine(o)) return SceneVAT(this, 0);
     if (o && o->heading >= 0) {
         const auto* h =
             static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
@@ -839,7 +841,7 @@ double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
             if (IsVATCoefficient(value)) return value;
         }
     }
-    return SceneVAT(vatCoefficients, index);
+    return SceneVAT(this, index);
 }
 
 // The catalogue record of this system carries no VAT coefficient of its own, so a catalogued
@@ -856,7 +858,7 @@ double SCENE::GetObjectCatalogVATCoeff(const OBJECT* o) const {
             if (IsVATCoefficient(value)) return value;
         }
     }
-    return SceneVAT(vatCoefficients, 0);
+    return SceneVAT(this, 0);
 }
 
 // ---- price keywords ----
