@@ -7,6 +7,7 @@
 #include "engine/model/edit/auto_dimensions.h"
 #include "engine/model/edit/object_place.h"
 #include "tests/demo/kitchen_runs.h"
+#include "tests/support/room_walls.h"
 
 #include <gtest/gtest.h>
 
@@ -530,15 +531,7 @@ TEST_F(DropsByWalls, ARoomLaidByHandOffTheOriginIsFramedWhereItStands) {
                          std::to_string(centre.x) + ", " + std::to_string(centre.y) + ")");
             ASSERT_EQ(SF1016(0, 0, 4000, 3000, 2500), 1);
             const int32_t cx = centre.x, cy = centre.y;
-            const POINT3D corners[4] = {{cx - 2000, cy + 1500, 0, 0},
-                                        {cx + 2000, cy + 1500, 0, 0},
-                                        {cx + 2000, cy - 1500, 0, 0},
-                                        {cx - 2000, cy - 1500, 0, 0}};
-            for (int k = 0; k < 4; ++k) {
-                const POINT3D* a = &corners[clockwise ? k : (k + 1) % 4];
-                const POINT3D* b = &corners[clockwise ? (k + 1) % 4 : k];
-                ASSERT_GE(orvex::PutSystemObject(Scene(), OBJTYPE_WALL, a, b, 0, -1, 2500, 0), 0);
-            }
+            ASSERT_TRUE(testsupport::LayRoomAbout(Scene(), centre, 4000, 3000, clockwise));
             ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
             ASSERT_EQ(SV0000(0, 0), 1);
             ASSERT_EQ(SZ1004(0), 1);

@@ -6,6 +6,7 @@
 // picture shows the kitchen, not a wall standing before it.
 #include "tests/demo/bitmap_file.h"
 #include "tests/demo/dropping_session.h"
+#include "tests/support/room_walls.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/api/exports/scene_editing.h"
@@ -350,15 +351,7 @@ TEST_F(ZoomAllEye, AHandLaidRoomOffTheOriginIsShownInANewScene) {
                          std::to_string(centre.x) + ", " + std::to_string(centre.y) + ")");
             ASSERT_EQ(SF1016(0, 0, 4000, 3000, 2500), 1);
             const int32_t cx = centre.x, cy = centre.y;
-            const POINT3D corners[4] = {{cx - 2000, cy + 1500, 0, 0},
-                                        {cx + 2000, cy + 1500, 0, 0},
-                                        {cx + 2000, cy - 1500, 0, 0},
-                                        {cx - 2000, cy - 1500, 0, 0}};
-            for (int k = 0; k < 4; ++k) {
-                const POINT3D* a = &corners[clockwise ? k : (k + 1) % 4];
-                const POINT3D* b = &corners[clockwise ? (k + 1) % 4 : k];
-                ASSERT_GE(orvex::PutSystemObject(Scene(), OBJTYPE_WALL, a, b, 0, -1, 2500, 0), 0);
-            }
+            ASSERT_TRUE(testsupport::LayRoomAbout(Scene(), centre, 4000, 3000, clockwise));
             ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
             ASSERT_EQ(SV0000(0, 0), 1);
             ASSERT_EQ(SZ1004(0), 1);

@@ -28,6 +28,23 @@ inline int PutWall(SCENE* s, POINT3D a, POINT3D b) {
     return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
 }
 
+// A room of four walls laid by hand about `centre`, `width` by `depth` on the plan and 2,500 mm
+// high, from its top left corner round `clockwise` or the other way; false when a wall was
+// refused.
+inline bool LayRoomAbout(SCENE* s, POINT2D centre, int32_t width, int32_t depth, bool clockwise) {
+    const int32_t cx = centre.x, cy = centre.y, hw = width / 2, hd = depth / 2;
+    const POINT3D corners[4] = {{cx - hw, cy + hd, 0, 0},
+                                {cx + hw, cy + hd, 0, 0},
+                                {cx + hw, cy - hd, 0, 0},
+                                {cx - hw, cy - hd, 0, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const POINT3D* a = &corners[clockwise ? k : (k + 1) % 4];
+        const POINT3D* b = &corners[clockwise ? (k + 1) % 4 : k];
+        if (orvex::PutSystemObject(s, OBJTYPE_WALL, a, b, 0, -1, 2500, 0) < 0) return false;
+    }
+    return true;
+}
+
 // Everything of the session's room is taken away (openings and the floor go with the walls:
 // the room keeps its walls alone), then its walls are laid again, the last one first, each from
 // its start to its end as before (`clockwise`, as the templates store them) or from its end to
