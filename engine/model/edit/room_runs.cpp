@@ -591,7 +591,7 @@ void NumberAfterTheStanding(SCENE* s, int firstNew, const std::vector<int32_t>& 
         const OBJECT* o = s->UseObject(r);
         if (!o || (o->state & kObjExcludedMask)) continue;
         int32_t& top = last[classOf(o)];
-        top = std::max<int32_t>(top, o->number);
+        top = std::max(top, int32_t{o->number});
     }
     for (const bool keptOnes : {true, false})
         for (int r = firstNew; r < s->GetObjectNb(); ++r) {
@@ -656,7 +656,7 @@ int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
             if (pass == 1 && n > 0) ++laid;
             laidIds[k].clear();
             for (int r = before; r < s->GetObjectNb(); ++r)
-                laidIds[k].push_back(s->UseObject(r)->id);
+                laidIds[k].push_back(int32_t{s->UseObject(r)->id});
         }
     setAside(false);
 

@@ -476,7 +476,7 @@ TEST_F(PlaceAlong, ARunLongerThanTheLongestSlabIsJointedIntoTheFewestPieces) {
             const Front f = SceneFront(pieces[k]);
             ExpectNear(f.end1, ends[k], 0, "near end");
             ExpectNear(f.end0, ends[k + 1], 0, "far end");
-            EXPECT_LE(pieces[k]->size.x, c.longest);
+            EXPECT_LE(+pieces[k]->size.x, c.longest);
             // Straight on at a joint, the run's own ends uncut.
             EXPECT_EQ(+pieces[k]->endCut[1], k == 0 ? 0 : 1);
             EXPECT_EQ(+pieces[k]->endCut[0], k + 2 == ends.size() ? 0 : 1);
