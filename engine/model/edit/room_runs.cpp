@@ -597,7 +597,8 @@ void NumberAfterTheStanding(SCENE* s, int firstNew, const std::vector<int32_t>& 
         for (int r = firstNew; r < s->GetObjectNb(); ++r) {
             OBJECT* o = s->UseObject(r);
             if (!o || (o->state & kObjExcludedMask)) continue;
-            const bool goes = std::find(dropped.begin(), dropped.end(), o->id) != dropped.end();
+            const int32_t id = o->id;
+            const bool goes = std::find(dropped.begin(), dropped.end(), id) != dropped.end();
             if (goes == keptOnes) continue;
             o->number = ++last[classOf(o)];
         }
