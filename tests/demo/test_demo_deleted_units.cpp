@@ -673,8 +673,8 @@ TEST_F(DeletedUnits, ADeleteLaysAgainOnlyWhatItsRunChanged) {
             std::map<int32_t, bool> trims;
             std::map<int32_t, int32_t> parents;
             for (int r = 0; r < s->GetObjectNb(); ++r) {
-                trims[s->UseObject(r)->id] = IsTrim(s->UseObject(r));
-                parents[s->UseObject(r)->id] = ParentId(s, r);
+                trims[int32_t{s->UseObject(r)->id}] = IsTrim(s->UseObject(r));
+                parents[int32_t{s->UseObject(r)->id}] = ParentId(s, r);
             }
             for (size_t l = 0; l < ids.size(); ++l)
                 for (int hung = 0; hung < 2; ++hung) {
