@@ -185,6 +185,11 @@ constexpr MethodSpec kMethods[] = {
      "SessionId:L ImageResX:L ImageResY:L StartPixelX:L StartPixelY:L EndPixelX:L EndPixelY:L",
      ValueKind::Bool, 0},
     {ObjectKind::Scene, "ZoomAdjusted", "SessionId:L", ValueKind::Bool, 0},
+    {ObjectKind::Scene, "SelectionMove",
+     "SessionId:L SceneXOrig:L SceneYOrig:L SceneZOrig:L OXYAngleOrig:D OYZAngleOrig:D "
+     "OZXAngleOrig:D SceneXExt:L SceneYExt:L SceneZExt:L OXYAngleExt:D OYZAngleExt:D "
+     "OZXAngleExt:D Distance:D Duplicate:L Percussion:L",
+     ValueKind::Bool, 0},
 };
 
 bool AsBool(const Value& v) {
@@ -909,6 +914,20 @@ bool SceneObject::SelectionPixelMove(int32_t SessionId, int32_t ImageResX, int32
         dovrelia::Value(PixelXExt),  dovrelia::Value(PixelYExt),  dovrelia::Value(OXYAngleExt),
         dovrelia::Value(Distance),   dovrelia::Value(Duplicate),  dovrelia::Value(Percussion)};
     return AsBool(client_->Invoke(kMethods[80], args));
+}
+
+bool SceneObject::SelectionMove(int32_t SessionId, int32_t SceneXOrig, int32_t SceneYOrig,
+                                int32_t SceneZOrig, double OXYAngleOrig, int32_t SceneXExt,
+                                int32_t SceneYExt, int32_t SceneZExt, double OXYAngleExt,
+                                int32_t Duplicate, int32_t Percussion) {
+    std::vector<dovrelia::Value> args{
+        dovrelia::Value(SessionId),  dovrelia::Value(SceneXOrig),   dovrelia::Value(SceneYOrig),
+        dovrelia::Value(SceneZOrig), dovrelia::Value(OXYAngleOrig), dovrelia::Value(0.0),
+        dovrelia::Value(0.0),        dovrelia::Value(SceneXExt),    dovrelia::Value(SceneYExt),
+        dovrelia::Value(SceneZExt),  dovrelia::Value(OXYAngleExt),  dovrelia::Value(0.0),
+        dovrelia::Value(0.0),        dovrelia::Value(0.0),          dovrelia::Value(Duplicate),
+        dovrelia::Value(Percussion)};
+    return AsBool(client_->Invoke(kMethods[95], args));
 }
 
 bool SceneObject::SelectionRotate(int32_t SessionId, double OXYAngle, double OYZAngle,

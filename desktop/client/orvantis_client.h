@@ -269,6 +269,12 @@ class SceneObject {
                             int32_t PixelXOrig, int32_t PixelYOrig, double OXYAngleOrig,
                             int32_t PixelXExt, int32_t PixelYExt, double OXYAngleExt,
                             double Distance, int32_t Duplicate, int32_t Percussion);
+    // Moves the selection in scene units from one point and angle about Z to another (the
+    // angles about the other axes and the distance 0), as SelectionPixelMove does from pixels.
+    bool SelectionMove(int32_t SessionId, int32_t SceneXOrig, int32_t SceneYOrig,
+                       int32_t SceneZOrig, double OXYAngleOrig, int32_t SceneXExt,
+                       int32_t SceneYExt, int32_t SceneZExt, double OXYAngleExt, int32_t Duplicate,
+                       int32_t Percussion);
     bool SelectionRotate(int32_t SessionId, double OXYAngle, double OYZAngle, double OZXAngle);
     bool SelectionSetList(int32_t SessionId, const QString& SelectionList);
     bool SelectionShow(int32_t SessionId);

@@ -4,6 +4,7 @@
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/panel_host.h"
+#include "desktop/panels/units_against_walls.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
 #include "desktop/shell/picture_box.h"
@@ -105,8 +106,13 @@ std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& ang
     const std::optional<double> angle = ParseUserNumber(angleText, separator);
     if (!angle) return std::nullopt;
     // 0 - a rather than -a: a turn by "0" to the right is no negative zero.
-    state.orvantis->Scene().SelectionRotate(state.lSessionId, sign > 0 ? *angle : 0.0 - *angle, 0,
-                                            0);
+    const double turn = sign > 0 ? *angle : 0.0 - *angle;
+    state.orvantis->Scene().SelectionRotate(state.lSessionId, turn, 0, 0);
+    // Turned about its middle, a unit that now has its back to a wall stands off it (or in it)
+    // by half the difference of its width and depth: it comes to rest on the wall, in the
+    // turn's own step, the pushes settling it against its neighbours there as after a drop.
+    if (const std::optional<UnitOffItsWall> off = FindUnitTurnedOffItsWall(state))
+        MoveSelectionAgain(state, *off, 0, 1);
     PlaceWorktops(state);
     // Unlike a delete, only the 3D step regenerates them after a turn.
     return RelayLinearArticles(state, state.lStep == 3);

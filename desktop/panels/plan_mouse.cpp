@@ -3,10 +3,12 @@
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/cursors.h"
 #include "desktop/panels/panel_host.h"
+#include "desktop/panels/units_against_walls.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
+#include "desktop/shell/prompts.h"
 
 #include <QFile>
 #include <QImage>
@@ -131,8 +133,18 @@ bool MoveSelection(DesktopState& state, QPointF press, QPointF release, int32_t 
     const QPoint to = RoundToPixel(release);
     scene.SelectionPixelMove(sid, state.iWorkSpaceWidth, state.iWorkSpaceHeight, from.x(), from.y(),
                              0, to.x(), to.y(), state.outlineAngle, 0, multiple, percussion);
+    // The move keeps the angle the outline had: a unit taken onto another wall would stand
+    // there side on, its worktop across the run's. It is laid facing the wall, as a drop lays
+    // it, and the designer told; with Ctrl held (no pushes) the designer places by hand.
+    std::optional<UnitOffItsWall> sideOn;
+    if (percussion != 0 && multiple == 0 && !state.bElevation && state.lViewKind == 0)
+        sideOn = FindUnitNotFacingItsWall(state);
+    if (sideOn && !MoveSelectionAgain(state, *sideOn, multiple, percussion)) sideOn.reset();
     scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference, finish,
                                 1);
+    if (sideOn)
+        CurrentPrompts().Message(TurnedToItsWallText(*sideOn), QStringLiteral("Attention"),
+                                 Buttons::Ok, Icon::Warning);
     return (state.bElevation && state.lStep == 2) || state.lStep == 3;
 }
 

@@ -415,7 +415,8 @@ TEST_F(EditCommandsTest, TheWindowRefreshesItsViewAfterACommand) {
     Box("TextAttr2Rot")->setText(QStringLiteral("90"));
     fake_.ClearLog();
     qobject_cast<QPushButton*>(window_->Widget(QStringLiteral("ButtonAttr2RotL")))->click();
-    EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, 90, 0, 0)"),
+    // The turned units are looked at against the walls (none is selected here).
+    EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, 90, 0, 0)"), Count(),
                                       Worktops(), Export("PLAN.BMP", 1), Count()}));
 }
 
@@ -596,7 +597,7 @@ TEST_F(EditCommandsTest, TurnButtonsTurnByTheTypedAngle) {
             }
             EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)")
                                                   .arg(QLatin1String(c.angle)),
-                                              Worktops()}));
+                                              Count(), Worktops()}));
             EXPECT_EQ(host_->calls, QStringList{QStringLiteral("WorkSpaceRefresh")});
             EXPECT_EQ(angle->text(), QString::fromLatin1(c.text));
         }
@@ -734,7 +735,9 @@ TEST_F(EditCommandsPresenterTest, TurnsByTheTypedAngle) {
             fake_.Log(),
             (QStringList{
                 QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)").arg(QLatin1String(c.angle)),
-                Worktops()}));
+                // The turned unit looked at against the walls (the fake knows none).
+                QStringLiteral("Scene.SelectionGetObjectsNb(7)"),
+                QStringLiteral("Scene.SelectionGetObjectId(7, 1)"), Worktops()}));
     }
     for (const int32_t step : {2, 3}) {
         state_.lStep = step;

@@ -12,16 +12,16 @@
 using dovrelia::ObjectKind;
 using dovreliatest::FakeOrvantis;
 
-// The ninety-four of the automation contract and the zoom on all objects, which frames the
-// printed perspective.
-TEST(ContractTable, HoldsTheNinetyFiveMethodsOfTheFourClasses) {
+// The ninety-four of the automation contract, the zoom on all objects, which frames the printed
+// perspective, and the move in scene units, which lays a moved unit facing its wall.
+TEST(ContractTable, HoldsTheNinetySixMethodsOfTheFourClasses) {
     int counts[4] = {};
     for (const auto& m : dovrelia::ContractMethods())
         ++counts[int(m.object)];
     EXPECT_EQ(counts[int(ObjectKind::Appli)], 12);
     EXPECT_EQ(counts[int(ObjectKind::Catalog)], 12);
     EXPECT_EQ(counts[int(ObjectKind::Dico)], 4);
-    EXPECT_EQ(counts[int(ObjectKind::Scene)], 67);
+    EXPECT_EQ(counts[int(ObjectKind::Scene)], 68);
 }
 
 TEST(ContractTable, FailureValuesFollowTheContract) {

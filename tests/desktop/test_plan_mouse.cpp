@@ -715,12 +715,15 @@ TEST_F(PlanMousePresenterTest, AMoveIsMadeBetweenTheWorktops) {
         EXPECT_EQ(dovrelia::MoveSelection(state_, QPointF(100.4, 50.6), QPointF(300.7, 80.2),
                                           c.multiple, c.percussion),
                   c.linear);
-        EXPECT_EQ(fake_.Log(), QStringList({QStringLiteral("Scene.SelectionPixelMove(7, 653, 407, "
-                                                           "100, 51, 0, 301, 80, -45, 0, %1, %2)")
-                                                .arg(c.multiple)
-                                                .arg(c.percussion),
-                                            Worktops(1)}))
-            << fake_.Log().join('\n').toStdString();
+        // A plain move in the plan looks at the moved units against the walls (none here).
+        QStringList expected{QStringLiteral("Scene.SelectionPixelMove(7, 653, 407, "
+                                            "100, 51, 0, 301, 80, -45, 0, %1, %2)")
+                                 .arg(c.multiple)
+                                 .arg(c.percussion)};
+        if (c.multiple == 0 && c.percussion == 1 && !c.elevation)
+            expected << QStringLiteral("Scene.SelectionGetObjectsNb(7)");
+        expected << Worktops(1);
+        EXPECT_EQ(fake_.Log(), expected) << fake_.Log().join('\n').toStdString();
     }
 }
 
