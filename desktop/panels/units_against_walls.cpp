@@ -214,6 +214,11 @@ bool MoveSelectionAgain(DesktopState& state, const UnitOffItsWall& unit, int32_t
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     if (!scene.EditUndo(sid)) return false;
+    // The unit is gone with the undo (a copy): undoing again gives the edit back as it was.
+    if (TypeOf(state, unit.unit) != kTypeStandard) {
+        scene.EditUndo(sid);
+        return false;
+    }
     const PlanPlace before = PlaceOf(state, unit.unit);
     const QPoint from = QPointF(before.at).toPoint();
     const QPoint to = unit.laid.at.toPoint();
