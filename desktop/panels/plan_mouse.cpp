@@ -137,7 +137,7 @@ bool MoveSelection(DesktopState& state, QPointF press, QPointF release, int32_t 
     // there side on, its worktop across the run's. It is laid facing the wall, as a drop lays
     // it, and the designer told; with Ctrl held (no pushes) the designer places by hand.
     std::optional<UnitOffItsWall> sideOn;
-    if (percussion != 0 && multiple == 0 && !state.bElevation && state.lViewKind == 0)
+    if (percussion != 0 && !state.bElevation && state.lViewKind == 0)
         sideOn = FindUnitNotFacingItsWall(state);
     if (sideOn && !MoveSelectionAgain(state, *sideOn, multiple, percussion)) sideOn.reset();
     scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference, finish,

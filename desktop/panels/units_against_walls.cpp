@@ -81,13 +81,17 @@ PlanPlace PlaceOf(DesktopState& state, int32_t id) {
     return p;
 }
 
-std::vector<int32_t> SelectedUnits(DesktopState& state) {
+// The units of the selection, with their ranks in it, and the selection's count.
+struct SelectedUnit {
+    int32_t id, rank;
+};
+std::vector<SelectedUnit> SelectedUnits(DesktopState& state, int32_t* count) {
     auto& scene = state.orvantis->Scene();
-    std::vector<int32_t> units;
-    const int32_t count = scene.SelectionGetObjectsNb(state.lSessionId);
-    for (int32_t rank = 1; rank <= count; ++rank) {
+    std::vector<SelectedUnit> units;
+    *count = scene.SelectionGetObjectsNb(state.lSessionId);
+    for (int32_t rank = 1; rank <= *count; ++rank) {
         const int32_t id = scene.SelectionGetObjectId(state.lSessionId, rank);
-        if (id >= 0 && TypeOf(state, id) == kTypeStandard) units.push_back(id);
+        if (id >= 0 && TypeOf(state, id) == kTypeStandard) units.push_back({id, rank});
     }
     return units;
 }
@@ -156,13 +160,14 @@ PlanPlace LaidFacing(const PlanPlace& unit, const WallFace& face) {
 }
 
 std::optional<UnitOffItsWall> FindUnitNotFacingItsWall(DesktopState& state) {
-    const std::vector<int32_t> units = SelectedUnits(state);
+    int32_t selected = 0;
+    const std::vector<SelectedUnit> units = SelectedUnits(state, &selected);
     if (units.empty()) return std::nullopt;
     const std::vector<PlanPlace> walls = Walls(state);
     if (walls.empty()) return std::nullopt;
     std::optional<UnitOffItsWall> found;
     double longest = 0;
-    for (const int32_t id : units) {
+    for (const auto& [id, rank] : units) {
         const PlanPlace unit = PlaceOf(state, id);
         for (const PlanPlace& wall : walls) {
             const WallFace face = FaceToward(wall, MiddleOf(unit));
@@ -182,18 +187,24 @@ std::optional<UnitOffItsWall> FindUnitNotFacingItsWall(DesktopState& state) {
             if (found && length <= longest) continue;
             longest = length;
             found = UnitOffItsWall{
-                id, unit, LaidFacing(unit, face), contact,
-                state.orvantis->Scene().ObjectGetInfo(state.lSessionId, id, kInfoReference)};
+                id,
+                unit,
+                LaidFacing(unit, face),
+                contact,
+                state.orvantis->Scene().ObjectGetInfo(state.lSessionId, id, kInfoReference),
+                rank,
+                selected};
         }
     }
     return found;
 }
 
 std::optional<UnitOffItsWall> FindUnitTurnedOffItsWall(DesktopState& state) {
-    const std::vector<int32_t> units = SelectedUnits(state);
+    int32_t selected = 0;
+    const std::vector<SelectedUnit> units = SelectedUnits(state, &selected);
     if (units.empty()) return std::nullopt;
     const std::vector<PlanPlace> walls = Walls(state);
-    for (const int32_t id : units) {
+    for (const auto& [id, rank] : units) {
         const PlanPlace unit = PlaceOf(state, id);
         const double reach = std::fabs(unit.width - unit.depth) / 2 + kTouchReach;
         for (const PlanPlace& wall : walls) {
@@ -201,7 +212,7 @@ std::optional<UnitOffItsWall> FindUnitTurnedOffItsWall(DesktopState& state) {
             if (ContactWith(unit, face, reach) != Contact::Back) continue;
             const double gap = BackGap(unit, face);
             if (std::fabs(gap) <= kOnFace) return std::nullopt; // already on its wall
-            UnitOffItsWall u{id, unit, unit, Contact::Back, QString()};
+            UnitOffItsWall u{id, unit, unit, Contact::Back, QString(), rank, selected};
             u.laid.at -= face.out * gap;
             return u;
         }
@@ -214,12 +225,15 @@ bool MoveSelectionAgain(DesktopState& state, const UnitOffItsWall& unit, int32_t
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     if (!scene.EditUndo(sid)) return false;
-    // The unit is gone with the undo (a copy): undoing again gives the edit back as it was.
-    if (TypeOf(state, unit.unit) != kTypeStandard) {
+    const int32_t original =
+        duplicate != 0 ? scene.SelectionGetObjectId(sid, unit.rank) : unit.unit;
+    // Not the selection the move was made of: undoing again gives the edit back as it was.
+    if (scene.SelectionGetObjectsNb(sid) != unit.selected ||
+        TypeOf(state, original) != kTypeStandard) {
         scene.EditUndo(sid);
         return false;
     }
-    const PlanPlace before = PlaceOf(state, unit.unit);
+    const PlanPlace before = PlaceOf(state, original);
     const QPoint from = QPointF(before.at).toPoint();
     const QPoint to = unit.laid.at.toPoint();
     return scene.SelectionMove(sid, from.x(), from.y(), 0, 0, to.x(), to.y(), 0,

@@ -56,6 +56,9 @@ struct UnitOffItsWall {
     PlanPlace now, laid;
     Contact contact = Contact::None;
     QString reference;
+    // Its rank in the selection (from 1) and the selection's count: a copy's original has the
+    // same rank among the objects the copy was made of.
+    int32_t rank = 0, selected = 0;
 };
 std::optional<UnitOffItsWall> FindUnitNotFacingItsWall(DesktopState& state);
 
@@ -66,8 +69,11 @@ std::optional<UnitOffItsWall> FindUnitTurnedOffItsWall(DesktopState& state);
 
 // The selection's move (from the press to the release pixel at the outline's angle, as the drag
 // gave it) done again in the same step, so that the unit ends where `unit.laid` says: the move
-// undone, then the selection moved from where it stood to there in one move. Its first unit's
-// place before the move is read once the move is undone. Whether it was done.
+// undone, then the selection moved (with `duplicate`, copied) from where it stood to there in
+// one move. The unit's place before the move is read once the move is undone: for a copy, its
+// original's, the object of the same rank in the selection the undo gives back. When that
+// selection is not the one the move was made of, the undo is undone and nothing more is done.
+// Whether the move was done again.
 bool MoveSelectionAgain(DesktopState& state, const UnitOffItsWall& unit, int32_t duplicate,
                         int32_t percussion);
 

@@ -720,7 +720,7 @@ TEST_F(PlanMousePresenterTest, AMoveIsMadeBetweenTheWorktops) {
                                             "100, 51, 0, 301, 80, -45, 0, %1, %2)")
                                  .arg(c.multiple)
                                  .arg(c.percussion)};
-        if (c.multiple == 0 && c.percussion == 1 && !c.elevation)
+        if (c.percussion == 1 && !c.elevation)
             expected << QStringLiteral("Scene.SelectionGetObjectsNb(7)");
         expected << Worktops(1);
         EXPECT_EQ(fake_.Log(), expected) << fake_.Log().join('\n').toStdString();

@@ -259,12 +259,17 @@ class UnitsMovedToWallsOnDemo : public dovreliatest::DemoWindowFixture {
 
     // The kitchen as it should end: the run and the unit put at its end facing the wall, the
     // worktop laid; the unit's box and the pieces.
+    // With `first`, the unit also stands on its first wall, as a copy leaves it.
     void Expected(const Kitchen& k, bool otherWay, int dx, int dy, Box* unit,
-                  std::vector<std::string>* pieces) {
+                  std::vector<std::string>* pieces, bool first = false) {
         OpenRoom(k, otherWay, dx, dy);
         if (HasFatalFailure()) return;
         const double end = PutRun(k);
         double x = 0, y = 0;
+        if (first) {
+            AlongSide(k.fromSide, k.fromAlong, &x, &y);
+            ASSERT_GE(Place(k.unit, x, y, SideOf(k.fromSide).angle), 0);
+        }
         AlongSide(k.runSide, end, &x, &y);
         const int32_t id = Place(k.unit, x, y, SideOf(k.runSide).angle);
         ASSERT_GE(id, 0);
@@ -439,6 +444,46 @@ TEST_F(UnitsMovedToWallsOnDemo, AUnitDraggedToAWallIsLaidFacingItAndToldWhenTurn
                 }
                 // One step to undo: the unit back where it stood.
                 window_->Edit().Undo();
+                ExpectAt(BoxOf(id), first, "undone");
+                if (HasFailure()) return;
+            }
+    }
+}
+
+// Copied with Shift onto another wall's run, the copy is laid facing that wall at the run's end
+// and the designer told; the unit copied stays where it stood. Undone, the copy is gone.
+TEST_F(UnitsMovedToWallsOnDemo, AUnitCopiedOntoAnotherWallIsLaidFacingIt) {
+    for (int range : {0, 1}) {
+        ChooseRange(range);
+        for (const Kitchen& k : kKitchens)
+            for (const Layout& l : kLayouts) {
+                if (k.turn == 0) continue;
+                SCOPED_TRACE(testing::Message() << k.name << ", " << l.name << ", "
+                                                << state_.strWorktopReference.toStdString());
+                Box want;
+                std::vector<std::string> pieces;
+                Expected(k, l.otherWay, l.dx, l.dy, &want, &pieces, true);
+                if (HasFatalFailure()) return;
+                const int32_t id = Before(k, l.otherWay, l.dx, l.dy);
+                ASSERT_GE(id, 0);
+                const Box first = BoxOf(id);
+                double end = 0;
+                for (const Article& a : k.run)
+                    end += a.width;
+                prompts_.QueueAnswer(dovrelia::Answer::Ok);
+                const int told = int(prompts_.Requests().size());
+                Drag(id, k, end, Qt::ShiftModifier);
+                ASSERT_EQ(Scene().SelectionGetObjectsNb(Sid()), 1);
+                const int32_t copy = Scene().SelectionGetObjectId(Sid(), 1);
+                ASSERT_NE(copy, id);
+                ExpectAt(BoxOf(copy), want, "copied");
+                ExpectAt(BoxOf(id), first, "the unit copied");
+                EXPECT_EQ(Lines(Pieces()), Lines(pieces));
+                ASSERT_EQ(int(prompts_.Requests().size()), told + 1) << "the designer told";
+                EXPECT_TRUE(
+                    prompts_.Requests().back().text.startsWith(QLatin1String(k.unit.reference)));
+                window_->Edit().Undo();
+                EXPECT_TRUE(Info(copy, kInfoType).isEmpty()) << "the copy undone";
                 ExpectAt(BoxOf(id), first, "undone");
                 if (HasFailure()) return;
             }
