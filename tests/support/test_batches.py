@@ -64,6 +64,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import threading
 
 IDENT = re.compile(r'[A-Za-z_]\w*')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -408,6 +409,8 @@ class NameCheck:
         self.folder = folder
         self.jobs = jobs or int(os.environ.get('JOBS') or 0) or os.cpu_count() or 1
         self.cache_path = os.path.join(folder, 'header_names.json')
+        self.precompiled = {}           # key: (the flags that use it, files it read) or None
+        self.precompiled_lock = threading.Lock()
         try:
             with open(self.cache_path, encoding='utf-8') as f:
                 self.cache = json.load(f)
@@ -446,18 +449,83 @@ class NameCheck:
                 out[path] = None
         return out
 
+    @staticmethod
+    def read_deps(path, leave_out):
+        try:
+            with open(path, encoding='utf-8') as f:
+                return [p for p in f.read().replace('\\\n', ' ').split(':', 1)[1].split()
+                        if p != leave_out]
+        except (OSError, IndexError):
+            return []
+
+    def precompile(self, flags):
+        """The flags with their precompiled header (the first -include) compiled once for every
+        check, and the files that header read; (flags, []) as given when it cannot be.
+
+        Every check would otherwise parse GoogleTest and the standard headers again: most of a
+        check's time. The compiled header stands in a folder of its own beside a one-line header
+        of the same name that includes the real one, which the compiler reads instead wherever
+        it finds the compiled one unfit for a check's flags (it says nothing under -w), so the
+        answers are the same either way. A compiler's dependency list does not name the files a
+        compiled header read, so they are added to every check's own."""
+        if '-include' not in flags[:-1]:
+            return flags, []
+        at = flags.index('-include')
+        header = flags[at + 1]
+        base = [f for f in flags[:at] + flags[at + 2:] if not f.startswith('-D')]
+        key = hashlib.sha1('\0'.join([self.compiler, header, *base]).encode()).hexdigest()[:16]
+        with self.precompiled_lock:
+            if key not in self.precompiled:
+                self.precompiled[key] = self.compile_header(key, header, base)
+        made = self.precompiled[key]
+        if made is None:
+            return flags, []
+        stand_in, read = made
+        return flags[:at] + ['-include', stand_in] + flags[at + 2:], read
+
+    def compile_header(self, key, header, base):
+        folder = os.path.join(self.folder, 'precompiled', key)
+        name = os.path.basename(header)
+        stand_in = os.path.join(folder, name)
+        compiled = stand_in + '.gch'
+        record = os.path.join(folder, 'read.json')
+        try:
+            with open(record, encoding='utf-8') as f:
+                kept = json.load(f)
+            if (os.path.exists(compiled) and kept['read']
+                    and self.stamp(kept['read']) == kept['stamp']):
+                return stand_in, kept['read']
+        except (OSError, ValueError, KeyError, TypeError):
+            pass
+        os.makedirs(folder, exist_ok=True)
+        with open(stand_in, 'w', encoding='utf-8') as f:
+            f.write('#pragma once\n#include "%s"\n' % os.path.abspath(header))
+        deps = os.path.join(folder, 'header.d')
+        done = subprocess.run(
+            [self.compiler, *base, '-w', '-x', 'c++-header', '-MD', '-MF', deps, header,
+             '-o', compiled], capture_output=True, text=True, env={**os.environ, 'LC_ALL': 'C'})
+        read = self.read_deps(deps, compiled)
+        if done.returncode != 0 or not read:
+            for path in (compiled, record):
+                if os.path.exists(path):
+                    os.remove(path)
+            return None
+        with open(record, 'w', encoding='utf-8') as f:
+            json.dump({'read': read, 'stamp': self.stamp(read)}, f)
+        return stand_in, read
+
     def run(self, program, text):
         """(errors [(line, message)] of the check's own file, error of another file or None,
         files read)."""
         os.makedirs(self.folder, exist_ok=True)
+        flags, read_before = self.precompile(self.flags.get(program, []))
         with tempfile.TemporaryDirectory(dir=self.folder) as work:
             probe = os.path.join(work, 'names.cpp')
             with open(probe, 'w', encoding='utf-8') as f:
                 f.write(text)
             deps = os.path.join(work, 'names.d')
             done = subprocess.run(
-                [self.compiler, *self.flags.get(program, []), '-fsyntax-only', '-w',
-                 '-MD', '-MF', deps, probe],
+                [self.compiler, *flags, '-fsyntax-only', '-w', '-MD', '-MF', deps, probe],
                 capture_output=True, text=True, env={**os.environ, 'LC_ALL': 'C'})
             errors, other = [], None
             for line in done.stderr.splitlines():
@@ -470,13 +538,8 @@ class NameCheck:
                     other = '%s:%s: %s' % (m.group(1), m.group(2), m.group(3))
             if done.returncode != 0 and not errors and other is None:
                 other = (done.stderr.strip().splitlines() or ['the compiler failed'])[-1]
-            read = []
-            try:
-                with open(deps, encoding='utf-8') as f:
-                    read = [p for p in f.read().replace('\\\n', ' ').split(':', 1)[1].split()
-                            if p != probe]
-            except (OSError, IndexError):
-                pass
+            read = self.read_deps(deps, probe)
+            read += [p for p in read_before if p not in read]
         return errors, other, read
 
     def answer(self, program, text):

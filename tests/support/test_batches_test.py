@@ -264,6 +264,47 @@ class OwnNamesMeetingHeaders(Compiled):
         self.assertTrue(why.startswith('the check of its names against its headers failed: '), why)
 
 
+class PrecompiledHeader(Tree):
+    """The check compiles a program's precompiled header once and answers as its text would."""
+
+    def tree(self, flags=None):
+        flags = ['-std=c++20', '-I', self.root, '-I', os.path.join(self.root, 'tests'),
+                 '-DWANTED=1', '-include', os.path.join(self.root, 'tests', 'common.h')]
+        check = test_batches.NameCheck(COMPILER, {'test_scratch': flags},
+                                       os.path.join(self.root, 'out', 'names'), jobs=2)
+        return test_batches.Tree(self.root, names=check)
+
+    def setUp(self):
+        super().setUp()
+        self.write('tests/common.h', '#pragma once\n#include "engine/deep.h"\n')
+        self.write('engine/deep.h', '#pragma once\ninline long Shared(int) { return 2; }\n')
+        self.write('tests/other.h', '#pragma once\ninline int Other() { return 0; }\n')
+        self.source = self.write('tests/source.cpp', '#include "other.h"\n'
+                                                     'static long Shared(long) { return 1; }\n'
+                                                     'static long kept = Shared(0L);\n')
+
+    def why(self):
+        return self.batch('test_scratch', [self.source])[0][2]
+
+    def test_a_name_the_precompiled_header_declares_keeps_the_source_alone(self):
+        self.assertEqual(self.why(), 'its own Shared meets the same name in its headers')
+        folder = os.path.join(self.root, 'out', 'names', 'precompiled')
+        compiled = [name for _, _, names in os.walk(folder) for name in names
+                    if name.endswith('.gch')]
+        self.assertEqual(compiled, ['common.h.gch'])
+
+    def test_an_edit_of_a_header_it_includes_is_seen_at_the_next_check(self):
+        self.assertIsNotNone(self.why())
+        self.write('engine/deep.h', '#pragma once\ninline long Elsewhere(int) { return 2; }\n')
+        os.utime(os.path.join(self.root, 'engine', 'deep.h'), (1, 1))
+        self.assertIsNone(self.why())
+
+    def test_a_header_that_does_not_compile_alone_is_read_as_text(self):
+        self.write('tests/common.h', '#pragma once\n#if !WANTED\n#error needs its macro\n'
+                                     '#endif\n#include "engine/deep.h"\n')
+        self.assertEqual(self.why(), 'its own Shared meets the same name in its headers')
+
+
 class CompiledAlone(Tree):
     def why(self, text, name='tests/source.cpp'):
         return self.tree().plan(self.write(name, text))[2]
