@@ -333,6 +333,29 @@ void BM_DesignerEstimate(benchmark::State& state) {
 }
 BENCHMARK(BM_DesignerEstimate)->Apply(Sizes);
 
+// The scene's sales line as the estimate prints it under its lines: the amounts before and after
+// the scene's discount of 5 % (set for the run, then taken back).
+void BM_DesignerSalesLine(benchmark::State& state) {
+    DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    SCENE* s = kitchen->s;
+    const double formerPercent = s->discountPercent;
+    s->discountPercent = 5;
+    int priced = 0;
+    for (auto _ : state) {
+        ESTIMLINE line{};
+        priced = s->GetHeadingEstimLine(-1, &line, kEstimLineSales);
+        benchmark::DoNotOptimize(line);
+    }
+    s->discountPercent = formerPercent;
+    state.counters["priced"] = priced;
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_DesignerSalesLine)->Apply(Sizes);
+
 // Argument 2: 0 the plan, 2 the elevation of the back wall, 4 the perspective with hidden faces
 // (projected and ordered again each time), 5 the realist view (decor, hidden faces and
 // shadows built again each time).

@@ -11,6 +11,11 @@ namespace {
 
 constexpr double kBeyondUnits = 9.0e15; // past this a double holds no fraction to round
 
+// 10^0 to 10^15, each held exactly by a double (what pow gives for them), read rather than
+// worked out: every price of an estimate is rounded through here.
+constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The magnitude times 10^decimals rounded half away from zero from its decimal digits: the
 // 15 significant digits of the magnitude, cut after the decimals, up when the first digit cut
 // is 5 or more.
@@ -40,7 +45,7 @@ double RoundDecimalDigits(double magnitude, int decimals) {
 double orvex::RoundMoney(double amount, int decimals) {
     if (!std::isfinite(amount)) return amount;
     decimals = std::clamp(decimals, 0, 15);
-    const double scale = std::pow(10.0, decimals);
+    const double scale = kPowersOfTen[decimals];
     const double magnitude = std::fabs(amount);
     const double scaled = magnitude * scale;
     if (!(scaled < kBeyondUnits)) return amount;

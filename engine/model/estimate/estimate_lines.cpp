@@ -237,7 +237,12 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
     // The heading's totals, discounts applied.
     const int p = priceDecimals;
     double t[kTotalSlots] = {};
-    const int count = orvex::ComputeTotalsBySlot(this, int(heading), t, p, 1, true);
+    // The scene's sales line shows its net before the scene's own discount too: both come
+    // from one walk over the objects.
+    const bool sceneSales = kind == kEstimLineSales && heading == -1;
+    double raw[kTotalSlots] = {};
+    const int count = sceneSales ? orvex::ComputeTotalsWithAndWithoutDiscount(this, -1, t, raw, p)
+                                 : orvex::ComputeTotalsBySlot(this, int(heading), t, p, 1, true);
     const double cost = t[kTotalCost], netCost = t[kTotalNetCost];
     const bool rated = IsCurrencyRate(currencyRate);
 
@@ -279,10 +284,8 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
     // The sales line (kinds 1, 4 and any other).
     const bool withVAT = (options1 & kSceneRoundWithVAT) != 0;
     double selling = withVAT ? t[kTotalSellingIncl] : t[kTotalSellingExcl];
-    if (kind == kEstimLineSales && heading == -1) {
+    if (sceneSales) {
         // The scene line shows what the headings come to before the scene's own discount.
-        double raw[kTotalSlots] = {};
-        orvex::ComputeTotalsBySlot(this, -1, raw, p, 0);
         selling = withVAT ? raw[kTotalNetIncl] : raw[kTotalNetExcl];
     }
     if (kind == kEstimLineSalesOwnTotals && heading == -1 && (options1 & kSceneOwnTotalsOnly)) {

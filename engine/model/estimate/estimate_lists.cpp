@@ -840,8 +840,12 @@ int SCENE::ObjectIsFactorizableWith(long a, long b, int ignorePrices, int nested
         if (oa->IsQtyModifiableByUser() || ob->IsQtyModifiableByUser()) return 0;
         if (!SoldByBarOrPack(oa) && oa->quantity != ob->quantity) return 0;
     }
-    for (int k = 1; k <= 4; ++k)
-        if (std::strcmp(UseObjectComment(int(a), k), UseObjectComment(int(b), k)) != 0) return 0;
+    const char* commentsA[4];
+    const char* commentsB[4];
+    UseObjectComments(int(a), commentsA);
+    UseObjectComments(int(b), commentsB);
+    for (int k = 0; k < 4; ++k)
+        if (std::strcmp(commentsA[k], commentsB[k]) != 0) return 0;
     auto sameLists = [&](auto fill) {
         LSLONG la, lb;
         la.Create(kLsLongStep, 4);

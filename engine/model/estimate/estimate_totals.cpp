@@ -231,19 +231,17 @@ int orvex::ComputeTotalsBySlot(SCENE* s, int heading, double (&t)[kTotalSlots], 
                                   o + 8, o + 9, o + 10, o + 11, o + 12, o + 13, decimals, flags);
 }
 
-int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
-                         double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
-                         double* t12, double* t13, double* t14, int decimals, int flags) {
-    double* const outs[kTotalSlots] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
-    Totals r;
-    if (!ValidHeading(this, heading)) {
-        Copy(r, outs);
-        return 0;
-    }
+namespace {
+
+// The lines of the heading (of the scene: -1) summed in one walk over the objects, with the
+// headings' percentages and fixed amounts taken off: every total but the discount of the heading
+// itself (or of the scene). False, the designer told, when the list could not be made whole.
+bool SumLines(SCENE* s, int heading, int decimals, Totals* sum, int* listedEntries) {
+    Totals& r = *sum;
     // Totals count every object of the heading with its own quantity: a heading that shows
     // identical objects merged is totalled unmerged, so that heading totals add up to the
     // scene's.
-    const HEADING* own = heading >= 0 ? Heading(this, heading) : nullptr;
+    const HEADING* own = heading >= 0 ? Heading(s, heading) : nullptr;
     HEADING unmerged{};
     if (own) {
         unmerged = *own;
@@ -252,7 +250,7 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     // For the whole scene, the selling amounts of each heading's lines (open lines apart) are
     // summed first and lowered by that heading's percentage once, rounded to the cent: the
     // scene's net is then the sum of the headings' nets as a heading line prints them.
-    const int headings = heading == -1 ? HeadingCount(this) : 0;
+    const int headings = heading == -1 ? HeadingCount(s) : 0;
     std::vector<double> byHeading(size_t(2 * headings), 0.0);
     LSRANKNB list{};
     const HEADING* record = own ? &unmerged : nullptr;
@@ -261,28 +259,28 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         // Each object is priced as the list takes it in, its record just read, and the amounts
         // are summed afterwards in the list's order, so that every total is the same sum; a
         // large kitchen's records are then read once less.
-        const int objects = GetObjectNb();
+        const int objects = s->GetObjectNb();
         std::unique_ptr<LinePrice[]> prices(new LinePrice[size_t(objects > 0 ? objects : 0)]);
-        const orvex::ObjectReadAhead ahead = PriceReadAhead(this);
+        const orvex::ObjectReadAhead ahead = PriceReadAhead(s);
         const std::function<void(int)> price = [&](int rank) {
             ahead.Ahead(rank);
-            if (rank < objects) PriceLine(this, rank, decimals, true, &prices[size_t(rank)]);
+            if (rank < objects) PriceLine(s, rank, decimals, true, &prices[size_t(rank)]);
         };
-        listed = orvex::GetObjectListTelling(this, heading, record, &list, price) != 0;
+        listed = orvex::GetObjectListTelling(s, heading, record, &list, price) != 0;
         for (int j = 0; listed && j < list.count; ++j) {
             const int rank = static_cast<const RANKNB*>(list.UseItem(j))->ObjectRank();
             if (rank >= 0 && rank < objects) AddLine(prices[size_t(rank)], heading, &r, &byHeading);
         }
-    } else if ((listed = GetObjectList(nullptr, heading, record, nullptr, 0, &list, 0) != 0)) {
+    } else if ((listed = s->GetObjectList(nullptr, heading, record, nullptr, 0, &list, 0) != 0)) {
         const auto* all = static_cast<const RANKNB*>(list.UseItems());
         for (int j = 0; j < list.count; ++j) {
             // A line's price reads most of its record: the whole of it is asked for ahead.
             if (all && j + orvex::ObjectReadAhead::kDistance < list.count)
-                orvex::PrefetchObject(orvex::PeekObject(
-                    this, all[j + orvex::ObjectReadAhead::kDistance].ObjectRank()));
+                orvex::PrefetchObject(
+                    orvex::PeekObject(s, all[j + orvex::ObjectReadAhead::kDistance].ObjectRank()));
             LinePrice line;
-            PriceLine(this, static_cast<const RANKNB*>(list.UseItem(j))->ObjectRank(), decimals,
-                      false, &line);
+            PriceLine(s, static_cast<const RANKNB*>(list.UseItem(j))->ObjectRank(), decimals, false,
+                      &line);
             AddLine(line, heading, &r, &byHeading);
         }
     }
@@ -291,10 +289,9 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         // the objects: the designer is told, and no total is given.
         if (list.itemSize) list.Destroy();
         MSG_InternalError(orvex::EngineModule(), nullptr, ERR_MEMORY, nullptr);
-        Copy(Totals{}, outs);
-        return 0;
+        return false;
     }
-    const int entries = list.count;
+    *listedEntries = list.count;
     list.Destroy();
 
     // Where the money is rounded (each step as the estimate prints it): every line's amount
@@ -305,7 +302,7 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     // the form the scene rounds on, then both to the cent.
     using orvex::RoundToCent;
     for (int i = 0; i < headings; ++i) {
-        const double keep = 1.0 - Heading(this, i)->discountPercent / 100.0;
+        const double keep = 1.0 - Heading(s, i)->discountPercent / 100.0;
         r[kTotalNetExcl] += RoundToCent(byHeading[size_t(2 * i)] * keep);
         r[kTotalNetIncl] += RoundToCent(byHeading[size_t(2 * i + 1)] * keep);
     }
@@ -322,33 +319,75 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     std::vector<double> offExcl(size_t(headings), 0.0), offIncl(size_t(headings), 0.0);
     bool anyOff = false;
     for (int i = 0; i < headings; ++i) {
-        const double amount = Heading(this, i)->discountAmount;
+        const double amount = Heading(s, i)->discountAmount;
         offExcl[size_t(i)] = RoundToCent(amount);
-        offIncl[size_t(i)] = RoundToCent(amount * GetHeadingVATCoeff(i));
+        offIncl[size_t(i)] = RoundToCent(amount * s->GetHeadingVATCoeff(i));
         anyOff = anyOff || offExcl[size_t(i)] != 0 || offIncl[size_t(i)] != 0;
     }
     if (anyOff) {
-        const std::vector<int> listed = orvex::CountObjectsOfEachHeading(this, headings);
+        const std::vector<int> listed = orvex::CountObjectsOfEachHeading(s, headings);
         for (int i = 0; i < headings; ++i) {
             if (listed[size_t(i)] <= 0) continue;
             r[kTotalNetExcl] -= offExcl[size_t(i)];
             r[kTotalNetIncl] -= offIncl[size_t(i)];
         }
     }
+    return true;
+}
+
+// The totals finished: the discount of the heading (or of the scene) taken off when asked
+// (flags bit 1), the nets rounded as the scene rounds them.
+void FinishTotals(SCENE* s, int heading, int decimals, int flags, int entries, Totals* sum) {
+    Totals& r = *sum;
+    using orvex::RoundToCent;
     if (entries > 0 && (flags & 1)) {
         // Open lines carry no discount.
-        const double off11 = GetDiscountOn(heading, r[kTotalNetExcl] - r[kTotalOpenExcl], 0);
-        const double off12 = GetDiscountOn(heading, r[kTotalNetIncl] - r[kTotalOpenIncl], 1);
+        const double off11 = s->GetDiscountOn(heading, r[kTotalNetExcl] - r[kTotalOpenExcl], 0);
+        const double off12 = s->GetDiscountOn(heading, r[kTotalNetIncl] - r[kTotalOpenIncl], 1);
         r[kTotalNetExcl] -= RoundToCent(off11);
         r[kTotalNetIncl] -= RoundToCent(off12);
     }
-    if (RoundsWithVAT(this))
+    if (RoundsWithVAT(s))
         r[kTotalNetIncl] = orvex::RoundMoney(r[kTotalNetIncl], decimals);
     else
         r[kTotalNetExcl] = orvex::RoundMoney(r[kTotalNetExcl], decimals);
     r[kTotalNetExcl] = RoundToCent(r[kTotalNetExcl]);
     r[kTotalNetIncl] = RoundToCent(r[kTotalNetIncl]);
+}
+
+} // namespace
+
+int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
+                         double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
+                         double* t12, double* t13, double* t14, int decimals, int flags) {
+    double* const outs[kTotalSlots] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
+    Totals r;
+    int entries = 0;
+    if (!ValidHeading(this, heading) || !SumLines(this, heading, decimals, &r, &entries)) {
+        Copy(Totals{}, outs);
+        return 0;
+    }
+    FinishTotals(this, heading, decimals, flags, entries, &r);
     Copy(r, outs);
+    return r.count;
+}
+
+int orvex::ComputeTotalsWithAndWithoutDiscount(SCENE* s, int heading,
+                                               double (&withDiscount)[kTotalSlots],
+                                               double (&withoutDiscount)[kTotalSlots],
+                                               int decimals) {
+    Totals r;
+    int entries = 0;
+    if (!ValidHeading(s, heading) || !SumLines(s, heading, decimals, &r, &entries)) {
+        std::fill(withDiscount, withDiscount + kTotalSlots, 0.0);
+        std::fill(withoutDiscount, withoutDiscount + kTotalSlots, 0.0);
+        return 0;
+    }
+    Totals without = r;
+    FinishTotals(s, heading, decimals, 1, entries, &r);
+    FinishTotals(s, heading, decimals, 0, entries, &without);
+    std::copy(r.t, r.t + kTotalSlots, withDiscount);
+    std::copy(without.t, without.t + kTotalSlots, withoutDiscount);
     return r.count;
 }
 

@@ -115,4 +115,8 @@ bool SetTotalsPricedWhileListed(bool on);
 // the same count of priced entries.
 int ComputeTotalsBySlot(SCENE* s, int heading, double (&t)[kTotalSlots], int decimals, int flags,
                         bool grouped = false);
+// The totals of SCENE::ComputeTotals with the heading's (or the scene's) own discount taken off
+// (flags 1) and before it (flags 0), from one walk over the objects; the count of priced entries.
+int ComputeTotalsWithAndWithoutDiscount(SCENE* s, int heading, double (&withDiscount)[kTotalSlots],
+                                        double (&withoutDiscount)[kTotalSlots], int decimals);
 } // namespace orvex

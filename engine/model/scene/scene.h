@@ -431,6 +431,9 @@ struct ORVEX_API SCENE {
     int CopyObjectExtraDataTo(int rank, SCENE* target) const;
     int FindObjectWithSameExtraData(int rank, int key) const;
     const char* UseObjectComment(int rank, int key) const;
+    // The comments under keys 1 to 4, each as UseObjectComment gives it, the object's keys read
+    // once (a merge compares them for every object it meets).
+    void UseObjectComments(int rank, const char* (&texts)[4]) const;
     int SetObjectComment(int rank, int key, const char* text);
 
     // ---- object lookup (engine/model/scene/scene_lookup.cpp) ----

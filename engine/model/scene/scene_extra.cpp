@@ -235,13 +235,42 @@ int SCENE::FindObjectWithSameExtraData(int rank, int key) const {
     return -1;
 }
 
+namespace {
+const char kNoComment[1] = {0};
+
+// A comment's blob as text: a blob read from a file may lack its NUL, and is then no text.
+const char* CommentText(const char* p, int32_t n) {
+    if (!p || n <= 0 || !std::memchr(p, 0, size_t(n))) return kNoComment;
+    return p;
+}
+} // namespace
+
 const char* SCENE::UseObjectComment(int rank, int key) const {
-    static const char kEmpty[1] = {0};
     int32_t n = 0;
     const char* p = static_cast<const char*>(UseObjectExtraData(rank, key, &n));
-    // A blob read from a file may lack its NUL: it is then no text.
-    if (!p || n <= 0 || !std::memchr(p, 0, size_t(n))) return kEmpty;
-    return p;
+    return CommentText(p, n);
+}
+
+void SCENE::UseObjectComments(int rank, const char* (&texts)[4]) const {
+    for (const char*& t : texts)
+        t = kNoComment;
+    const VLIST* keys = Keys(this);
+    if (rank < 0 || rank >= keys->clusters.count) return;
+    INDEX d;
+    auto* items = static_cast<const uint8_t*>(keys->UseCluster(&d, rank));
+    if (d.first < 0 || !items) return;
+    bool found[4] = {};
+    for (int j = 0; j < d.count; ++j) {
+        const int key = items[2 * j];
+        // The first item of a key is the one its lookup finds.
+        if (key < 1 || key > 4 || found[key - 1]) continue;
+        found[key - 1] = true;
+        int32_t n = 0;
+        const char* p = static_cast<const char*>(Blobs(this)->UseCluster(d.first + j, &n));
+        texts[key - 1] = CommentText(p, n);
+        items = static_cast<const uint8_t*>(keys->UseCluster(&d, rank));
+        if (!items) return;
+    }
 }
 
 int SCENE::SetObjectComment(int rank, int key, const char* text) {

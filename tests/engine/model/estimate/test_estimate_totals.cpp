@@ -930,6 +930,68 @@ TEST_F(EstimateTotals, OneScanCountsAndIndexedListsGiveWhatThePlainScansGive) {
     EXPECT_TRUE(merged);
 }
 
+// The totals with and without the discount of the heading (or of the scene) worked out from one
+// walk are, to the byte, those of two separate computations, over family kitchens with heading
+// and scene discounts (percentages and amounts), rounded without or with VAT; the scene's sales
+// line, which shows both, prints the amounts before and after the scene's discount.
+TEST_F(EstimateTotals, TotalsWithAndWithoutTheDiscountFromOneWalkAreThoseOfTwo) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        while (s->GetObjectNb() > 0)
+            RemoveTestObject(s, s->GetObjectNb() - 1);
+        s->UseMember(kMemberHeadings)->Clear();
+        for (int h = 0; h < 4; ++h)
+            Heading(AddHeading(1, h == 1 ? 1.055 : 1.2, h == 0 ? 10 : 0, h == 2 ? 7.5 : 0))->flags =
+                h == 3 ? kHeadingMerge : 0;
+        GrowFamilyKitchen(s, seed);
+        s->discountPercent = seed % 2 ? 12.5 : 0;
+        s->discountAmount = seed % 3 ? 40 : 0;
+        s->priceDecimals = int16_t(seed % 3 == 0 ? 0 : 2);
+        s->options1 =
+            seed > 3 ? s->options1 | kSceneRoundWithVAT : s->options1 & ~kSceneRoundWithVAT;
+        // A heading's first listing numbers its lines, and the sums follow that order
+        // afterwards: every heading is listed once before the totals are compared.
+        for (int h = 0; h < 4; ++h)
+            Compute(h, 1, s->priceDecimals);
+        for (int h = -1; h < 4; ++h) {
+            SCOPED_TRACE("heading " + std::to_string(h));
+            double with[kTotalSlots], without[kTotalSlots];
+            const int count =
+                orvex::ComputeTotalsWithAndWithoutDiscount(s, h, with, without, s->priceDecimals);
+            const Totals discounted = Compute(h, 1, s->priceDecimals);
+            const Totals raw = Compute(h, 0, s->priceDecimals);
+            EXPECT_EQ(count, discounted.count);
+            EXPECT_GT(count, 0);
+            EXPECT_EQ(std::memcmp(with, discounted.t, sizeof with), 0);
+            EXPECT_EQ(std::memcmp(without, raw.t, sizeof without), 0);
+            if (h == -1) {
+                if (s->discountPercent != 0 || s->discountAmount != 0)
+                    EXPECT_LT(with[kTotalNetExcl], without[kTotalNetExcl]);
+                ESTIMLINE line{};
+                EXPECT_EQ(s->GetHeadingEstimLine(-1, &line, kEstimLineSales), count);
+                const bool withVAT = (s->options1 & kSceneRoundWithVAT) != 0;
+                const int cells = s->priceDecimals == 0 ? 0 : -2;
+                char text[kPriceKeywordTextSize];
+                DB0Sized(withVAT ? without[kTotalNetIncl] : without[kTotalNetExcl], text,
+                         sizeof text, cells);
+                EXPECT_STREQ(line.cells[0], text);
+                DB0Sized(withVAT ? with[kTotalNetIncl] : with[kTotalNetExcl], text, sizeof text,
+                         cells);
+                EXPECT_STREQ(line.cells[3], text);
+            }
+        }
+    }
+    // A heading that is not there gives nothing, as each computation does.
+    double with[kTotalSlots], without[kTotalSlots];
+    std::fill(with, with + kTotalSlots, 1.0);
+    std::fill(without, without + kTotalSlots, 1.0);
+    EXPECT_EQ(orvex::ComputeTotalsWithAndWithoutDiscount(s, 99, with, without, 2), 0);
+    for (int k = 0; k < kTotalSlots; ++k) {
+        EXPECT_EQ(with[k], 0.0);
+        EXPECT_EQ(without[k], 0.0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Price keywords
 

@@ -82,6 +82,41 @@ TEST_F(SceneExtra, ReplacingKeepsOtherKeysAndObjectsInPlace) {
     ExpectInvariants();
 }
 
+// The four comments read at once are those read one by one, whatever else the object holds:
+// keys set in any order among other keys, an empty blob, a blob without its NUL (no text), no
+// extra data at all, and ranks outside the list.
+TEST_F(SceneExtra, CommentsReadAtOnceAreThoseReadOneByOne) {
+    for (int i = 0; i < 4; ++i)
+        AddTestObject(s, 20 + i);
+    ASSERT_TRUE(s->SetObjectComment(0, 8, "script"));
+    ASSERT_TRUE(s->SetObjectComment(0, 4, "four"));
+    ASSERT_TRUE(s->SetObjectComment(0, 1, "one"));
+    ASSERT_TRUE(s->SetObjectComment(0, 5, "file"));
+    ASSERT_TRUE(s->SetObjectComment(0, 3, "three"));
+    ASSERT_TRUE(s->SetObjectComment(1, 2, "customer"));
+    ASSERT_EQ(s->SetObjectExtraData(1, 3, "abc", 3), 1); // no NUL: no text
+    ASSERT_EQ(s->SetObjectExtraData(1, 4, nullptr, 0), 1);
+    const POINT3D points[2] = {{0, 0, 0, 0}, {10, 0, 0, 0}};
+    ASSERT_EQ(s->SetObjectExtraData(2, 0, points, 2), 1);
+    ASSERT_TRUE(s->SetObjectComment(2, 2, "after the points"));
+    const std::vector<std::vector<std::string>> expected = {
+        {"one", "", "three", "four"},
+        {"", "customer", "", ""},
+        {"", "after the points", "", ""},
+        {"", "", "", ""},
+    };
+    for (int rank = -1; rank <= 4; ++rank) {
+        SCOPED_TRACE("rank " + std::to_string(rank));
+        const char* texts[4] = {"x", "x", "x", "x"};
+        s->UseObjectComments(rank, texts);
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_NE(texts[k], nullptr);
+            EXPECT_STREQ(texts[k], s->UseObjectComment(rank, k + 1));
+            if (rank >= 0 && rank < 4) EXPECT_EQ(texts[k], expected[size_t(rank)][size_t(k)]);
+        }
+    }
+}
+
 TEST_F(SceneExtra, RemovingRankZeroShiftsTheNextObjectsKeys) {
     for (int i = 0; i < 3; ++i)
         AddTestObject(s, i);
