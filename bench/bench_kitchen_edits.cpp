@@ -16,6 +16,10 @@
 
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_information.h"
+#include "engine/api/exports/scene_objects.h"
+#include "engine/api/exports/scene_view.h"
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
@@ -308,6 +312,64 @@ void BM_KitchenMove(benchmark::State& state) {
     state.counters["moved"] = moved;
 }
 
+// What the plan step does from the release of a dragged unit to its picture: the unit of the
+// last row, selected alone as a click selects it, moved 10 pixels along its row by the pixel
+// move with the collision push, the worktops laid again, the plan exported as the work space's
+// picture and the selection's overlay over it, with the automatic dimensions the room step
+// switches on, and the moved unit's picture of the attributes' panel. Undone outside the timing. A
+// kitchen of about 60 units (150 objects) and ten times that: the release costs what it touches, at
+// most about 1.5 times as much in the larger.
+void BM_KitchenPlanRelease(benchmark::State& state) {
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
+    constexpr int kPlanWidth = 653, kPlanHeight = 407;
+    const int32_t id = k->session.id;
+    SCENE* s = k->session.Scene();
+    const int rank = k->lastBase >= 0 ? s->GetObjectRankFromId(k->lastBase) : -1;
+    if (rank < 0) {
+        state.SkipWithError("no unit in the last row");
+        return;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder =
+        fs::temp_directory_path(ec) / ("bench-plan-release-" + std::to_string(getpid()));
+    fs::create_directories(folder, ec);
+    const std::string plan = (folder / "PLAN.BMP").string();
+    const std::string overlay = (folder / "SELIMAGE.BMP").string();
+    const std::string attributes = (folder / "ATTR2.JPG").string();
+    // The plan framed on the kitchen with its automatic dimensions, as the desktop shows it.
+    char on[] = "1";
+    SS0004(id, 0, on);
+    SCN_SetDrawModeAndView(s, 0);
+    SZ1005(id);
+    SF1005(id, plan.c_str(), kPlanWidth, kPlanHeight, "", 0, 75, 1);
+    bool ok = true;
+    int32_t moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s->SelectAllObjects(kObjSelected, 0);
+        s->SetObjectState(rank, kObjSelected, 1);
+        const POINT3D from = s->UseObject(rank)->pos;
+        const int px = SCN_ConvertCoord(id, kPlanWidth, kPlanHeight, from.x, 1, 1);
+        const int py = SCN_ConvertCoord(id, kPlanWidth, kPlanHeight, from.y, 0, 1);
+        state.ResumeTiming();
+        ok = SSL004(id, kPlanWidth, kPlanHeight, px, py, 0, px + 10, py, 0, 0, 0, 1) == 1;
+        ok = k->LayWorktops() && ok;
+        ok = SF1005(id, plan.c_str(), kPlanWidth, kPlanHeight, "", 0, 75, 1) == 1 && ok;
+        ok = SF1006(id, overlay.c_str(), kPlanWidth, kPlanHeight, "", 0) == 1 && ok;
+        ok = SO1023(id, k->lastBase, 0, 4, attributes.c_str(), 120, 90, "", 0, 75, 1) == 1 && ok;
+        moved = s->UseObject(rank)->pos.x - from.x;
+        if (!UndoUntimed(state, *k) || !ok) {
+            state.SkipWithError("the release or its undo failed");
+            break;
+        }
+    }
+    fs::remove_all(folder, ec);
+    state.counters["objects"] = k->Objects();
+    state.counters["moved"] = moved;
+}
+
 // The hobs and sinks of the last row set into its worktop one after the other, each dropped
 // with the collision push and undone outside the timing: twelve set-ins, the same at both
 // sizes.
@@ -384,6 +446,14 @@ const bool kRegistered = [] {
     Register("BM_KitchenSetIn", BM_KitchenSetIn);
     Register("BM_KitchenMove", BM_KitchenMove);
     Register("BM_KitchenFirstSave", BM_KitchenFirstSave);
+    for (const int objects : {150, 1500})
+        benchmark::RegisterBenchmark("BM_KitchenPlanRelease", BM_KitchenPlanRelease)
+            ->Args({objects, 1})
+            ->ArgNames({"objects", "desktop"})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->Repetitions(3)
+            ->ComputeStatistics("min", Minimum);
     return true;
 }();
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace dovrelia {
@@ -108,6 +109,58 @@ void Survey(QTextDocument& document, std::vector<qreal>& breaks, std::vector<Unb
         spans.push_back({top, std::max(top, bottom)});
     }
     std::sort(breaks.begin(), breaks.end());
+}
+
+// The page's close: the lines of text after its last table (an estimate's conditions and the
+// date its prices hold until), or its last paragraph when it has no table; nothing when the page
+// ends on a table. Empty lines do not count.
+std::optional<Unbreakable> Closing(QTextDocument& document, QTextTable** lastTable) {
+    const QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    *lastTable = nullptr;
+    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+    for (auto it = frames.rbegin(); it != frames.rend() && !*lastTable; ++it)
+        *lastTable = qobject_cast<QTextTable*>(*it);
+    const int after = *lastTable ? (*lastTable)->lastPosition() : -1;
+    std::optional<Unbreakable> closing;
+    for (QTextBlock block = document.lastBlock(); block.isValid() && block.position() > after;
+         block = block.previous()) {
+        const QTextLayout* lines = block.layout();
+        if (!lines || block.text().trimmed().isEmpty()) continue;
+        const QRectF box = layout.blockBoundingRect(block);
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const qreal top = box.top() + line.y();
+            const qreal bottom = top + line.height();
+            if (!closing) closing = Unbreakable{top, bottom};
+            closing->top = std::min(closing->top, top);
+            closing->bottom = std::max(closing->bottom, bottom);
+        }
+        // Without a table, the last paragraph alone.
+        if (!*lastTable && closing) break;
+    }
+    return closing;
+}
+
+// The top of the unbreakable stretch that ends last at or above `at`, widened to whatever
+// stretch it is part of (a figures' line to its table's row); `at` itself when nothing is.
+qreal StretchAbove(const std::vector<Unbreakable>& spans, qreal at) {
+    const Unbreakable* above = nullptr;
+    for (const Unbreakable& span : spans)
+        if (span.bottom <= at + 0.5 && span.bottom > span.top &&
+            (!above || span.bottom > above->bottom + 0.5 ||
+             (span.bottom > above->bottom - 0.5 && span.top < above->top)))
+            above = &span;
+    if (!above) return at;
+    qreal top = above->top;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Unbreakable& span : spans)
+            if (span.top < top - 0.5 && span.bottom > top + 0.5) {
+                top = span.top;
+                moved = true;
+            }
+    }
+    return top;
 }
 
 } // namespace
@@ -218,6 +271,27 @@ void HtmlLabel::PlanSheets() {
     Survey(*paged_, breaks, spans);
     const qreal margin = paged_->documentMargin();
     const qreal end = paged_->size().height();
+    // The close of the page never stands alone on the last sheet: a sheet that held only the
+    // date the prices hold until, or only the conditions, would be printed for a line. It goes
+    // with the last line above the totals, the totals and itself; with less when all of that
+    // is taller than a sheet.
+    QTextTable* lastTable = nullptr;
+    if (const std::optional<Unbreakable> closing = Closing(*paged_, &lastTable)) {
+        const qreal room = std::max<qreal>(1, pageHeight_ - 2 * margin);
+        std::vector<qreal> tops;
+        if (lastTable) {
+            const qreal tableTop = paged_->documentLayout()->frameBoundingRect(lastTable).top();
+            tops = {StretchAbove(spans, tableTop), tableTop, StretchAbove(spans, closing->top)};
+        } else {
+            tops = {StretchAbove(spans, closing->top)};
+        }
+        tops.push_back(closing->top);
+        for (const qreal top : tops)
+            if (closing->bottom - top <= room) {
+                spans.push_back({top, closing->bottom});
+                break;
+            }
+    }
     sheetTops_.assign(1, 0);
     qreal top = 0;
     for (;;) {

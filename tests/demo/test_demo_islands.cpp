@@ -6,10 +6,12 @@
 #include "tests/demo/kitchen_runs.h"
 
 #include "engine/geometry/polyrel.h"
+#include "engine/model/view/drawentries.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -566,6 +568,124 @@ TEST_F(IslandKitchens, RowsFrontToFrontGetWorktopsThatMeetWithoutOverlapping) {
                         EXPECT_NEAR(lo, front1 - reach, 2) << "its front edge";
                 }
             }
+}
+
+} // namespace
+
+namespace {
+
+// Whether two convex quads overlap by more than a millimetre (touching is not crossing).
+bool QuadsCross(const std::array<POINT2D, 4>& a, const std::vector<POINT2D>& b) {
+    auto separated = [](const POINT2D* p, size_t np, const POINT2D* q, size_t nq) {
+        for (size_t i = 0; i < np; ++i) {
+            const POINT2D& u = p[i];
+            const POINT2D& v = p[(i + 1) % np];
+            const double nx = -(double(v.y) - u.y), ny = double(v.x) - u.x;
+            const double len = std::hypot(nx, ny);
+            if (len <= 0) continue;
+            double pmin = 1e300, pmax = -1e300, qmin = 1e300, qmax = -1e300;
+            for (size_t k = 0; k < np; ++k) {
+                const double d = (p[k].x * nx + p[k].y * ny) / len;
+                pmin = std::min(pmin, d), pmax = std::max(pmax, d);
+            }
+            for (size_t k = 0; k < nq; ++k) {
+                const double d = (q[k].x * nx + q[k].y * ny) / len;
+                qmin = std::min(qmin, d), qmax = std::max(qmax, d);
+            }
+            if (pmax <= qmin + 1 || qmax <= pmin + 1) return true;
+        }
+        return false;
+    };
+    return !separated(a.data(), a.size(), b.data(), b.size()) &&
+           !separated(b.data(), b.size(), a.data(), a.size());
+}
+
+class IslandFigures : public IslandKitchens {
+  protected:
+    // The island's units with a hob set into the first and a sink into the last, each in the
+    // middle of its unit, then the worktop and trims laid again.
+    void SetIn() {
+        setIns_.clear();
+        ASSERT_GE(ids_.size(), 1u);
+        setIns_.push_back(DropOver(ids_.front(), {"DEMO", "PLAQUE", 600}, 0, 20));
+        if (ids_.size() > 1)
+            setIns_.push_back(DropOver(ids_.back(), {"DEMO", "EVIER", 800}, -100, 20));
+        for (const int32_t id : setIns_)
+            ASSERT_GE(id, 0);
+        Relay();
+    }
+
+    // Every figure of the plan's automatic dimensions that crosses a unit of the island or an
+    // article set into its worktop, a line each.
+    std::string FigureFaults() {
+        SCENE* s = Scene();
+        s->options1 |= kSceneAutoDim2D;
+        if (s->creationDataVersion < 17) s->creationDataVersion = 17;
+        orvex::UpdatePlanAutomaticDimensions(s, 1);
+        std::vector<std::pair<std::string, std::vector<POINT2D>>> outlines;
+        for (const auto& f : Units())
+            outlines.emplace_back("a unit", f);
+        for (const int32_t id : setIns_) {
+            OBJECT* o = Object(id);
+            if (!o || (o->state & kObjDeleted)) continue;
+            std::vector<POINT2D> f(4);
+            o->GetFootprint2D(f.data());
+            outlines.emplace_back(
+                std::string(o->reference, strnlen(o->reference, sizeof o->reference)), f);
+        }
+        std::string out;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* d = s->UseObject(r);
+            if (d->kind != OBJTYPE_LINEARDIMENSION || (d->state & (0x1000 | kObjDeleted))) continue;
+            const int host = s->GetObjectRankFromOrder(d->host);
+            const OBJECT* h = host >= 0 ? s->UseObject(host) : nullptr;
+            for (const auto& box : SCENE2D_EntryDimensionFigures(&s->store2D, r))
+                for (const auto& [name, f] : outlines)
+                    if (QuadsCross(box, f))
+                        out += "    the figure of a dimension of " +
+                               (h ? std::string(h->reference,
+                                                strnlen(h->reference, sizeof h->reference))
+                                  : std::string("?")) +
+                               " (index " + std::to_string(int(uint8_t(d->userRef[1]))) + ") at (" +
+                               std::to_string(box[0].x) + ", " + std::to_string(box[0].y) +
+                               ") crosses " + name + "\n";
+        }
+        return out;
+    }
+
+    std::vector<int32_t> setIns_;
+};
+
+// Islands with a hob and a sink set into their worktop, in rooms of several templates, walls
+// either way, at and off the plan's origin, on both worktop ranges: no figure of the plan's
+// automatic dimensions is written over a unit of the island or over what is set into it, as
+// laid, with a unit deleted, after the undo, and saved and opened again.
+TEST_F(IslandFigures, NoDimensionFigureIsWrittenOverTheIsland) {
+    for (const IslandRoom& room : kIslandRooms)
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(room.Name() + ", " + room.worktop + ", " + shape.name);
+            worktop_ = room.worktop;
+            OpenAndLay(room, shape);
+            if (HasFatalFailure()) return;
+            SetIn();
+            if (HasFatalFailure()) return;
+            const std::string laid = FigureFaults();
+            EXPECT_TRUE(laid.empty()) << "as laid:\n" << laid;
+            const std::string path = copy_.Path("island.scn");
+            ASSERT_EQ(SF1001(0, path.c_str()), 1);
+            ASSERT_EQ(SSL003(0, std::to_string(ids_.front()).c_str()), 1);
+            ASSERT_EQ(SE1010(0), 1);
+            Relay();
+            const std::string deleted = FigureFaults();
+            EXPECT_TRUE(deleted.empty()) << "its first unit deleted:\n" << deleted;
+            ASSERT_EQ(SE1000(0), 1);
+            const std::string undone = FigureFaults();
+            EXPECT_TRUE(undone.empty()) << "the deletion undone:\n" << undone;
+            ASSERT_EQ(SF1000(0, path.c_str()), 1);
+            ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+            const std::string reloaded = FigureFaults();
+            EXPECT_TRUE(reloaded.empty()) << "saved and opened again:\n" << reloaded;
+        }
 }
 
 } // namespace

@@ -288,3 +288,161 @@ TEST(HtmlLabelPages, EstimateRowsFillTheirSheets) {
 }
 
 } // namespace
+
+namespace {
+
+// An estimate of `entries` articles laid out as the demo's templates lay it out: the bordered
+// table of entries, each a picture beside a table of its figures, then the totals' table and the
+// closing paragraph: the conditions (in blue) and, after a line break, the date the prices hold
+// until (in red). Each entry's row has its own colour, the totals theirs.
+QString EstimateWithClose(int entries, QColor (*rowColour)(int)) {
+    QString html = QStringLiteral(
+        "<html><body><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\"><tr>"
+        "<td width=\"140\"><img src=\"logo.png\" width=60 height=60></td>"
+        "<td align=\"right\"><font size=\"6\"><b>Devis</b></font></td></tr></table><p></p>"
+        "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+        "style=\"border-style: solid; border-collapse: collapse\">"
+        "<tr bgcolor=\"#60B060\"><td width=\"88\">Article</td><td>Total TTC</td></tr>");
+    for (int r = 0; r < entries; ++r)
+        html += QStringLiteral(
+                    "<tr bgcolor=\"%1\"><td width=\"88\" align=\"center\" valign=\"middle\">"
+                    "<img src=\"unit.png\" width=80 height=80></td><td valign=\"middle\">"
+                    "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">"
+                    "<tr><td width=\"17%\" valign=\"top\">MB2P0%2</td><td valign=\"top\">"
+                    "<b>Meuble bas 2 portes</b></td><td align=\"right\"><b>384,00</b></td></tr>"
+                    "</table></td></tr>")
+                    .arg(rowColour(r).name())
+                    .arg(r);
+    html += QStringLiteral(
+        "</table><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" "
+        "bgcolor=\"#F0D060\">"
+        "<tr><td width=\"70%\" align=\"right\">Remise</td><td align=\"right\">0,00</td></tr>"
+        "<tr><td align=\"right\"><font size=\"4\"><b>Total TTC</b></font></td>"
+        "<td align=\"right\"><font size=\"4\"><b>4 224,00</b></font></td></tr>"
+        "<tr><td align=\"right\">dont TVA</td><td align=\"right\">704,00</td></tr></table>"
+        "<p><font color=\"#0000E0\">Livraison et pose non comprises ; les dimensions sont "
+        "\u00e0 confirmer par un relev\u00e9 sur place, les finitions par le client.</font><br>"
+        "<font color=\"#E00000\">Prix valables jusqu'au 31/12/2026</font></p></body></html>");
+    return html;
+}
+
+// What a sheet shows of such an estimate, read from its pixels.
+struct SheetShows {
+    std::vector<int> rows; // the entries whose colour it shows
+    bool totals = false;
+    bool conditions = false; // blue text
+    bool validity = false;   // red text
+    bool anything = false;
+};
+
+SheetShows ReadSheet(const QImage& sheet, int entries, QColor (*rowColour)(int)) {
+    SheetShows shows;
+    const QImage image = sheet.convertToFormat(QImage::Format_RGB32);
+    std::vector<bool> seen(size_t(entries), false);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (p == qRgb(255, 255, 255)) continue;
+            shows.anything = true;
+            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            if (p == qRgb(0xF0, 0xD0, 0x60)) shows.totals = true;
+            // The cores of the texts' strokes, which no row's shade comes near.
+            if (b >= 180 && r <= 50 && g <= 50) shows.conditions = true;
+            if (r >= 180 && g <= 50 && b <= 50) shows.validity = true;
+        }
+        // The entries' colours, read down a column of their figures.
+        const QRgb p = line[image.width() / 2];
+        for (int e = 0; e < entries; ++e)
+            if (p == rowColour(e).rgb() && !seen[size_t(e)]) {
+                seen[size_t(e)] = true;
+                shows.rows.push_back(e);
+            }
+    }
+    return shows;
+}
+
+} // namespace
+
+// Estimates of several lengths on sheets of every height around their close, so that the break
+// falls at each place near the end: between entries, after the last one, inside the totals,
+// between the totals and the conditions and between the conditions and the date the prices hold
+// until. Whatever the break, the last sheet holds the date with the conditions, the whole totals
+// and the last entry; no sheet holds the close alone, and every entry lies whole on one sheet.
+TEST(HtmlLabelPages, TheEstimatesCloseStaysWithItsTotalsAndLastEntry) {
+    auto rowColour = [](int r) { return QColor::fromHsv((r * 29) % 360, 110, 235); };
+    struct Length {
+        int entries;
+        int width;
+        int fromHeight, toHeight;
+    };
+    // Sheets from a little over the close and the last entry to a little over the whole page.
+    const Length lengths[] = {
+        {1, 653, 250, 420}, {3, 653, 260, 560}, {8, 653, 520, 1060}, {14, 700, 924, 1600}};
+    int sheetsChecked = 0;
+    for (const Length& l : lengths) {
+        HtmlLabel label;
+        Requests requests;
+        requests.answer = QImage(80, 80, QImage::Format_RGB32);
+        requests.answer.fill(Qt::darkGray);
+        requests.Connect(label);
+        label.SetDocumentHTML(EstimateWithClose(l.entries, rowColour));
+        label.SetPrintingMode(true);
+        label.SetPageWidth(l.width);
+        for (int height = l.fromHeight; height <= l.toHeight; height += 3) {
+            SCOPED_TRACE(QStringLiteral("%1 entries on sheets of %2 x %3")
+                             .arg(l.entries)
+                             .arg(l.width)
+                             .arg(height)
+                             .toStdString());
+            label.SetPageHeight(height);
+            const int pages = label.PageCount();
+            ASSERT_GE(pages, 1);
+            std::vector<int> sheetsOf(size_t(l.entries), 0);
+            for (int p = 1; p <= pages; ++p) {
+                const SheetShows shows = ReadSheet(label.GetPageImage(p), l.entries, rowColour);
+                ++sheetsChecked;
+                EXPECT_TRUE(shows.anything) << "sheet " << p << " of " << pages << " is blank";
+                for (const int e : shows.rows)
+                    ++sheetsOf[size_t(e)];
+                if (p < pages) {
+                    EXPECT_FALSE(shows.validity || shows.conditions || shows.totals)
+                        << "sheet " << p << " of " << pages << " holds part of the close";
+                    continue;
+                }
+                EXPECT_TRUE(shows.validity) << "the last sheet lacks the date";
+                EXPECT_TRUE(shows.conditions) << "the last sheet lacks the conditions";
+                EXPECT_TRUE(shows.totals) << "the last sheet lacks the totals";
+                EXPECT_FALSE(shows.rows.empty() || shows.rows.back() != l.entries - 1)
+                    << "the last sheet lacks the last entry";
+            }
+            for (int e = 0; e < l.entries; ++e)
+                EXPECT_EQ(sheetsOf[size_t(e)], 1) << "entry " << e;
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(sheetsChecked, 400);
+}
+
+// A page without a table keeps its last paragraph with the line before it.
+TEST(HtmlLabelPages, ALastParagraphNeverStandsAlone) {
+    const QString html =
+        Paragraphs(30) + QStringLiteral("<p><font color=\"#E00000\">Fin du devis</font></p>");
+    HtmlLabel label;
+    label.SetDocumentHTML(html);
+    label.SetPrintingMode(true);
+    label.SetPageWidth(653);
+    auto rowColour = [](int) { return QColor(Qt::black); };
+    for (int height = 200; height <= 700; height += 2) {
+        SCOPED_TRACE(height);
+        label.SetPageHeight(height);
+        const int pages = label.PageCount();
+        ASSERT_GE(pages, 1);
+        const QImage last = label.GetPageImage(pages);
+        const SheetShows shows = ReadSheet(last, 0, rowColour);
+        EXPECT_TRUE(shows.validity) << "the last paragraph is not on the last sheet";
+        // Something but the last paragraph: black text above the red line.
+        EXPECT_LT(Darkest(last), 60) << "the last sheet holds the last paragraph alone";
+        if (HasFailure()) return;
+    }
+}

@@ -23,11 +23,14 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/view_queries.h"
 #include "engine/model/scene/wall_facing.h"
+#include "engine/model/view/drawentries.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -415,6 +418,50 @@ namespace {
 // walls: along its width and across it, from the face of the nearest wall it looks at to its
 // side. The units of an island that stand on one line and look at the same wall measure the
 // same place: the first of them carries the dimension. The number of updates made.
+// A plan footprint with its bounds.
+struct Footprint {
+    std::array<POINT2D, 4> corners;
+    int32_t x0, y0, x1, y1;
+    explicit Footprint(OBJECT* o) {
+        o->GetFootprint2D(corners.data());
+        std::tie(x0, x1) = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+        std::tie(y0, y1) = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    }
+};
+
+// The plan footprints of the articles standing in the scene (standard objects drawn in plan),
+// read once for a whole update: what the figures of every dimension must keep off.
+std::vector<Footprint> StandingFootprints(SCENE* scene) {
+    std::vector<Footprint> out;
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* o = scene->UseObject(r);
+        if (!o || o->kind != OBJTYPE_STANDARD || (o->state & kObjDeleted) || Excluded(o) ||
+            o->drawing2D < 0)
+            continue;
+        out.emplace_back(o);
+    }
+    return out;
+}
+
+// The footprints of the update under way (null outside one): the articles do not move while
+// their dimensions are brought up to date.
+thread_local const std::vector<Footprint>* g_standing = nullptr;
+
+struct StandingScope {
+    std::vector<Footprint> footprints;
+    const std::vector<Footprint>* before;
+    explicit StandingScope(SCENE* scene)
+        : footprints(StandingFootprints(scene)), before(g_standing) {
+        g_standing = &footprints;
+    }
+    ~StandingScope() { g_standing = before; }
+    StandingScope(const StandingScope&) = delete;
+    StandingScope& operator=(const StandingScope&) = delete;
+};
+
+int SetClearDimension(SCENE* scene, int rank, int index, int level,
+                      std::vector<std::array<POINT3D, 2>> places, int keepRemoved);
+
 int UpdatePlaceDimensions(SCENE* s, const std::vector<int>& free, int keepRemoved) {
     std::vector<std::vector<POINT2D>> walls;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
@@ -437,9 +484,15 @@ int UpdatePlaceDimensions(SCENE* s, const std::vector<int>& free, int keepRemove
                         std::fabs(e.line - d.line) <= kLinedUp &&
                         std::fabs(e.length - d.length) <= kLinedUp);
         }
-        updates +=
-            orvex::SetAutomaticDimension(s, kDimensionType, kPlaceIndex[d.axis], d.rank,
-                                         kPlaceLevel, d.points, d.shown ? 2 : 0, keepRemoved);
+        if (!d.shown) {
+            updates += orvex::SetAutomaticDimension(s, kDimensionType, kPlaceIndex[d.axis], d.rank,
+                                                    kPlaceLevel, d.points, 0, keepRemoved);
+            continue;
+        }
+        // Its figure on whichever side of its line keeps it off the island.
+        updates += SetClearDimension(s, d.rank, kPlaceIndex[d.axis], kPlaceLevel,
+                                     {{d.points[0], d.points[1]}, {d.points[1], d.points[0]}},
+                                     keepRemoved);
     }
     return updates;
 }
@@ -449,6 +502,7 @@ int UpdatePlaceDimensions(SCENE* s, const std::vector<int>& free, int keepRemove
 namespace orvex {
 
 int UpdatePlanAutomaticDimensions(SCENE* scene, int keepRemoved) {
+    const StandingScope standing(scene);
     LIST zones;
     zones.Create(8, int(sizeof(OBJECTZONE)));
     GetWallFrontZones(scene, &zones);
@@ -800,6 +854,202 @@ int GetObjectDimensionPoints(SCENE* scene, int rank, VLIST* out) {
     return 1;
 }
 
+} // namespace orvex
+
+namespace {
+
+// Whether two convex outlines overlap by more than a millimetre: touching is not crossing.
+bool OutlinesCross(const POINT2D* a, int na, const POINT2D* b, int nb) {
+    auto apart = [](const POINT2D* p, int np, const POINT2D* q, int nq) {
+        for (int i = 0; i < np; ++i) {
+            const POINT2D& u = p[i];
+            const POINT2D& v = p[(i + 1) % np];
+            const double nx = -(double(v.y) - u.y), ny = double(v.x) - u.x;
+            const double len = std::hypot(nx, ny);
+            if (len <= 0) continue;
+            double pLo = 1e300, pHi = -1e300, qLo = 1e300, qHi = -1e300;
+            for (int k = 0; k < np; ++k) {
+                const double d = (p[k].x * nx + p[k].y * ny) / len;
+                pLo = std::min(pLo, d);
+                pHi = std::max(pHi, d);
+            }
+            for (int k = 0; k < nq; ++k) {
+                const double d = (q[k].x * nx + q[k].y * ny) / len;
+                qLo = std::min(qLo, d);
+                qHi = std::max(qHi, d);
+            }
+            if (pHi <= qLo + 1 || qHi <= pLo + 1) return true;
+        }
+        return false;
+    };
+    return !apart(a, na, b, nb) && !apart(b, nb, a, na);
+}
+
+// The plan footprints that a figure of the dimensions of the object at rank must keep off:
+// the object itself and every article around it (the next unit of an island, the sink or hob
+// set into the worktop over it), but not what the object stands inside (the room's floor).
+std::vector<std::array<POINT2D, 4>> FigureObstacles(SCENE* scene, int rank) {
+    std::vector<std::array<POINT2D, 4>> out;
+    OBJECT* host = scene->UseObject(rank);
+    if (!host) return out;
+    const Footprint own(host);
+    out.push_back(own.corners);
+    std::vector<Footprint> read;
+    if (!g_standing) read = StandingFootprints(scene);
+    const std::vector<Footprint>& standing = g_standing ? *g_standing : read;
+    // Only what lies within reach of the object's figures can be in their way.
+    constexpr int64_t kReach = 2000;
+    for (const Footprint& f : standing) {
+        if (int64_t(f.x0) > int64_t(own.x1) + kReach || int64_t(f.x1) + kReach < int64_t(own.x0) ||
+            int64_t(f.y0) > int64_t(own.y1) + kReach || int64_t(f.y1) + kReach < int64_t(own.y0))
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < 4; ++i)
+            same = same && f.corners[i].x == own.corners[i].x && f.corners[i].y == own.corners[i].y;
+        if (same) continue;
+        if (OutlinesCross(f.corners.data(), 4, own.corners.data(), 4)) {
+            bool encloses = true;
+            for (const POINT2D& q : own.corners)
+                encloses = encloses && PT221(&q, f.corners.data(), 4, 0) >= 0;
+            if (encloses) continue;
+        }
+        out.push_back(f.corners);
+    }
+    return out;
+}
+
+// The automatic dimension of an owner with that index and level; -1 when there is none.
+int FindAutomaticDimension(const SCENE* scene, int ownerRank, int index, int level) {
+    const OBJECT* owner = scene->UseObject(ownerRank);
+    if (!owner) return -1;
+    const int32_t order = owner->order;
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* d = scene->UseObject(r);
+        if (d->kind == OBJTYPE_LINEARDIMENSION && (d->state & kDimAutomatic) && d->host == order &&
+            uint8_t(d->userRef[1]) == uint8_t(index) && int(d->value) == level)
+            return r;
+    }
+    return -1;
+}
+
+// The same measure taken along the object's opposite side: the pair moved across its
+// footprint to the farthest of its corners (a unit's back when the pair lies along its front).
+std::array<POINT3D, 2> AlongOppositeSide(OBJECT* o, const POINT3D* pair) {
+    std::array<POINT3D, 2> out = {pair[0], pair[1]};
+    const double dx = double(pair[1].x) - pair[0].x, dy = double(pair[1].y) - pair[0].y;
+    const double len = std::hypot(dx, dy);
+    if (len <= 0) return out;
+    const double nx = -dy / len, ny = dx / len;
+    POINT2D f[4];
+    o->GetFootprint2D(f);
+    double far = 0;
+    for (const POINT2D& p : f) {
+        const double d = (double(p.x) - pair[0].x) * nx + (double(p.y) - pair[0].y) * ny;
+        if (std::fabs(d) > std::fabs(far)) far = d;
+    }
+    for (POINT3D& p : out) {
+        p.x = geom::Clamp32(std::llround(p.x + nx * far));
+        p.y = geom::Clamp32(std::llround(p.y + ny * far));
+    }
+    return out;
+}
+
+// Figure boxes laid out for a dimension along `from` as they stand for the same dimension along
+// `to`, a measure as long and parallel: moved with the measure's middle and, when it runs the
+// other way, onto the other side of its line (a figure stands on the same hand of its line's
+// direction, in the middle of its span).
+std::vector<std::array<POINT2D, 4>> FiguresMoved(const std::vector<std::array<POINT2D, 4>>& boxes,
+                                                 const std::array<POINT3D, 2>& from,
+                                                 const std::array<POINT3D, 2>& to) {
+    const double ux0 = double(from[1].x) - from[0].x, uy0 = double(from[1].y) - from[0].y;
+    const double len = std::hypot(ux0, uy0);
+    if (len <= 0) return boxes;
+    const double ux = ux0 / len, uy = uy0 / len, nx = -uy, ny = ux;
+    const double fx = (double(from[0].x) + from[1].x) / 2, fy = (double(from[0].y) + from[1].y) / 2;
+    const double tx = (double(to[0].x) + to[1].x) / 2, ty = (double(to[0].y) + to[1].y) / 2;
+    const bool reversed = (double(to[1].x) - to[0].x) * ux0 + (double(to[1].y) - to[0].y) * uy0 < 0;
+    std::vector<std::array<POINT2D, 4>> out = boxes;
+    for (std::array<POINT2D, 4>& box : out)
+        for (POINT2D& p : box) {
+            const double vx = p.x - fx, vy = p.y - fy;
+            const double along = vx * ux + vy * uy;
+            const double across = (vx * nx + vy * ny) * (reversed ? -1 : 1);
+            p.x = geom::Clamp32(std::llround(tx + along * ux + across * nx));
+            p.y = geom::Clamp32(std::llround(ty + along * uy + across * ny));
+        }
+    return out;
+}
+
+int Crossings(const std::vector<std::array<POINT2D, 4>>& boxes,
+              const std::vector<std::array<POINT2D, 4>>& obstacles) {
+    int over = 0;
+    for (const std::array<POINT2D, 4>& box : boxes)
+        for (const std::array<POINT2D, 4>& o : obstacles)
+            over += OutlinesCross(box.data(), 4, o.data(), 4);
+    return over;
+}
+
+// An automatic dimension of an object, set at the first of its possible places (measures as
+// long and parallel) where its figure keeps off the object and off the articles around it, else
+// at the least crossed. The place the dimension holds comes first: an update moves nothing
+// that stays clear, and it is laid out once, the other places read from its figures.
+int SetClearDimension(SCENE* scene, int rank, int index, int level,
+                      std::vector<std::array<POINT3D, 2>> places, int keepRemoved) {
+    const int existing = FindAutomaticDimension(scene, rank, index, level);
+    if (existing >= 0) {
+        int32_t n = 0;
+        const POINT3D* path = scene->UseObjectPath(existing, &n);
+        for (size_t k = 1; path && n == 2 && k < places.size(); ++k)
+            if (path[0].x == places[k][0].x && path[0].y == places[k][0].y &&
+                path[1].x == places[k][1].x && path[1].y == places[k][1].y) {
+                std::rotate(places.begin(), places.begin() + std::ptrdiff_t(k), places.end());
+                break;
+            }
+    }
+    const int first = orvex::SetAutomaticDimension(scene, kDimensionType, index, rank, level,
+                                                   places[0].data(), 2, keepRemoved);
+    // Brought up to date where it stands; only a new one has to be found.
+    const int d = existing >= 0 ? existing : FindAutomaticDimension(scene, rank, index, level);
+    if (d < 0 || (scene->UseObject(d)->state & (kDimNotNeeded | kDimRemovedByUser))) return first;
+    const std::vector<std::array<POINT2D, 4>> boxes =
+        SCENE2D_EntryDimensionFigures(&scene->store2D, d);
+    const std::vector<std::array<POINT2D, 4>> obstacles = FigureObstacles(scene, rank);
+    int fewest = Crossings(boxes, obstacles);
+    size_t best = 0;
+    for (size_t k = 1; k < places.size() && fewest > 0; ++k) {
+        const int over = Crossings(FiguresMoved(boxes, places[0], places[k]), obstacles);
+        if (over < fewest) {
+            fewest = over;
+            best = k;
+        }
+    }
+    if (best != 0)
+        orvex::SetAutomaticDimension(scene, kDimensionType, index, rank, level, places[best].data(),
+                                     2, keepRemoved);
+    return first;
+}
+
+// One width dimension of a standard object: a unit standing free (an island's) measured along
+// its edge would otherwise have its figure written across the unit, the sink or hob set into
+// it, or the unit its edge stands against. Its places: the measured edge from either end (the
+// figure on either side of it), then the opposite edge likewise.
+void SetWidthDimension(SCENE* scene, int rank, int index, int level, const POINT3D* pair,
+                       int keepRemoved) {
+    OBJECT* host = scene->UseObject(rank);
+    if (!host) return;
+    const std::array<POINT3D, 2> opposite = AlongOppositeSide(host, pair);
+    SetClearDimension(scene, rank, index, level,
+                      {{pair[0], pair[1]},
+                       {pair[1], pair[0]},
+                       {opposite[0], opposite[1]},
+                       {opposite[1], opposite[0]}},
+                      keepRemoved);
+}
+
+} // namespace
+
+namespace orvex {
+
 int UpdateObjectAutomaticDimensions(SCENE* scene, int rank, int level, int keepRemoved) {
     const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
@@ -818,8 +1068,7 @@ int UpdateObjectAutomaticDimensions(SCENE* scene, int rank, int level, int keepR
             continue;
         }
         for (size_t pair = 0; pair + 1 < pts.size(); pair += 2) {
-            SetAutomaticDimension(scene, kDimensionType, int(pair / 2), rank, l, &pts[pair], 2,
-                                  keepRemoved);
+            SetWidthDimension(scene, rank, int(pair / 2), l, &pts[pair], keepRemoved);
             ++calls;
         }
     }

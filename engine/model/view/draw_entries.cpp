@@ -33,6 +33,7 @@
 #include "platform/user/window.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -123,6 +124,26 @@ POINT2D* SlotsOf(const VLIST& points, int g, int* n) {
     if (!base) return nullptr;
     *n = d.count;
     return base + d.first;
+}
+
+// A dimension primitive's slots drawn (or, while a drawing collects its figures, laid out):
+// origin, length and offset, angle, text size and mode, then {n, n partial lengths} of a chain.
+void DrawDimensionOfSlots(const SCENE2D& store, HDC dc, const POINT2D* s, int n) {
+    if (n < 4) return;
+    int32_t chain = 0;
+    const int32_t* partial = nullptr;
+    if (n > 4) {
+        // {n, then n partial lengths} from slot 4; a chain longer than the slots is not read.
+        const auto* run = reinterpret_cast<const uint8_t*>(s + 4);
+        std::memcpy(&chain, run, sizeof chain);
+        const int64_t room = int64_t(n - 4) * int64_t(sizeof(POINT2D)) - 4;
+        if (chain < 0 || int64_t(chain) * 4 > room) return;
+        partial = chain ? reinterpret_cast<const int32_t*>(run + 4) : nullptr;
+    }
+    uint16_t mode;
+    std::memcpy(&mode, reinterpret_cast<const uint8_t*>(s + 3) + 4, sizeof mode);
+    store.DrawDimension(dc, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), partial, chain, s[3].x,
+                        mode);
 }
 
 // A text of the slots from slot `from` on, cut at the end of the slots when its NUL is missing.
@@ -456,23 +477,9 @@ void EntryDrawing::DrawEntry(int rank) {
 }
 
 void EntryDrawing::DrawDimensionSlots(int rank, const POINT2D* s, int n) {
-    if (n < 4) return;
-    int32_t chain = 0;
-    const int32_t* partial = nullptr;
-    if (n > 4) {
-        // {n, then n partial lengths} from slot 4; a chain longer than the slots is not read.
-        const auto* run = reinterpret_cast<const uint8_t*>(s + 4);
-        std::memcpy(&chain, run, sizeof chain);
-        const int64_t room = int64_t(n - 4) * int64_t(sizeof(POINT2D)) - 4;
-        if (chain < 0 || int64_t(chain) * 4 > room) return;
-        partial = chain ? reinterpret_cast<const int32_t*>(run + 4) : nullptr;
-    }
-    uint16_t mode;
-    std::memcpy(&mode, reinterpret_cast<const uint8_t*>(s + 3) + 4, sizeof mode);
     if (drawing::DimensionFigures* figures = drawing::CurrentDimensionFigures())
         figures->owner = rank;
-    s_.DrawDimension(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), partial, chain, s[3].x,
-                     mode);
+    DrawDimensionOfSlots(s_, dc_, s, n);
 }
 
 void EntryDrawing::CollectDimensionFigures(int rank) {
@@ -1108,4 +1115,29 @@ void SCENE2D::DrawEntrySyncPoints(int entry, int mode, COLORREF colour, int size
         }
     }
     points.Destroy();
+}
+
+std::vector<std::array<POINT2D, 4>> SCENE2D_EntryDimensionFigures(const SCENE2D* store, int rank) {
+    std::vector<std::array<POINT2D, 4>> out;
+    if (!store || rank < 0) return out;
+    orvex::drawing::DimensionFigures figures;
+    figures.collecting = true;
+    figures.owner = rank;
+    orvex::drawing::DimensionFiguresScope scope(&figures);
+    for (int layer = 0; layer <= 1; ++layer) {
+        const VLIST& prims = layer == 0 ? store->layer0 : store->layer1;
+        const VLIST& points = layer == 0 ? store->points0 : store->points1;
+        if (rank >= prims.clusters.count) continue;
+        INDEX d{0, 0};
+        const auto* cluster = static_cast<const DRAWPRIM*>(prims.UseCluster(&d, rank));
+        for (int k = 0; cluster && k < d.count; ++k) {
+            if (cluster[k].type != primkind::kDimension) continue;
+            int n = 0;
+            const POINT2D* slots = SlotsOf(points, d.first + k, &n);
+            if (slots) DrawDimensionOfSlots(*store, 0, slots, n);
+        }
+    }
+    for (const orvex::drawing::DimensionFigureBox& b : figures.boxes)
+        out.push_back({b.corners[0], b.corners[1], b.corners[2], b.corners[3]});
+    return out;
 }

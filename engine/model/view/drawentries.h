@@ -9,10 +9,13 @@
 #include "engine/geometry/point3d.h"
 #include "platform/gdi/gdi_types.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 struct OBJECT;
 struct OBSERVER;
+struct SCENE2D;
 
 // Draw flags (the caller's word).
 constexpr uint32_t kDrawColour = 0x1;            // own brushes, fill codes, textures
@@ -75,3 +78,8 @@ int DIB_DrawOnQuad(HGLOBAL dib, int offsetX, int offsetY, int neededWidth, int n
                    HDC dc, const POINT3D reference[3], OBSERVER* observer, const POINT2D* face,
                    int count, const TEXSHADE* shade, uint32_t drawFlags,
                    TexQuadAbortProc callback, int* cancel);
+
+// The boxes of the figures that the dimension primitives of an entry write in plan, as a
+// drawing lays them out: each box's four corners in the store's units. None for an entry
+// without dimensions.
+std::vector<std::array<POINT2D, 4>> SCENE2D_EntryDimensionFigures(const SCENE2D* store, int rank);
