@@ -1244,26 +1244,44 @@ bool AlignWithUnit(SCENE* s, int mask, const ArticleOverUnit& a, bool front, dou
     return turned;
 }
 
+// Whether the unit at `unit` takes the article at `rank` as an appliance into its housing: it
+// fits there at its own heights, or an opening of the unit's front fits its size.
+bool TakesIntoHousing(SCENE* s, int unit, int rank) {
+    return orvex::FitsHousing(s, unit, rank) || orvex::HousingOpeningFor(s, unit, rank, nullptr);
+}
+
 // An appliance dropped over the unit made to house it (an oven over its column) goes into it:
-// turned as the unit, centred along its width, its front on the unit's front where it is seen,
-// at its own altitude. The selection must be that article alone (with what depends on it); the
-// unit is the one under the article's middle. Told when it had to be turned or moved along the
-// unit further than `reach` (a drop lands on a pixel). True when it was put into a unit: the
-// pushes leave it there.
+// turned as the unit, centred along its width, its front on the unit's front where it is seen.
+// It keeps its own altitude where the unit's front is open there; shut there, it goes to the
+// height of the opening its size fits, whatever altitude its maker's catalogue gives it (the
+// housing's maker and the appliance's seldom agree). The selection must be that article alone
+// (with what depends on it); the unit is the one under the article's middle. Told when it had
+// to be turned or moved along the unit further than `reach` (a drop lands on a pixel). True when
+// it was put into a unit: the pushes leave it there.
 bool IntoHousing(SCENE* s, int mask, bool tell, int32_t reach) {
     ArticleOverUnit a;
-    if (!FindArticleOverUnit(s, mask, orvex::FitsHousing, &a)) return false;
-    // Shut at its heights, a hanging unit the article may hang under takes it under it instead.
-    const bool shut = !orvex::CanHouse(s, a.unit, a.article);
+    if (!FindArticleOverUnit(s, mask, TakesIntoHousing, &a)) return false;
+    int32_t opening = 0;
+    const bool shutHere = !orvex::CanHouse(s, a.unit, a.article);
+    const bool openingFits = orvex::HousingOpeningFor(s, a.unit, a.article, &opening) != 0;
+    // Shut at its heights with no opening it fits, a hanging unit the article may hang under
+    // takes it under it instead.
+    const bool shut = shutHere && !openingFits;
     if (shut && orvex::CanHangUnder(s, a.unit, a.article)) return false;
     double along = 0;
     const bool turned = AlignWithUnit(s, mask, a, true, &along);
-    // The unit is shut by a door at its heights (a microwave dropped over an oven column's upper
-    // door): put into it, it would be hidden; it goes where it is seen, and the designer is told.
+    // The unit is shut by a door at its heights (a dishwasher dropped over an oven column's lower
+    // door) and has no opening it fits: put into it, it would be hidden; it goes where it is
+    // seen, and the designer is told.
     if (shut) {
         orvex::PutOutOfShutHousing(s, a.article, a.unit);
         MarkSelection(s, mask);
         return true;
+    }
+    if (shutHere) {
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(a.article, &top, &bottom);
+        Shift(s, mask, 0, 0, Clamp32(int64_t(opening) - bottom));
     }
     // Its opening already filled (a second oven dropped on the column), it is not left over what
     // stands there: it goes where it is seen round the unit, and the designer is told.
