@@ -62,8 +62,12 @@ class HousedAppliances : public demotest::KitchenRunsSession {
                            cy - (w * std::sin(a) + d * std::cos(a)), angle);
     }
 
+    // The bottom of DEMO's oven column's opening: 700 mm up its carcass, on its 100 mm plinth.
+    static constexpr int32_t kOpeningBottom = 100 + 700;
+
     // The oven stands in its column's opening: turned as the column, within its width, its front
-    // on the column's front, at its own altitude between the column's bottom and top.
+    // on the column's front, at the opening's height whatever altitude its catalogue gives it,
+    // between the column's bottom and top.
     void ExpectInItsColumn(int32_t id, int32_t col, const demotest::WallSide& at,
                            const demotest::RunUnit& oven) {
         OBJECT* o = Object(id);
@@ -78,11 +82,11 @@ class HousedAppliances : public demotest::KitchenRunsSession {
         OBJECT fresh;
         std::memset(&fresh, 0, sizeof fresh);
         ASSERT_TRUE(fresh.InitFromReference(oven.catalog, oven.reference, 0, 0));
-        const int32_t z = o->pos.z, catalogued = fresh.pos.z;
-        EXPECT_EQ(z, catalogued) << "at its own altitude";
         int32_t top = 0, bottom = 0, hTop = 0, hBottom = 0;
         o->GetTopBottom(&top, &bottom);
         h->GetTopBottom(&hTop, &hBottom);
+        EXPECT_EQ(bottom, kOpeningBottom) << "at the opening's height";
+        EXPECT_EQ(top - bottom, fresh.ObjectToSceneUnit(fresh.size.z)) << "its own height";
         EXPECT_GT(bottom, hBottom);
         EXPECT_LT(top, hTop);
     }
@@ -230,6 +234,60 @@ TEST_F(HousedAppliances, AnOvenDroppedOnItsColumnGoesIntoTheOpeningAndShows) {
                 }
 }
 
+// Appliances of both makers dropped on DEMO's oven column, each at the altitude its own
+// catalogue gives it: DEMO2's ovens at 900 mm (595 and 600 wide), DEMO2's microwave at 1,500 and
+// DEMO's oven at the opening's own 800. Shut by the column's upper door at their own heights,
+// DEMO2's go into the opening its front leaves between its doors, at the opening's height, their
+// front on the column's front where they are seen; the estimate prices each as its catalogue
+// does. Rooms at the plan's origin and off it, their walls as stored and laid the other way.
+TEST_F(HousedAppliances, AnApplianceGoesIntoTheOpeningItFitsWhateverItsAltitude) {
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0, 2},
+                              {"0010.SCN", true, 0, 0, 2},
+                              {"1111.SCN", true, 20000, 15000, 2},
+                              {"1111.SCN", false, -30000, 2000, 1}};
+    struct Appliance {
+        demotest::RunUnit unit;
+        int32_t catalogued; // the altitude its catalogue gives it
+    };
+    const Appliance appliances[] = {{{"DEMO2", "NFOUR", 595}, 900},
+                                    {{"DEMO2", "NFOUR60", 600}, 900},
+                                    {{"DEMO2", "NMICRO", 595}, 1500},
+                                    {{"DEMO", "FOUR", 600}, 800}};
+    const demotest::RunUnit column{"DEMO", "COF060", 600};
+    for (const RoomCase& room : rooms)
+        for (const Appliance& appliance : appliances)
+            for (const double columnAt : {1200.0, 0.0}) {
+                SCOPED_TRACE(Name(room) + ": " + appliance.unit.reference + " on the column at " +
+                             std::to_string(int(columnAt)));
+                OBJECT fresh;
+                std::memset(&fresh, 0, sizeof fresh);
+                ASSERT_TRUE(fresh.InitFromReference(appliance.unit.catalog,
+                                                    appliance.unit.reference, 0, 0));
+                const int32_t catalogued = fresh.pos.z;
+                ASSERT_EQ(catalogued, appliance.catalogued) << "its maker's altitude";
+                demotest::WallSide at{};
+                int32_t col = -1;
+                ColumnInRun(room, column, columnAt, &at, &col);
+                if (HasFatalFailure()) return;
+                const Span c = SpanOf(col, at);
+                platform::ui::ClearEvents();
+                const double along = (c.lo + c.hi) / 2, across = (c.back + c.front) / 2;
+                const int32_t id =
+                    DropCentredOn(appliance.unit, at.x + along * at.ux - across * at.uy,
+                                  at.y + along * at.uy + across * at.ux, at.angle);
+                ASSERT_GE(id, 0);
+                ExpectInItsColumn(id, col, at, appliance.unit);
+                EXPECT_FALSE(Told()) << "dropped in its place: nothing to tell";
+                const std::vector<int32_t> ids = EstimateIds();
+                EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end())
+                    << "the appliance is on the estimate";
+                for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+                    ADD_FAILURE() << f;
+                const std::string faults = Faults();
+                EXPECT_TRUE(faults.empty()) << faults;
+            }
+}
+
 // A second appliance dropped over an oven column whose opening already holds an oven: the
 // column has no other opening at the second one's altitude, so it is not put into it, over the
 // first; it ends where it is seen, clear of both, the first oven left in the opening, and the
@@ -295,11 +353,11 @@ TEST_F(HousedAppliances, ASecondApplianceOnAFullColumnStaysOutOfItsOpeningAndIsT
                 }
 }
 
-// An appliance dropped on a tall unit whose front is shut at the appliance's heights: DEMO2's
-// microwave (at 1,500 mm, above the oven column's opening) on the oven column, and DEMO's oven
-// or DEMO2's microwave on the fridge column (doors all its height). It fits the column's sizes,
-// but put into it, it would stand behind a door, priced and never seen: it ends where it is
-// seen, clear of the column, and the designer is told what became of it. The column in the
+// An appliance dropped on a tall unit whose front is shut at the appliance's heights and that has
+// no opening it fits: DEMO's oven or DEMO2's microwave on the fridge column (doors all its
+// height). It fits the column's width and depth, but put into it, it would stand behind a door,
+// priced and never seen: it ends where it is seen, clear of the column, and the designer is told
+// what became of it. The column in the
 // middle of a run and in the room's corner, rooms at the plan's origin and off it, their walls as
 // stored and laid the other way.
 TEST_F(HousedAppliances, AnApplianceOnAColumnShutAtItsHeightsIsPutWhereItIsSeenAndTold) {
@@ -310,8 +368,7 @@ TEST_F(HousedAppliances, AnApplianceOnAColumnShutAtItsHeightsIsPutWhereItIsSeenA
     struct Drop {
         demotest::RunUnit appliance, column;
     };
-    const Drop drops[] = {{{"DEMO2", "NMICRO", 600}, {"DEMO", "COF060", 600}},
-                          {{"DEMO", "FOUR", 600}, {"DEMO", "COR060", 600}},
+    const Drop drops[] = {{{"DEMO", "FOUR", 600}, {"DEMO", "COR060", 600}},
                           {{"DEMO2", "NMICRO", 600}, {"DEMO", "COR060", 600}}};
     for (const RoomCase& room : rooms)
         for (const Drop& drop : drops)

@@ -74,6 +74,25 @@ inline bool LayWallsAgain(int32_t session, SCENE* s, bool clockwise, int32_t dx 
     return true;
 }
 
+// Everything of the session's room is taken away, then a room of any outline is laid by hand:
+// a wall from each corner to the next, the corners given clockwise round the room (a cut corner
+// or a bay's sides are walls at 45 degrees), moved by (dx, dy). Laid `clockwise`, each wall's
+// front is on the room's side and its thickness outside, as the templates store theirs; else
+// each goes from the next corner back, its thickness inside the room. False when a step was
+// refused.
+inline bool LayRoomOnCorners(int32_t session, SCENE* s, const std::vector<POINT2D>& corners,
+                             bool clockwise, int32_t dx = 0, int32_t dy = 0) {
+    if (corners.size() < 3 || SE1015(session) != 1 || SE1010(session) != 1) return false;
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const POINT2D& a = corners[k];
+        const POINT2D& b = corners[(k + 1) % corners.size()];
+        POINT3D from{a.x + dx, a.y + dy, 0, 0}, to{b.x + dx, b.y + dy, 0, 0};
+        if (!clockwise) std::swap(from, to);
+        if (orvex::PutSystemObject(s, OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0) < 0) return false;
+    }
+    return true;
+}
+
 // The session's room with its walls laid again reversed, where they stood.
 inline bool LayWallsTheOtherWay(int32_t session, SCENE* s) {
     return LayWallsAgain(session, s, false);

@@ -97,9 +97,8 @@ std::string WriteSecondCatalogue(Output& out) {
         int front = -1; // the decor on its front; -1: a plain steel body (built in, hidden)
     };
     const Appliance list[] = {
-        // At the bottom of the opening of the fitted-kitchen catalogue's oven column (its
-        // plinth's 100 and 700 up its carcass), so that it goes into that column.
-        {"NFOUR", "Four multifonction", "Multifunction oven", 595, 560, 595, 59900, 800, ovenFront},
+        // At its maker's altitude: dropped on a housing, it goes to the height of the opening.
+        {"NFOUR", "Four multifonction", "Multifunction oven", 595, 560, 595, 59900, 900, ovenFront},
         {"NMICRO", "Four micro-ondes", "Microwave oven", 595, 400, 390, 32900, 1500,
          microwaveFront},
         // Built in among the base units: under the worktop, behind their plinth, its door

@@ -808,11 +808,84 @@ int WallFacedInElevation(SCENE* s, int mask, double reach) {
     return best;
 }
 
+// A ring's box in a frame turned by an angle: its span along that direction (lo, hi) and across
+// it, to the left (near, far).
+struct TurnedBox {
+    double lo = 0, hi = 0, near = 0, far = 0;
+};
+
 bool IsSetInArticle(const OBJECT* o);
+
+// How far an article set into a unit may be turned from it and still be taken for set into it:
+// the plan turns a dropped article by eighths of a turn, so that on a wall at any angle the
+// nearest of its turns lies within half an eighth of the unit's.
+constexpr double kSetInTurn = M_PI / 8 + 1e-9;
+
+// An object's footprint as its put position, angle and sizes make it, before its corners are
+// rounded to whole units: its middle, its width and depth, its angle.
+struct ExactFootprint {
+    double mx = 0, my = 0, width = 0, depth = 0, angle = 0;
+};
+
+ExactFootprint ExactFootprintOf(OBJECT* o) {
+    POINT3D p{};
+    double a = 0;
+    o->GetPutPos(0, &p, &a);
+    ExactFootprint f;
+    f.width = o->ObjectToSceneUnit(o->size.x);
+    f.depth = o->ObjectToSceneUnit(o->size.y);
+    f.angle = a;
+    const double c = std::cos(a), s = std::sin(a);
+    f.mx = p.x + (c * f.width - s * f.depth) / 2;
+    f.my = p.y + (s * f.width + c * f.depth) / 2;
+    return f;
+}
+
+// A footprint turned to `angle` about its middle, seen in the frame of that angle: its span
+// along it (lo, hi) and across it (near, far).
+TurnedBox ExactBoxAlong(const ExactFootprint& f, double angle) {
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    const double along = f.mx * ux + f.my * uy, across = -f.mx * uy + f.my * ux;
+    TurnedBox b;
+    b.lo = along - f.width / 2;
+    b.hi = along + f.width / 2;
+    b.near = across - f.depth / 2;
+    b.far = across + f.depth / 2;
+    return b;
+}
+
+// The whole-unit move nearest to `shift` along (ux, uy) that leaves the box `a` (in the frame of
+// (ux, uy)) poking out of `h` the least: positions are whole units, so that on a wall at an angle
+// the move rounded each way would leave the article a part of a unit past its unit's side.
+POINT2D WholeMoveWithin(const TurnedBox& a, const TurnedBox& h, double shift, double ux,
+                        double uy) {
+    const double tx = shift * ux, ty = shift * uy;
+    const int64_t rx = std::llround(tx), ry = std::llround(ty);
+    POINT2D best{Clamp32(rx), Clamp32(ry)};
+    double bestOut = HUGE_VAL, bestOff = HUGE_VAL;
+    for (int64_t dx = rx - 1; dx <= rx + 1; ++dx)
+        for (int64_t dy = ry - 1; dy <= ry + 1; ++dy) {
+            const double along = double(dx) * ux + double(dy) * uy;
+            const double across = -double(dx) * uy + double(dy) * ux;
+            const double out =
+                std::max(0.0, h.lo - (a.lo + along)) + std::max(0.0, a.hi + along - h.hi) +
+                std::max(0.0, h.near - (a.near + across)) + std::max(0.0, a.far + across - h.far);
+            const double off = std::hypot(double(dx) - tx, double(dy) - ty);
+            if (out < bestOut - 1e-9 || (out < bestOut + 1e-9 && off < bestOff)) {
+                best = POINT2D{Clamp32(dx), Clamp32(dy)};
+                bestOut = out;
+                bestOff = off;
+            }
+        }
+    return best;
+}
 
 // An article set into the top of another (a hob or a sink into its base unit) released a
 // little beside it: the selection slides along the host's width to stand within it when it
-// pokes out of it by no more than `reach`.
+// pokes out of it by no more than `reach`. A set-in article released turned a little from its
+// unit (the plan's eighths of a turn against a wall at another angle) is turned as the unit
+// first. The footprints are measured as the objects' positions and sizes make them: rounded to
+// whole units, a hob as wide as its unit on a wall at 45 degrees would seem wider than it.
 void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
     for (const int32_t i : InMaskRanks(s, mask)) {
         OBJECT* o = orvex::PeekObject(s, i);
@@ -821,17 +894,10 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
         if (!InMask(o, mask) || !(o->state & kObjCatalogued) || o->kind == OBJTYPE_WALL ||
             (o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS))
             continue;
-        const double ux = std::cos(o->angle), uy = std::sin(o->angle);
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
-        // Along the article's width and across it.
-        auto spans = [&](const std::vector<POINT2D>& r, double* a0, double* a1, double* c0,
-                         double* c1) {
-            RingSpan(r, ux, uy, a0, a1);
-            RingSpan(r, -uy, ux, c0, c1);
-        };
-        double a0 = 0, a1 = 0, c0 = 0, c1 = 0;
-        spans(ring, &a0, &a1, &c0, &c1);
+        const ExactFootprint own = ExactFootprintOf(o);
+        const double turnable = IsSetInArticle(o) ? kSetInTurn : 1e-6;
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
         // A host it can slide into within reach lies across the article's rectangle grown by
@@ -839,7 +905,8 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
         const RECT2D probe = GrownRingBounds(ring, Clamp32(int64_t(std::max(reach, 0)) + 2));
         for (const int32_t j : ObstaclesNear(s, mask, probe)) {
             OBJECT* h = orvex::PeekObject(s, j);
-            if (std::fabs(std::remainder(h->angle - o->angle, 2 * M_PI)) > 1e-6) continue;
+            const double turn = std::remainder(h->angle - o->angle, 2 * M_PI);
+            if (std::fabs(turn) > turnable) continue;
             int32_t hTop = 0, hBottom = 0;
             s->GetObjectTopBottom(j, &hTop, &hBottom);
             // Set into its top: standing across the host's top, over its body; or, kept out
@@ -848,16 +915,30 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
             if (!(top > hTop && bottom > hBottom &&
                   (bottom < hTop || (IsSetInArticle(o) && bottom < hTop + kOverWorktopReach))))
                 continue;
-            std::vector<POINT2D> host;
-            if (!ShrunkOutline(s, j, &host)) continue;
-            double h0 = 0, h1 = 0, d0 = 0, d1 = 0;
-            spans(host, &h0, &h1, &d0, &d1);
-            if (c0 < d0 || c1 > d1 || a1 - a0 > h1 - h0) continue;
+            const double angle = h->angle;
+            const TurnedBox host = ExactBoxAlong(ExactFootprintOf(h), angle);
+            // Turned as the host about its middle, where the article would stand.
+            TurnedBox a = ExactBoxAlong(own, angle);
+            // A unit of rounding either way across: its position is whole units.
+            if (a.near < host.near - 1 || a.far > host.far + 1 ||
+                a.hi - a.lo > host.hi - host.lo + 1e-6)
+                continue;
+            const bool turned = std::fabs(turn) > 1e-6;
             double shift = 0;
-            if (a0 < h0) shift = h0 - a0;
-            if (a1 > h1) shift = h1 - a1;
-            if (shift == 0 || std::fabs(shift) > reach) continue;
-            Shift(s, mask, Clamp32(std::llround(shift * ux)), Clamp32(std::llround(shift * uy)), 0);
+            if (a.lo < host.lo) shift = host.lo - a.lo;
+            if (a.hi > host.hi) shift = host.hi - a.hi;
+            if ((shift == 0 && !turned) || std::fabs(shift) > reach) continue;
+            if (turned) {
+                const POINT3D pivot{Clamp32(std::llround(own.mx)), Clamp32(std::llround(own.my)), 0,
+                                    0};
+                orvex::TransformSelection(s, uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle,
+                                          0, 0);
+                o = orvex::PeekObject(s, i);
+                a = ExactBoxAlong(ExactFootprintOf(o), angle);
+                shift = a.lo < host.lo ? host.lo - a.lo : a.hi > host.hi ? host.hi - a.hi : 0;
+            }
+            const POINT2D move = WholeMoveWithin(a, host, shift, std::cos(angle), std::sin(angle));
+            Shift(s, mask, move.x, move.y, 0);
             return;
         }
         return;
@@ -868,12 +949,6 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
 bool IsSetInArticle(const OBJECT* o) {
     return orvex::IsSetIntoWorktop(o);
 }
-
-// A ring's box in a frame turned by an angle: its span along that direction (lo, hi) and across
-// it, to the left (near, far).
-struct TurnedBox {
-    double lo = 0, hi = 0, near = 0, far = 0;
-};
 
 TurnedBox BoxAlong(const std::vector<POINT2D>& ring, double angle) {
     const double ux = std::cos(angle), uy = std::sin(angle);
@@ -1169,26 +1244,44 @@ bool AlignWithUnit(SCENE* s, int mask, const ArticleOverUnit& a, bool front, dou
     return turned;
 }
 
+// Whether the unit at `unit` takes the article at `rank` as an appliance into its housing: it
+// fits there at its own heights, or an opening of the unit's front fits its size.
+bool TakesIntoHousing(SCENE* s, int unit, int rank) {
+    return orvex::FitsHousing(s, unit, rank) || orvex::HousingOpeningFor(s, unit, rank, nullptr);
+}
+
 // An appliance dropped over the unit made to house it (an oven over its column) goes into it:
-// turned as the unit, centred along its width, its front on the unit's front where it is seen,
-// at its own altitude. The selection must be that article alone (with what depends on it); the
-// unit is the one under the article's middle. Told when it had to be turned or moved along the
-// unit further than `reach` (a drop lands on a pixel). True when it was put into a unit: the
-// pushes leave it there.
+// turned as the unit, centred along its width, its front on the unit's front where it is seen.
+// It keeps its own altitude where the unit's front is open there; shut there, it goes to the
+// height of the opening its size fits, whatever altitude its maker's catalogue gives it (the
+// housing's maker and the appliance's seldom agree). The selection must be that article alone
+// (with what depends on it); the unit is the one under the article's middle. Told when it had
+// to be turned or moved along the unit further than `reach` (a drop lands on a pixel). True when
+// it was put into a unit: the pushes leave it there.
 bool IntoHousing(SCENE* s, int mask, bool tell, int32_t reach) {
     ArticleOverUnit a;
-    if (!FindArticleOverUnit(s, mask, orvex::FitsHousing, &a)) return false;
-    // Shut at its heights, a hanging unit the article may hang under takes it under it instead.
-    const bool shut = !orvex::CanHouse(s, a.unit, a.article);
+    if (!FindArticleOverUnit(s, mask, TakesIntoHousing, &a)) return false;
+    int32_t opening = 0;
+    const bool shutHere = !orvex::CanHouse(s, a.unit, a.article);
+    const bool openingFits = orvex::HousingOpeningFor(s, a.unit, a.article, &opening) != 0;
+    // Shut at its heights with no opening it fits, a hanging unit the article may hang under
+    // takes it under it instead.
+    const bool shut = shutHere && !openingFits;
     if (shut && orvex::CanHangUnder(s, a.unit, a.article)) return false;
     double along = 0;
     const bool turned = AlignWithUnit(s, mask, a, true, &along);
-    // The unit is shut by a door at its heights (a microwave dropped over an oven column's upper
-    // door): put into it, it would be hidden; it goes where it is seen, and the designer is told.
+    // The unit is shut by a door at its heights (a dishwasher dropped over an oven column's lower
+    // door) and has no opening it fits: put into it, it would be hidden; it goes where it is
+    // seen, and the designer is told.
     if (shut) {
         orvex::PutOutOfShutHousing(s, a.article, a.unit);
         MarkSelection(s, mask);
         return true;
+    }
+    if (shutHere) {
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(a.article, &top, &bottom);
+        Shift(s, mask, 0, 0, Clamp32(int64_t(opening) - bottom));
     }
     // Its opening already filled (a second oven dropped on the column), it is not left over what
     // stands there: it goes where it is seen round the unit, and the designer is told.

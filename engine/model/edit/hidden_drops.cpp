@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace orvex {
@@ -151,16 +152,16 @@ bool FitsIn(SCENE* s, const OBJECT* u, const OBJECT* o, int unit, int rank, int3
     return *top > *bottom;
 }
 
-// Whether the front of the unit at `unit` is shut by a door somewhere between `bottom` and
-// `top` (scene units): a door is where the unit's drawing, or that of one of its constituents
-// (a tall unit's carcass), takes a front's decor. An appliance housed there stands behind the
-// door, unseen; a housing is open, between its doors, where its appliance goes. A unit whose
-// drawings carry no front is judged by its sizes alone.
-bool ShutAt(SCENE* s, int unit, int32_t top, int32_t bottom) {
+// The heights (scene units, low and high) the doors of the unit at `unit` cover on its front: a
+// door is where the unit's drawing, or that of one of its constituents (a tall unit's carcass),
+// takes a front's decor. An appliance housed there stands behind the door, unseen; a housing is
+// open, between its doors, where its appliance goes. A unit whose drawings carry no front has
+// none.
+std::vector<std::pair<double, double>> DoorHeights(SCENE* s, int unit) {
+    std::vector<std::pair<double, double>> doors;
     const OBJECT* u = PeekObject(s, unit);
-    if (!u) return false;
+    if (!u) return doors;
     const int32_t order = u->order;
-    const double slack = Slack(s);
     const int n = s->GetObjectNb();
     for (int r = unit; r < n; ++r) {
         const OBJECT* o = PeekObject(s, r);
@@ -197,17 +198,26 @@ bool ShutAt(SCENE* s, int unit, int32_t top, int32_t bottom) {
                 const int32_t z = q.z; // copied out of the packed point
                 zLo = std::min(zLo, z), zHi = std::max(zHi, z);
             }
-            const double lo = oBottom + double(o->ObjectToSceneUnit(zLo));
-            const double hi = oBottom + double(o->ObjectToSceneUnit(zHi));
-            if (hi > bottom + slack && top > lo + slack) return true;
+            doors.emplace_back(oBottom + double(o->ObjectToSceneUnit(zLo)),
+                               oBottom + double(o->ObjectToSceneUnit(zHi)));
         }
     }
+    return doors;
+}
+
+// Whether the front of the unit at `unit` is shut by a door somewhere between `bottom` and
+// `top` (scene units). A unit whose drawings carry no front is judged by its sizes alone.
+bool ShutAt(SCENE* s, int unit, int32_t top, int32_t bottom) {
+    const double slack = Slack(s);
+    for (const auto& [lo, hi] : DoorHeights(s, unit))
+        if (hi > bottom + slack && top > lo + slack) return true;
     return false;
 }
 
-} // namespace
-
-bool FitsHousing(SCENE* s, int unit, int rank) {
+// Whether the article at `rank` may go into the unit at `unit` as an appliance into its housing,
+// its heights aside: both catalogued and standing on their altitude, the article as wide and as
+// deep as the unit at most. Its heights and the unit's are kept.
+bool FitsHousingPlan(SCENE* s, int unit, int rank, int32_t* top, int32_t* bottom) {
     // Only looked at: the open undo step keeps no record of the units passed over.
     OBJECT* u = s ? PeekObject(s, unit) : nullptr;
     OBJECT* o = s ? PeekObject(s, rank) : nullptr;
@@ -215,9 +225,43 @@ bool FitsHousing(SCENE* s, int unit, int rank) {
         !(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD ||
         u->altitudeType != ALTITUDETYPE_ON || o->altitudeType != ALTITUDETYPE_ON)
         return false;
+    int32_t uTop = 0, uBottom = 0;
+    return FitsIn(s, u, o, unit, rank, top, bottom, &uTop, &uBottom);
+}
+
+} // namespace
+
+bool FitsHousing(SCENE* s, int unit, int rank) {
     int32_t top = 0, bottom = 0, uTop = 0, uBottom = 0;
-    return FitsIn(s, u, o, unit, rank, &top, &bottom, &uTop, &uBottom) && bottom > uBottom &&
-           top < uTop;
+    if (!FitsHousingPlan(s, unit, rank, &top, &bottom)) return false;
+    s->GetObjectTopBottom(unit, &uTop, &uBottom);
+    return bottom > uBottom && top < uTop;
+}
+
+int HousingOpeningFor(SCENE* s, int unit, int rank, int32_t* bottomOut) {
+    int32_t top = 0, bottom = 0;
+    if (!FitsHousingPlan(s, unit, rank, &top, &bottom)) return 0;
+    std::vector<std::pair<double, double>> doors = DoorHeights(s, unit);
+    if (doors.size() < 2) return 0;
+    std::sort(doors.begin(), doors.end());
+    const double slack = Slack(s);
+    const double height = double(top) - bottom;
+    bool found = false;
+    double best = 0;
+    // The doors that meet or overlap make one; the gap between one and the next is an opening.
+    double reached = doors[0].second;
+    for (size_t k = 1; k < doors.size(); ++k) {
+        const auto& [lo, hi] = doors[k];
+        if (lo - reached > slack && lo - reached >= height - slack) {
+            const double at = reached;
+            if (!found || std::fabs(at - bottom) < std::fabs(best - bottom)) best = at;
+            found = true;
+        }
+        reached = std::max(reached, hi);
+    }
+    if (!found) return 0;
+    if (bottomOut) *bottomOut = int32_t(std::lround(best));
+    return 1;
 }
 
 bool CanHouse(SCENE* s, int unit, int rank) {

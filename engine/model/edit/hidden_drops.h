@@ -1,6 +1,8 @@
 // An article dropped inside a unit, where nothing of it shows (engine/model/edit/hidden_drops.cpp).
 #pragma once
 
+#include <cstdint>
+
 struct SCENE;
 
 namespace orvex {
@@ -17,6 +19,14 @@ int PutHiddenDropWhereSeen(SCENE* scene, int rank);
 // catalogued and standing on their altitude, the article as wide and as deep as the unit at
 // most, its heights strictly within the unit's (above the unit's bottom, below its top).
 bool FitsHousing(SCENE* scene, int unit, int rank);
+
+// The opening of the front of the unit at `unit` that the article at `rank` goes into as an
+// appliance into its housing, whatever the altitude its catalogue gives it: a gap between two
+// of the unit's doors at least as tall as the article, the article as wide and as deep as the
+// unit at most, both catalogued and standing on their altitude; of several, the one whose
+// bottom is nearest the article's. 1 and the opening's bottom (scene units), or 0 when there is
+// none.
+int HousingOpeningFor(SCENE* scene, int unit, int rank, int32_t* bottom);
 
 // Whether the unit at `unit` is made to house the article at `rank` (an oven and its column): it
 // fits, and the unit's front is open at the article's heights (no door of the unit's drawing, or
