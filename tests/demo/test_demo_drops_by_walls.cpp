@@ -366,7 +366,22 @@ TEST_F(DropsByWalls, AUnitDroppedWithItsFrontOnARunUnitsSideIsTold) {
             const RoomCase rc{c.room, c.counterClockwise, c.dx, c.dy};
             SCOPED_TRACE(Name(rc) + ", " + c.worktop + ", a blind corner, its corner unit last");
             if (!OpenSizedCase(rc, 4000, 3600)) return;
-            DropRun(3, SideLength(3) - depth - 600, {{"DEMO", "MB1P060", 600}}, false, c.worktop);
+            const std::vector<int32_t> leg = DropRun(3, SideLength(3) - depth - 600,
+                                                     {{"DEMO", "MB1P060", 600}}, false, c.worktop);
+            ASSERT_EQ(leg.size(), 1u);
+            // A drop lands on a pixel: the leg's end is put where the corner unit's front will
+            // be as the object panel puts it, so that the two meet without standing in one
+            // another (an overlap of two millimetres is told).
+            {
+                const demotest::WallSide side = demotest::WallSideOf(3, x0_, y0_, x1_, y1_);
+                const double shift = SideLength(3) - depth - SpanOf(leg[0], side).hi;
+                const OBJECT* l = Object(leg[0]);
+                ASSERT_NE(l, nullptr);
+                const std::string x = std::to_string(std::lround(l->pos.x + shift * side.ux));
+                const std::string y = std::to_string(std::lround(l->pos.y + shift * side.uy));
+                ASSERT_EQ(SO1003(0, leg[0], 21, x.c_str()), 1);
+                ASSERT_EQ(SO1003(0, leg[0], 22, y.c_str()), 1);
+            }
             platform::ui::ClearEvents();
             const std::vector<int32_t> corner =
                 DropRun(2, 0, {{"DEMO", "MB1P060", 600}}, false, c.worktop);

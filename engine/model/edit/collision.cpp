@@ -374,9 +374,10 @@ bool MoveBreaksContact(SCENE* s, const std::vector<MadeContact>& made, const POI
     return false;
 }
 
-// An object of the selection standing in another object at the same height by more than a
-// hand's rounding (its outline shrunk by a unit still meets the other's shrunk by three): the
-// first such pair, by rank. The selection is marked.
+// An object of the selection standing in another object at the same height by more than the
+// placing's rounding of a unit (its outline shrunk by a unit still meets the other's shrunk by
+// a unit: two units in, as a 600 mm appliance dropped into a 598 mm gap): the first such pair,
+// by rank. The selection is marked.
 bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
     constexpr int32_t kRounding = 2;
     for (const int32_t i : SelectedCrashables(s, mask)) {
@@ -389,9 +390,9 @@ bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
             int32_t t = 0, b = 0;
             s->GetObjectTopBottom(j, &t, &b);
             if (!(b < top - kRounding && t > bottom + kRounding)) continue;
-            // The other's outline shrunk further: still met, the two overlap.
+            // The other's outline shrunk by a unit too: still met, the two overlap.
             ScratchList outline(int(sizeof(POINT2D)));
-            if (!orvex::GetObjectPlanOutline(s, j, -1 - kRounding, 1, outline.Use()) ||
+            if (!orvex::GetObjectPlanOutline(s, j, -1, 1, outline.Use()) ||
                 outline.Count() < 3)
                 continue;
             std::vector<POINT2D> inner;
@@ -434,8 +435,8 @@ void TellAboutPair(SCENE* s, const char* format, int32_t own, int32_t other) {
 // The designer is told which object stands in which.
 void TellOverlap(SCENE* s, int32_t own, int32_t other) {
     TellAboutPair(s,
-                  "%s chevauche %s : la place manque pour le mettre là. "
-                  "Déplacez-le ou choisissez une largeur plus petite.",
+                  "%s chevauche %s : la place manque pour le mettre là. Il est laissé où il "
+                  "a été déposé : déplacez-le ou choisissez une largeur plus petite.",
                   own, other);
 }
 
@@ -1543,6 +1544,16 @@ int WallBehind(SCENE* s, int mask, int rank, double reach) {
     return best;
 }
 
+// The standing wall that the object at rank was released square to, its back toward the wall's
+// face, no further off it than its own depth and a hand's reach: the wall the designer turned it
+// as. Released so near a corner that its side meets the other wall, it goes onto this one, not
+// turned onto the wall its side meets. -1 when none.
+int WallTurnedAs(SCENE* s, int mask, int rank) {
+    const OBJECT* o = orvex::PeekObject(s, rank);
+    if (!o) return -1;
+    return WallBehind(s, mask, rank, o->ObjectToSceneUnit(o->size.y) + kAlongWallReach);
+}
+
 // A stretch toward the nearest face in elevation: the growth of O's span along one view axis
 // (0 x for the width, 1 y for the height) up to the nearest face point of another object on
 // the corner's row or column; false when none lies that way.
@@ -1696,6 +1707,9 @@ struct CRASHTREATMENT {
     int32_t onSide = -1, sideOf = -1; // a unit released with its doors on another's side
     POINT2D sideReleased{};
     double sideAngle = 0;
+    int32_t dropped = -1; // the selection's first object, where and how it was released
+    POINT3D droppedAt{};
+    double droppedAngle = 0;
 
     // The margin's reach outside the outline, and that much more.
     double Reach(double more) const { return std::max(-margin, 0) + more; }
@@ -1763,11 +1777,12 @@ bool PushAgainstWall(SCENE* scene, const CRASHTREATMENT& t, int i) {
         // A unit the user only moved keeps its angle: moved along its wall into a side wall,
         // it is not turned onto that wall.
         // Near a corner the side wall's point may be a millimetre nearer than its own wall's:
-        // a unit released already turned as one of the walls it meets goes onto that wall
-        // unturned, the turn being the designer's to give. Only where no wall it meets runs
-        // its way is it turned onto the nearest.
+        // a unit released already turned as one of the walls it meets, or as the wall its back
+        // looks at within its depth (a wall unit released into the room off its wall, its side
+        // on the side wall), goes onto that wall unturned, the turn being the designer's to
+        // give. Only where no wall it stands before runs its way is it turned onto the nearest.
         if (!SnapToContact(scene, mask, i, contacts.Use(), true, &made) &&
-            (t.keepAngle != 0 || WallBehind(scene, mask, i, kAlongWallReach) >= 0 ||
+            (t.keepAngle != 0 || WallTurnedAs(scene, mask, i) >= 0 ||
              !SnapToContact(scene, mask, i, contacts.Use(), false, &made))) {
             MarkSelection(scene, mask);
             return false;
@@ -1810,12 +1825,12 @@ bool SnapOntoNeighbour(SCENE* scene, const CRASHTREATMENT& t, int i, ScratchList
     return snapped;
 }
 
-// Released square to a wall it meets, the object goes onto that one as it was turned, not
-// onto a side wall a millimetre nearer: put on the wall at the wall's angle, or kept at its
-// own and moved straight out of the wall, flush with its face.
+// Released square to a wall it meets or stands before within its depth, the object goes onto
+// that one as it was turned, not onto a side wall its side meets: put on the wall at the wall's
+// angle, or kept at its own and moved straight out of the wall, flush with its face.
 void PutAgainstTouchedWall(SCENE* scene, CRASHTREATMENT& t, int i, int wall) {
     if (t.keepAngle == 0) {
-        const int behind = WallBehind(scene, t.mask, i, kAlongWallReach);
+        const int behind = WallTurnedAs(scene, t.mask, i);
         if (behind >= 0) wall = behind;
     }
     std::vector<POINT2D> ring;
@@ -1927,6 +1942,36 @@ void BeepAtRemainingCollision(SCENE* scene, const CRASHTREATMENT& t) {
     }
 }
 
+// Where the selection was released: its first object's put position and turn, once out of the
+// walls it was released into.
+void NoteWhereReleased(SCENE* scene, CRASHTREATMENT& t) {
+    if (!t.beep || t.restricted != 0) return;
+    const std::vector<int32_t> selected = SelectedCrashables(scene, t.mask);
+    if (selected.empty()) return;
+    const OBJECT* o = orvex::PeekObject(scene, selected.front());
+    t.dropped = selected.front();
+    t.droppedAt = o->pos;
+    t.droppedAngle = o->angle;
+}
+
+// The pushes left the selection standing in another object: they could not find it a place,
+// and it goes back where the designer released it, rather than where they left it (beside a
+// column over a base unit, or onto the next wall). Whether it moved. The marks are cleared.
+bool BackWhereReleased(SCENE* scene, const CRASHTREATMENT& t) {
+    ClearMarks(scene);
+    const OBJECT* o = t.dropped >= 0 ? orvex::PeekObject(scene, t.dropped) : nullptr;
+    if (!o) return false;
+    const POINT3D at = o->pos; // copied out of the packed record
+    const double angle = o->angle;
+    if (at.x == t.droppedAt.x && at.y == t.droppedAt.y && at.z == t.droppedAt.z &&
+        std::fabs(std::remainder(angle - t.droppedAngle, 2 * M_PI)) < 1e-9)
+        return false;
+    const POINT3D to = t.droppedAt;
+    orvex::TransformSelection(scene, uint32_t(t.mask), &at, angle, 0, 0, &to, t.droppedAngle, 0,
+                              0);
+    return true;
+}
+
 // The beep sounds for a selection merely flat against its neighbours too: one the pushes left
 // standing in another object (no room where it was put) is told in words, so that the
 // designer never keeps an overlap unseen; doors against another unit are told too (the pushes
@@ -1936,7 +1981,13 @@ void TellWhatWasLeft(SCENE* scene, const CRASHTREATMENT& t) {
     if (!t.beep || t.restricted != 0) return;
     MarkSelection(scene, t.mask);
     int32_t own = -1, other = -1;
-    const bool overlaps = FindOverlap(scene, t.mask, &own, &other);
+    bool overlaps = FindOverlap(scene, t.mask, &own, &other);
+    // Left where it was released, it may stand clear (the pushes took it into another), or in
+    // another object than the one they left it in: the designer is told of that one.
+    if (overlaps && BackWhereReleased(scene, t)) {
+        MarkSelection(scene, t.mask);
+        overlaps = FindOverlap(scene, t.mask, &own, &other);
+    }
     int32_t front = -1, facing = -1;
     const bool blocked =
         !overlaps && FindFrontAgainstUnit(scene, t.mask, t.Reach(2.0),
@@ -1971,6 +2022,7 @@ int TreatSelCrashInPlan(SCENE* scene, int mask, int margin, int restricted, int 
     MarkSelection(scene, mask);
     if (HousedOrHungUnder(scene, t)) return 1;
     if (restricted == 0) OutOfWallsIntoRoom(scene, mask, false);
+    NoteWhereReleased(scene, t);
     NoteUnitAlongWall(scene, t);
     NoteUnitOnSide(scene, t);
     PushOffWalls(scene, t);

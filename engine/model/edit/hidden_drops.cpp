@@ -317,6 +317,35 @@ int OpeningHolder(SCENE* s, int rank, int unit) {
 
 namespace {
 
+// Whether the article at `rank`, standing on its altitude with the plan `plan` and the heights
+// `bottom` to `top`, would hang in the air over a unit lower than it (a tall unit's microwave
+// put beside its column, over the base unit there), or would stand before a window or a door
+// of a wall, nearer to it than its own depth, at the opening's heights. Such a place is no
+// place for it: it is seen, but where no designer would put it.
+bool OverOrBeforeOthers(SCENE* s, int rank, const std::vector<P>& plan, int32_t top,
+                        int32_t bottom) {
+    const OBJECT* o = PeekObject(s, rank);
+    if (!o || o->altitudeType != ALTITUDETYPE_ON) return false;
+    const double slack = Slack(s);
+    const double depth = o->ObjectToSceneUnit(o->size.y);
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* other = PeekObject(s, r);
+        if (r == rank || !other || other->parent >= 0 || (other->state & kObjExcludedMask))
+            continue;
+        const bool opening = other->kind >= OBJTYPE_DOOR && other->kind <= OBJTYPE_RECESS;
+        if (!opening && !Counts(other)) continue;
+        const Box b = BoxOf(s, r);
+        if (opening) {
+            if (top > b.bottom + slack && b.top > bottom + slack && Overlap(plan, b.plan, -depth))
+                return true;
+        } else if (b.top > 0 && b.top < bottom - slack && Overlap(plan, b.plan, slack)) {
+            // Over a unit, not over the floor (what lies on the floor at most).
+            return true;
+        }
+    }
+    return false;
+}
+
 // The article at `rank`, whole inside the unit at `around` (whose box is `unit`) where it cannot
 // be seen or where `holder` already stands (or behind its door, `shut`), goes to the first free
 // place round the unit; told.
@@ -378,6 +407,9 @@ int PutWhereSeen(SCENE* s, int rank, int around, const Box& unit, int holder, bo
                         return std::all_of(plan.begin(), plan.end(),
                                            [&](const P& p) { return Within(f, p, slack); });
                     });
+        // Beside or in front of the unit, a standing article must not hang over another unit
+        // nor stand before a window or a door.
+        if (free && m.where) free = !OverOrBeforeOthers(s, rank, plan, top, bottom);
         for (int r = 0; r < s->GetObjectNb() && free; ++r) {
             const OBJECT* other = s->UseObject(r);
             if (r == rank || !other || other->parent >= 0 || (other->state & kObjExcludedMask)) continue;

@@ -376,6 +376,7 @@ TEST_F(CollisionTest, APushThatLeavesTheSelectionTouchingBeepsOnce) {
         int beeps;
     };
     const Case cases[] = {
+        // The push could not free it: it goes back where it was released, and is told.
         {"still 10 into the obstacle", 2590, 1},
         {"docked against it", 2600, 1},
         {"3 units away, within the 4 of the beep", 2603, 1},
@@ -401,9 +402,14 @@ TEST_F(CollisionTest, APushThatLeavesTheSelectionTouchingBeepsOnce) {
         GiveCornerAnchors(moved);
         GiveCornerAnchors(second);
         orvex::TreatSelCrash(s, 0);
-        EXPECT_EQ(+O(moved).pos.x, c.receiverX);
-        EXPECT_EQ(+O(moved).pos.y, 0);
-        EXPECT_EQ(+O(second).pos.x, c.receiverX + 600) << "the selection moves as one";
+        const bool stillIn = c.receiverX < 2600;
+        EXPECT_EQ(+O(moved).pos.x, stillIn ? 2500 : c.receiverX);
+        EXPECT_EQ(+O(moved).pos.y, stillIn ? 10 : 0);
+        EXPECT_EQ(+O(second).pos.x, stillIn ? 3100 : c.receiverX + 600)
+            << "the selection moves as one";
+        const platform::ui::Event* told =
+            platform::ui::LastEvent(platform::ui::EventKind::MessageBox);
+        EXPECT_EQ(told != nullptr && told->text.find("chevauche") != std::string::npos, stillIn);
         EXPECT_EQ(Beeps(), c.beeps);
         if (c.beeps) {
             EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::Beep)->style, 0u);
