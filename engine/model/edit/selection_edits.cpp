@@ -283,10 +283,13 @@ int RemoveObjectsByRanks(SCENE* scene, LIST* ranks) {
     };
     if (scene->store2D.GetEntryNb() > 0) {
         const std::vector<int32_t> held = inStore(scene->store2D.GetEntryNb());
+        // Those added last (an undo of a drop) leave the index of the others as it is.
+        orvex::PlanBoundsRemoving(scene, held, scene->store2D.GetEntryNb());
         if (!held.empty() &&
-            !scene->store2D.RemoveEntryRanges(held.data(), ones.data(), int(held.size())))
+            !scene->store2D.RemoveEntryRanges(held.data(), ones.data(), int(held.size()))) {
             scene->store2D.Clear();
-        orvex::PlanBoundsReplaced(scene);
+            orvex::PlanBoundsReplaced(scene);
+        }
     }
     if (scene->store3D.GetEntry3DNb() > 0) {
         const std::vector<int32_t> held = inStore(scene->store3D.GetEntry3DNb());

@@ -1,5 +1,6 @@
 #include "engine/model/scene/plan_bounds_index.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -13,6 +14,10 @@ namespace {
 constexpr uint8_t kHasOutline = 1;
 constexpr uint8_t kWaiting = 2;
 constexpr uint8_t kDraws = 4;
+constexpr uint8_t kFootprint = 8;
+// How much an object's footprint is grown when filed: its corners are rounded one way here
+// and perhaps another way where a search turns them.
+constexpr int32_t kFootprintSlack = 2;
 // Scene units per cell side, and the most cells an entry is put in before it counts as wide.
 constexpr int kCellShift = 11;
 constexpr int64_t kMostCells = 64;
@@ -43,8 +48,8 @@ void Drop(std::vector<int32_t>* ranks, int32_t rank) {
     }
 }
 
-// The rectangle an entry is filed under: the union of those it has.
-bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
+// The rectangle an entry's outline and drawing lie in: the union of those it has.
+bool Drawn(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
     const uint8_t state = x->state[size_t(rank)];
     if (state & kHasOutline) {
         *r = x->bounds[size_t(rank)];
@@ -53,6 +58,14 @@ bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
     }
     if (state & kDraws) *r = x->drawn[size_t(rank)];
     return (state & kDraws) != 0;
+}
+
+// The rectangle an entry is filed under: where it draws, with its object's footprint. An entry
+// that neither draws nor has an outline is filed nowhere, whatever its object's footprint.
+bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
+    if (!Drawn(x, rank, r)) return false;
+    if (x->state[size_t(rank)] & kFootprint) r->Union(r, &x->footprint[size_t(rank)]);
+    return true;
 }
 
 // A linear article whose entry gives no plan points. Only looked at: an open undo step keeps no
@@ -86,15 +99,31 @@ void File(PlanBoundsIndex* x, const SCENE* s, int32_t rank) {
     const bool draws = s->store2D.GetEntriesRect2D(rank, 1, &drawn, 0) != 0;
     x->bounds[size_t(rank)] = outline;
     x->drawn[size_t(rank)] = drawn;
-    x->state[size_t(rank)] = uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0));
+    // Only looked at: an open undo step keeps no record of what the index reads.
+    OBJECT* o = rank < s->GetObjectNb() ? orvex::PeekObject(s, rank) : nullptr;
+    RECT2D foot{};
+    if (o) {
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        foot.SetFromPoints(f, 4);
+        foot = RECT2D{geom::Clamp32(int64_t(foot.xmin) - kFootprintSlack),
+                      geom::Clamp32(int64_t(foot.ymin) - kFootprintSlack),
+                      geom::Clamp32(int64_t(foot.xmax) + kFootprintSlack),
+                      geom::Clamp32(int64_t(foot.ymax) + kFootprintSlack)};
+    }
+    x->footprint[size_t(rank)] = foot;
+    x->state[size_t(rank)] =
+        uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0) | (o ? kFootprint : 0));
     if (IsPointlessLinear(s, rank)) x->pointlessLinears.push_back(rank);
     RECT2D r{};
-    if (!Filed(x, rank, &r)) return;
+    if (!Drawn(x, rank, &r)) return;
+    // The extent holds what the entries draw, as it did before footprints were filed.
     if (x->hasExtent)
         x->extent.Union(&x->extent, &r);
     else
         x->extent = r;
     x->hasExtent = true;
+    Filed(x, rank, &r);
     if (CellsCovered(r) > kMostCells) {
         x->wide.push_back(rank);
         return;
@@ -111,6 +140,7 @@ void ReadAll(PlanBoundsIndex* x, const SCENE* s) {
     x->hasExtent = false;
     x->bounds.assign(size_t(n), RECT2D{});
     x->drawn.assign(size_t(n), RECT2D{});
+    x->footprint.assign(size_t(n), RECT2D{});
     x->state.assign(size_t(n), 0);
     for (int32_t rank = 0; rank < n; ++rank)
         File(x, s, rank);
@@ -128,6 +158,7 @@ void Refresh(PlanBoundsIndex* x, const SCENE* s) {
     for (int32_t rank = x->count; rank < n; ++rank) {
         x->bounds.push_back(RECT2D{});
         x->drawn.push_back(RECT2D{});
+        x->footprint.push_back(RECT2D{});
         x->state.push_back(kWaiting);
         x->dirty.push_back(rank);
     }
@@ -161,6 +192,36 @@ void orvex::PlanBoundsChanged(const SCENE* scene, int rank, int n) {
 void orvex::PlanBoundsReplaced(const SCENE* scene) {
     PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
     if (x) x->valid = false;
+}
+
+void orvex::PlanBoundsRemoving(const SCENE* scene, const std::vector<int32_t>& ranks,
+                               int32_t entries) {
+    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+    if (!x || !x->valid || ranks.empty()) return;
+    // The last entries of the store, one each: the others keep their ranks.
+    const int32_t left = entries - int32_t(ranks.size());
+    bool last = left >= 0;
+    for (size_t i = 0; last && i < ranks.size(); ++i)
+        last = ranks[i] == left + int32_t(i);
+    if (!last || x->count > entries) {
+        x->valid = false;
+        return;
+    }
+    for (int32_t rank = left; rank < x->count; ++rank)
+        Unfile(x, rank);
+    if (x->count > left) {
+        x->count = left;
+        x->bounds.resize(size_t(left));
+        x->drawn.resize(size_t(left));
+        x->footprint.resize(size_t(left));
+        x->state.resize(size_t(left));
+    }
+    x->toldEnd = std::min(x->toldEnd, left);
+    x->toldEnd = std::max(x->toldEnd, x->count);
+    // Ranks told and not read yet that are gone: read again only if they come back.
+    x->dirty.erase(
+        std::remove_if(x->dirty.begin(), x->dirty.end(), [left](int32_t r) { return r >= left; }),
+        x->dirty.end());
 }
 
 namespace {

@@ -462,13 +462,17 @@ std::vector<int32_t> ScannedMayMeet(SCENE* s, const RECT2D& probe) {
             return b.xmax >= probe.xmin && b.xmin <= probe.xmax && b.ymax >= probe.ymin &&
                    b.ymin <= probe.ymax;
         };
-        if ((!outline && !drawn) || (outline && meets(o)) || (drawn && meets(d)) ||
-            (outline && drawn && [&] {
-                RECT2D u = o;
-                u.Union(&u, &d);
-                return meets(u);
-            }()))
-            ranks.push_back(r);
+        RECT2D u = outline ? o : d;
+        if (outline && drawn) u.Union(&u, &d);
+        if (r < s->GetObjectNb()) {
+            POINT2D f[4];
+            s->UseObject(r)->GetFootprint2D(f);
+            RECT2D b{};
+            b.SetFromPoints(f, 4);
+            b = RECT2D{b.xmin - 2, b.ymin - 2, b.xmax + 2, b.ymax + 2};
+            u.Union(&u, &b);
+        }
+        if ((!outline && !drawn) || meets(u)) ranks.push_back(r);
     }
     return ranks;
 }
