@@ -299,8 +299,15 @@ int RemoveObjectsByRanks(SCENE* scene, LIST* ranks) {
                 break;
             }
     }
-    scene->UseMember(kMemberObjects)->RemoveItemRanges(list.data(), ones.data(), int(list.size()));
-    orvex::TallyObjectsReplaced(scene);
+    LIST* objects = scene->UseMember(kMemberObjects);
+    const int before = objects->count;
+    const uint32_t block = objects->data;
+    objects->RemoveItemRanges(list.data(), ones.data(), int(list.size()));
+    // The last objects (an undo of a drop) leave the tally of the others as it is.
+    if (list.front() == before - int(list.size()) && list.back() == before - 1)
+        orvex::TallyObjectsRemovedAtEnd(scene, before, block);
+    else
+        orvex::TallyObjectsReplaced(scene);
     orvex::ResetSceneLookupCaches();
     scene->RemoveUnusedGenerics(nullptr);
     return int(list.size());

@@ -15,6 +15,7 @@ constexpr uint8_t kHasOutline = 1;
 constexpr uint8_t kWaiting = 2;
 constexpr uint8_t kDraws = 4;
 constexpr uint8_t kFootprint = 8;
+constexpr uint8_t kNowhere = 16;
 // How much an object's footprint is grown when filed: its corners are rounded one way here
 // and perhaps another way where a search turns them.
 constexpr int32_t kFootprintSlack = 2;
@@ -61,10 +62,14 @@ bool Drawn(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
 }
 
 // The rectangle an entry is filed under: where it draws, with its object's footprint. An entry
-// that neither draws nor has an outline is filed nowhere, whatever its object's footprint.
+// that neither draws, nor has an outline nor an object is filed nowhere.
 bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
-    if (!Drawn(x, rank, r)) return false;
-    if (x->state[size_t(rank)] & kFootprint) r->Union(r, &x->footprint[size_t(rank)]);
+    const bool drawn = Drawn(x, rank, r);
+    if (!(x->state[size_t(rank)] & kFootprint)) return drawn;
+    if (drawn)
+        r->Union(r, &x->footprint[size_t(rank)]);
+    else
+        *r = x->footprint[size_t(rank)];
     return true;
 }
 
@@ -80,7 +85,10 @@ bool IsPointlessLinear(const SCENE* s, int32_t rank) {
 void Unfile(PlanBoundsIndex* x, int32_t rank) {
     if (!x->pointlessLinears.empty()) Drop(&x->pointlessLinears, rank);
     RECT2D r{};
-    if (!Filed(x, rank, &r)) return;
+    if (!Filed(x, rank, &r)) {
+        if (x->state[size_t(rank)] & kNowhere) --x->nowhere;
+        return;
+    }
     if (CellsCovered(r) > kMostCells) {
         Drop(&x->wide, rank);
         return;
@@ -116,14 +124,19 @@ void File(PlanBoundsIndex* x, const SCENE* s, int32_t rank) {
         uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0) | (o ? kFootprint : 0));
     if (IsPointlessLinear(s, rank)) x->pointlessLinears.push_back(rank);
     RECT2D r{};
-    if (!Drawn(x, rank, &r)) return;
     // The extent holds what the entries draw, as it did before footprints were filed.
-    if (x->hasExtent)
-        x->extent.Union(&x->extent, &r);
-    else
-        x->extent = r;
-    x->hasExtent = true;
-    Filed(x, rank, &r);
+    if (Drawn(x, rank, &r)) {
+        if (x->hasExtent)
+            x->extent.Union(&x->extent, &r);
+        else
+            x->extent = r;
+        x->hasExtent = true;
+    }
+    if (!Filed(x, rank, &r)) {
+        x->state[size_t(rank)] |= kNowhere;
+        ++x->nowhere;
+        return;
+    }
     if (CellsCovered(r) > kMostCells) {
         x->wide.push_back(rank);
         return;
@@ -137,6 +150,7 @@ void ReadAll(PlanBoundsIndex* x, const SCENE* s) {
     x->wide.clear();
     x->pointlessLinears.clear();
     x->dirty.clear();
+    x->nowhere = 0;
     x->hasExtent = false;
     x->bounds.assign(size_t(n), RECT2D{});
     x->drawn.assign(size_t(n), RECT2D{});
@@ -278,9 +292,10 @@ bool orvex::PlanBoundsMayMeet(SCENE* scene, const RECT2D& probe, std::vector<int
     if (!x || !ranks) return false;
     Refresh(x, scene);
     ranks->clear();
-    // Filed nowhere: a byte each to look at, far less than an entry's outline.
-    for (int32_t rank = 0; rank < x->count; ++rank)
-        if (!(x->state[size_t(rank)] & (kHasOutline | kDraws))) ranks->push_back(rank);
+    // Filed nowhere (an entry past the objects, without outline or drawing): a byte each to
+    // look at, when there are any.
+    for (int32_t rank = 0; x->nowhere > 0 && rank < x->count; ++rank)
+        if (x->state[size_t(rank)] & kNowhere) ranks->push_back(rank);
     if (probe.xmin > probe.xmax || probe.ymin > probe.ymax) return true;
     const size_t unfiled = ranks->size();
     auto take = [&](int32_t rank) {

@@ -28,7 +28,8 @@ struct PlanBoundsIndex {
     std::vector<RECT2D> drawn;     // of everything the entry draws
     std::vector<RECT2D> footprint; // of the object's footprint, a little grown
     // Per rank: bit 1 has an outline, bit 2 waits to be read again, bit 4 draws something,
-    // bit 8 has an object whose footprint was read.
+    // bit 8 has an object whose footprint was read, bit 16 is filed nowhere.
+    int32_t nowhere = 0; // entries filed nowhere
     std::vector<uint8_t> state;
     std::vector<int32_t> dirty;
     // Ranks per grid cell, and those too wide to be put in cells (looked at by every query).
@@ -72,9 +73,10 @@ bool PlanBoundsMeetingWhere(SCENE* scene, const RECT2D& probe,
                             std::vector<int32_t>* ranks);
 
 // The ranks, ascending, of the entries whose outline, drawing or object's footprint may meet
-// the probe: those filed under bounds that meet it, with every entry that has neither an
-// outline nor a drawing (nothing tells where it lies). Objects past the plan store's entries
-// are not among them. False for a scene without bindings.
+// the probe: those filed under bounds that meet it (an entry that neither draws nor has an
+// outline by its object's footprint), with every entry that has neither and no object
+// (nothing tells where it lies). Objects past the plan store's entries are not among them.
+// False for a scene without bindings.
 bool PlanBoundsMayMeet(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks);
 
 // The ranks, ascending, of the linear articles (worktop pieces and the like) whose plan entry
