@@ -190,6 +190,24 @@ std::vector<int32_t> OutlinesNear(SCENE* s, const RECT2D& probe) {
     return ranks;
 }
 
+// The ranks, ascending, of the walls whose footprint or outline may meet the probe, as the
+// scene's index files them (with those past its entries); every wall for a scene without the
+// index or with other view queries than the production ones.
+std::vector<int32_t> WallsNear(SCENE* s, const RECT2D& probe) {
+    std::vector<int32_t> ranks;
+    const int n = s->GetObjectNb();
+    if (&ViewQueries() != &ProductionViewQueries() || !orvex::PlanBoundsMayMeet(s, probe, &ranks))
+        return WallRanks(s);
+    while (!ranks.empty() && ranks.back() >= n)
+        ranks.pop_back();
+    for (int r = std::max(s->store2D.GetEntryNb(), 0); r < n; ++r)
+        ranks.push_back(r);
+    std::vector<int32_t> walls;
+    for (const int32_t r : ranks)
+        if (orvex::PeekObject(s, r)->kind == OBJTYPE_WALL) walls.push_back(r);
+    return walls;
+}
+
 bool AllTiles(const SCENE* s, int mask) {
     return s->GetSelectionCommonKind(mask) == OBJTYPE_TILE;
 }
@@ -271,9 +289,7 @@ void RingSpan(const std::vector<POINT2D>& ring, double ux, double uy, double* lo
 // Whether a move of the selection (a turn by `turn` about `from`, then `from` carried to `to`)
 // would leave one of its objects in a wall, or carry its middle through one: a snap that does so
 // puts the object behind the wall, outside the room.
-bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D& to,
-                         double turn) {
-    const std::vector<int32_t> walls = WallRanks(s);
+bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D& to, double turn) {
     for (const int32_t i : SelectedCrashables(s, mask)) {
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
@@ -286,8 +302,13 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
         // Only the walls whose outline's bounds meet the carried ring can hold it: the others'
         // outlines are not read.
         const std::vector<int32_t> near = OutlinesNear(s, GrownRingBounds(ring, 1));
+        // A wall whose centreline the middle's path crosses has its footprint about the path:
+        // the walls about the ring and the path are all that can answer.
+        std::vector<POINT2D> swept = ring;
+        swept.push_back(before);
+        swept.push_back(after);
         auto next = near.begin();
-        for (const int32_t w : walls) {
+        for (const int32_t w : WallsNear(s, GrownRingBounds(swept, 1))) {
             OBJECT* wall = orvex::PeekObject(s, w);
             if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
             next = std::lower_bound(next, near.end(), w);
@@ -1071,7 +1092,9 @@ bool OutOfWallsIntoRoom(SCENE* s, int mask, bool reachingIn) {
             if (!ShrunkOutline(s, i, &ring)) break;
             const POINT2D middle = RingMiddle(ring);
             bool shifted = false;
-            for (const int32_t w : WallRanks(s)) {
+            // A wall the middle lies in, or whose outline the ring reaches into, stands about
+            // the ring.
+            for (const int32_t w : WallsNear(s, GrownRingBounds(ring, 1))) {
                 // Only looked at: the step keeps no record of a wall the object is not in.
                 OBJECT* wall = orvex::PeekObject(s, w);
                 if (InMask(wall, mask) || !IsStandingWall(wall)) continue;
@@ -1508,16 +1531,8 @@ bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle,
 int WallBehind(SCENE* s, int mask, int rank, double reach) {
     const OBJECT* o = orvex::PeekObject(s, rank);
     if (!o) return -1;
-    // The standing walls square to it, before its outline is taken: most drops meet none.
-    std::vector<int32_t> square;
-    for (const int32_t w : WallRanks(s)) {
-        OBJECT* wall = orvex::PeekObject(s, w);
-        if (IsStandingWall(wall) && !InMask(wall, mask) &&
-            std::fabs(std::sin(wall->angle - o->angle)) <= 1e-6)
-            square.push_back(w);
-    }
     std::vector<POINT2D> ring;
-    if (square.empty() || !ShrunkOutline(s, rank, &ring)) return -1;
+    if (WallRanks(s).empty() || !ShrunkOutline(s, rank, &ring)) return -1;
     // Toward its front, and along its width.
     const double fx = -std::sin(o->angle), fy = std::cos(o->angle);
     const double ux = std::cos(o->angle), uy = std::sin(o->angle);
@@ -1526,6 +1541,20 @@ int WallBehind(SCENE* s, int mask, int rank, double reach) {
     RingSpan(ring, ux, uy, &a0, &a1);
     // The outline was shrunk by a unit on each side.
     back -= 1;
+    // A wall behind it within reach meets the band along its width from its back out to the
+    // reach: only the walls about that band are looked at, those square to it kept.
+    std::vector<POINT2D> band;
+    for (const double a : {a0, a1})
+        for (const double f : {back - reach - 2, back + 2})
+            band.push_back(POINT2D{Clamp32(std::llround(a * ux + f * fx)),
+                                   Clamp32(std::llround(a * uy + f * fy))});
+    std::vector<int32_t> square;
+    for (const int32_t w : WallsNear(s, GrownRingBounds(band, 2))) {
+        OBJECT* wall = orvex::PeekObject(s, w);
+        if (IsStandingWall(wall) && !InMask(wall, mask) &&
+            std::fabs(std::sin(wall->angle - o->angle)) <= 1e-6)
+            square.push_back(w);
+    }
     int best = -1;
     double bestOff = reach;
     for (const int32_t w : square) {

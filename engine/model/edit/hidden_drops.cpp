@@ -317,6 +317,33 @@ int OpeningHolder(SCENE* s, int rank, int unit) {
 
 namespace {
 
+// The ranks, ascending, of the objects whose footprint or plan may meet the rectangle of the
+// points grown by `grow`: those the scene's index files about it, with those past the plan
+// store's entries and those it cannot place; every rank for a scene without the index.
+std::vector<int32_t> ObjectsAbout(SCENE* s, const std::vector<P>& plan, double grow) {
+    std::vector<int32_t> ranks;
+    const int n = s->GetObjectNb();
+    double xmin = plan[0].x, xmax = plan[0].x, ymin = plan[0].y, ymax = plan[0].y;
+    for (const P& p : plan) {
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    auto at = [](double v) { return int32_t(std::clamp(v, -2e9, 2e9)); };
+    const RECT2D probe{at(std::floor(xmin - grow)), at(std::floor(ymin - grow)),
+                       at(std::ceil(xmax + grow)), at(std::ceil(ymax + grow))};
+    if (!PlanBoundsMayMeet(s, probe, &ranks)) {
+        ranks.resize(size_t(std::max(n, 0)));
+        for (size_t r = 0; r < ranks.size(); ++r)
+            ranks[r] = int32_t(r);
+        return ranks;
+    }
+    while (!ranks.empty() && ranks.back() >= n)
+        ranks.pop_back();
+    for (int r = std::max(s->store2D.GetEntryNb(), 0); r < n; ++r)
+        ranks.push_back(r);
+    return ranks;
+}
+
 // Whether the article at `rank`, standing on its altitude with the plan `plan` and the heights
 // `bottom` to `top`, would hang in the air over a unit lower than it (a tall unit's microwave
 // put beside its column, over the base unit there), or would stand before a window or a door
@@ -328,7 +355,7 @@ bool OverOrBeforeOthers(SCENE* s, int rank, const std::vector<P>& plan, int32_t 
     if (!o || o->altitudeType != ALTITUDETYPE_ON) return false;
     const double slack = Slack(s);
     const double depth = o->ObjectToSceneUnit(o->size.y);
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
+    for (const int32_t r : ObjectsAbout(s, plan, depth + slack + 2)) {
         const OBJECT* other = PeekObject(s, r);
         if (r == rank || !other || other->parent >= 0 || (other->state & kObjExcludedMask))
             continue;
@@ -389,30 +416,51 @@ int PutWhereSeen(SCENE* s, int rank, int around, const Box& unit, int holder, bo
     }
     // The room's floors (what lies on the floor at most), when the room has any: a place off
     // every floor is out of the room (past the end of a run along a lone wall).
-    std::vector<std::vector<P>> floors;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* f = PeekObject(s, r);
+    auto isFloor = [&](int r, const OBJECT* f) {
         if (r == rank || !f || f->parent >= 0 || (f->state & kObjExcludedMask) ||
             !(f->state & kObjCatalogued) || f->kind != OBJTYPE_STANDARD)
-            continue;
-        const Box b = BoxOf(s, r);
-        if (b.top <= 0) floors.push_back(b.plan);
-    }
+            return false;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(r, &top, &bottom);
+        return top <= 0;
+    };
+    // Whether the room has a floor at all, looked for once, and only when no floor about a
+    // place holds it.
+    int anyFloor = -1;
+    auto hasFloor = [&] {
+        if (anyFloor < 0) {
+            anyFloor = 0;
+            const ObjectArray all(s);
+            for (int r = 0; r < s->GetObjectNb() && !anyFloor; ++r)
+                anyFloor = isFloor(r, all[r]) ? 1 : 0;
+        }
+        return anyFloor == 1;
+    };
     for (const Move& m : moves) {
         std::vector<P> plan = dropped.plan;
         for (P& p : plan)
             p.x += m.dx, p.y += m.dy;
         const int32_t top = dropped.top + m.dz, bottom = dropped.bottom + m.dz;
-        bool free = floors.empty() || std::any_of(floors.begin(), floors.end(), [&](const auto& f) {
-                        return std::all_of(plan.begin(), plan.end(),
-                                           [&](const P& p) { return Within(f, p, slack); });
-                    });
+        // A floor holding the place, or an object in it, stands about it: the others are not
+        // looked at.
+        const std::vector<int32_t> about = ObjectsAbout(s, plan, slack + 2);
+        bool held = false;
+        for (const int32_t r : about) {
+            if (!isFloor(r, PeekObject(s, r))) continue;
+            const Box f = BoxOf(s, r);
+            held = std::all_of(plan.begin(), plan.end(),
+                               [&](const P& p) { return Within(f.plan, p, slack); });
+            if (held) break;
+        }
+        bool free = held || !hasFloor();
         // Beside or in front of the unit, a standing article must not hang over another unit
         // nor stand before a window or a door.
         if (free && m.where) free = !OverOrBeforeOthers(s, rank, plan, top, bottom);
-        for (int r = 0; r < s->GetObjectNb() && free; ++r) {
-            const OBJECT* other = s->UseObject(r);
-            if (r == rank || !other || other->parent >= 0 || (other->state & kObjExcludedMask)) continue;
+        for (size_t k = 0; k < about.size() && free; ++k) {
+            const int32_t r = about[k];
+            const OBJECT* other = PeekObject(s, r);
+            if (r == rank || !other || other->parent >= 0 || (other->state & kObjExcludedMask))
+                continue;
             const bool wall = other->kind == OBJTYPE_WALL;
             if (!wall && !Counts(other)) continue;
             const Box b = BoxOf(s, r);

@@ -283,10 +283,13 @@ int RemoveObjectsByRanks(SCENE* scene, LIST* ranks) {
     };
     if (scene->store2D.GetEntryNb() > 0) {
         const std::vector<int32_t> held = inStore(scene->store2D.GetEntryNb());
+        // Those added last (an undo of a drop) leave the index of the others as it is.
+        orvex::PlanBoundsRemoving(scene, held, scene->store2D.GetEntryNb());
         if (!held.empty() &&
-            !scene->store2D.RemoveEntryRanges(held.data(), ones.data(), int(held.size())))
+            !scene->store2D.RemoveEntryRanges(held.data(), ones.data(), int(held.size()))) {
             scene->store2D.Clear();
-        orvex::PlanBoundsReplaced(scene);
+            orvex::PlanBoundsReplaced(scene);
+        }
     }
     if (scene->store3D.GetEntry3DNb() > 0) {
         const std::vector<int32_t> held = inStore(scene->store3D.GetEntry3DNb());
@@ -296,8 +299,15 @@ int RemoveObjectsByRanks(SCENE* scene, LIST* ranks) {
                 break;
             }
     }
-    scene->UseMember(kMemberObjects)->RemoveItemRanges(list.data(), ones.data(), int(list.size()));
-    orvex::TallyObjectsReplaced(scene);
+    LIST* objects = scene->UseMember(kMemberObjects);
+    const int before = objects->count;
+    const uint32_t block = objects->data;
+    objects->RemoveItemRanges(list.data(), ones.data(), int(list.size()));
+    // The last objects (an undo of a drop) leave the tally of the others as it is.
+    if (list.front() == before - int(list.size()) && list.back() == before - 1)
+        orvex::TallyObjectsRemovedAtEnd(scene, before, block);
+    else
+        orvex::TallyObjectsReplaced(scene);
     orvex::ResetSceneLookupCaches();
     scene->RemoveUnusedGenerics(nullptr);
     return int(list.size());

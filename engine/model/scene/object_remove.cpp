@@ -596,11 +596,14 @@ int SCENE::RemoveObject(int rank) {
     // A store that holds no entry at this rank (an object never built) has nothing to give
     // back. One that cannot remove the entry it holds is out of step with itself: it is
     // emptied, so that no entry is left drawing another object, and the failure is reported.
-    if (rank < store2D.GetEntryNb() && !store2D.RemoveEntries(rank, 1)) {
+    const int32_t entries = store2D.GetEntryNb();
+    // The last entry (an undo of a drop) leaves the index of the others as it is.
+    if (rank < entries) orvex::PlanBoundsRemoving(this, {int32_t(rank)}, entries);
+    if (rank < entries && !store2D.RemoveEntries(rank, 1)) {
         store2D.Clear();
+        orvex::PlanBoundsReplaced(this);
         storesOk = 0;
     }
-    orvex::PlanBoundsReplaced(this);
     if (rank < store3D.parts.clusters.count && !store3D.RemoveEntries3D(rank, 1)) {
         store3D.Clear();
         storesOk = 0;

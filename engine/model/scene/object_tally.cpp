@@ -219,6 +219,34 @@ void TallyObjectsReplaced(const SCENE* s) {
     if (ObjectTally* t = orvex::UseObjectTally(s)) t->valid = false;
 }
 
+void TallyObjectsRemovedAtEnd(const SCENE* s, int before, uint32_t block) {
+    MarkedObjectsReplaced(s);
+    LikeObjectsReplaced(s);
+    ObjectTally* t = orvex::UseObjectTally(s);
+    if (!t) return;
+    const int first = Objects(s)->count;
+    if (t->paused > 0 || !t->valid || t->count != before || t->block != block || first < 0 ||
+        first > before) {
+        t->valid = false;
+        return;
+    }
+    for (int32_t rank = before - 1; rank >= first; --rank) {
+        const uint16_t traits = t->traits[size_t(rank)];
+        Add(t, traits, -1);
+        // The last of its kind: no other rank moves.
+        std::vector<int32_t>* ofKind = t->kindsValid ? &t->ranksOfKind[traits & 0xFF] : nullptr;
+        if (ofKind && !ofKind->empty() && ofKind->back() == rank)
+            ofKind->pop_back();
+        else
+            t->kindsValid = false;
+        if (t->linksValid) Unhang(t, t->links[size_t(rank)], rank);
+    }
+    t->traits.resize(size_t(first));
+    if (t->linksValid) t->links.resize(size_t(first));
+    t->block = Objects(s)->data;
+    t->count = first;
+}
+
 void TallyObjectLinksRenumbered(const SCENE* s) {
     if (ObjectTally* t = orvex::UseObjectTally(s)) t->linksValid = false;
 }

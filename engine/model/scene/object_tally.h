@@ -61,6 +61,10 @@ void TallyObjectInserted(const SCENE* scene, int rank);
 void TallyObjectRemoved(const SCENE* scene, int rank);
 // The object list was replaced or changed in ways not told one by one: count again when asked.
 void TallyObjectsReplaced(const SCENE* scene);
+// The objects from the rank the list now ends at to the end of the list as it was (`before`
+// objects in the heap block `block`) were taken away at once (an undo of what was added last):
+// the tally forgets them and keeps the others' counts; else it counts again when asked.
+void TallyObjectsRemovedAtEnd(const SCENE* scene, int before, uint32_t block);
 
 // The links of many objects were renumbered (a removal for good, a paste's new orders): the
 // index of what hangs on what is made again when next asked.

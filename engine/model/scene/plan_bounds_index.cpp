@@ -1,5 +1,6 @@
 #include "engine/model/scene/plan_bounds_index.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -13,6 +14,11 @@ namespace {
 constexpr uint8_t kHasOutline = 1;
 constexpr uint8_t kWaiting = 2;
 constexpr uint8_t kDraws = 4;
+constexpr uint8_t kFootprint = 8;
+constexpr uint8_t kNowhere = 16;
+// How much an object's footprint is grown when filed: its corners are rounded one way here
+// and perhaps another way where a search turns them.
+constexpr int32_t kFootprintSlack = 2;
 // Scene units per cell side, and the most cells an entry is put in before it counts as wide.
 constexpr int kCellShift = 11;
 constexpr int64_t kMostCells = 64;
@@ -43,8 +49,8 @@ void Drop(std::vector<int32_t>* ranks, int32_t rank) {
     }
 }
 
-// The rectangle an entry is filed under: the union of those it has.
-bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
+// The rectangle an entry's outline and drawing lie in: the union of those it has.
+bool Drawn(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
     const uint8_t state = x->state[size_t(rank)];
     if (state & kHasOutline) {
         *r = x->bounds[size_t(rank)];
@@ -53,6 +59,18 @@ bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
     }
     if (state & kDraws) *r = x->drawn[size_t(rank)];
     return (state & kDraws) != 0;
+}
+
+// The rectangle an entry is filed under: where it draws, with its object's footprint. An entry
+// that neither draws, nor has an outline nor an object is filed nowhere.
+bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
+    const bool drawn = Drawn(x, rank, r);
+    if (!(x->state[size_t(rank)] & kFootprint)) return drawn;
+    if (drawn)
+        r->Union(r, &x->footprint[size_t(rank)]);
+    else
+        *r = x->footprint[size_t(rank)];
+    return true;
 }
 
 // A linear article whose entry gives no plan points. Only looked at: an open undo step keeps no
@@ -67,7 +85,10 @@ bool IsPointlessLinear(const SCENE* s, int32_t rank) {
 void Unfile(PlanBoundsIndex* x, int32_t rank) {
     if (!x->pointlessLinears.empty()) Drop(&x->pointlessLinears, rank);
     RECT2D r{};
-    if (!Filed(x, rank, &r)) return;
+    if (!Filed(x, rank, &r)) {
+        if (x->state[size_t(rank)] & kNowhere) --x->nowhere;
+        return;
+    }
     if (CellsCovered(r) > kMostCells) {
         Drop(&x->wide, rank);
         return;
@@ -86,15 +107,36 @@ void File(PlanBoundsIndex* x, const SCENE* s, int32_t rank) {
     const bool draws = s->store2D.GetEntriesRect2D(rank, 1, &drawn, 0) != 0;
     x->bounds[size_t(rank)] = outline;
     x->drawn[size_t(rank)] = drawn;
-    x->state[size_t(rank)] = uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0));
+    // Only looked at: an open undo step keeps no record of what the index reads.
+    OBJECT* o = rank < s->GetObjectNb() ? orvex::PeekObject(s, rank) : nullptr;
+    RECT2D foot{};
+    if (o) {
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        foot.SetFromPoints(f, 4);
+        foot = RECT2D{geom::Clamp32(int64_t(foot.xmin) - kFootprintSlack),
+                      geom::Clamp32(int64_t(foot.ymin) - kFootprintSlack),
+                      geom::Clamp32(int64_t(foot.xmax) + kFootprintSlack),
+                      geom::Clamp32(int64_t(foot.ymax) + kFootprintSlack)};
+    }
+    x->footprint[size_t(rank)] = foot;
+    x->state[size_t(rank)] =
+        uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0) | (o ? kFootprint : 0));
     if (IsPointlessLinear(s, rank)) x->pointlessLinears.push_back(rank);
     RECT2D r{};
-    if (!Filed(x, rank, &r)) return;
-    if (x->hasExtent)
-        x->extent.Union(&x->extent, &r);
-    else
-        x->extent = r;
-    x->hasExtent = true;
+    // The extent holds what the entries draw, as it did before footprints were filed.
+    if (Drawn(x, rank, &r)) {
+        if (x->hasExtent)
+            x->extent.Union(&x->extent, &r);
+        else
+            x->extent = r;
+        x->hasExtent = true;
+    }
+    if (!Filed(x, rank, &r)) {
+        x->state[size_t(rank)] |= kNowhere;
+        ++x->nowhere;
+        return;
+    }
     if (CellsCovered(r) > kMostCells) {
         x->wide.push_back(rank);
         return;
@@ -108,9 +150,11 @@ void ReadAll(PlanBoundsIndex* x, const SCENE* s) {
     x->wide.clear();
     x->pointlessLinears.clear();
     x->dirty.clear();
+    x->nowhere = 0;
     x->hasExtent = false;
     x->bounds.assign(size_t(n), RECT2D{});
     x->drawn.assign(size_t(n), RECT2D{});
+    x->footprint.assign(size_t(n), RECT2D{});
     x->state.assign(size_t(n), 0);
     for (int32_t rank = 0; rank < n; ++rank)
         File(x, s, rank);
@@ -128,6 +172,7 @@ void Refresh(PlanBoundsIndex* x, const SCENE* s) {
     for (int32_t rank = x->count; rank < n; ++rank) {
         x->bounds.push_back(RECT2D{});
         x->drawn.push_back(RECT2D{});
+        x->footprint.push_back(RECT2D{});
         x->state.push_back(kWaiting);
         x->dirty.push_back(rank);
     }
@@ -161,6 +206,36 @@ void orvex::PlanBoundsChanged(const SCENE* scene, int rank, int n) {
 void orvex::PlanBoundsReplaced(const SCENE* scene) {
     PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
     if (x) x->valid = false;
+}
+
+void orvex::PlanBoundsRemoving(const SCENE* scene, const std::vector<int32_t>& ranks,
+                               int32_t entries) {
+    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+    if (!x || !x->valid || ranks.empty()) return;
+    // The last entries of the store, one each: the others keep their ranks.
+    const int32_t left = entries - int32_t(ranks.size());
+    bool last = left >= 0;
+    for (size_t i = 0; last && i < ranks.size(); ++i)
+        last = ranks[i] == left + int32_t(i);
+    if (!last || x->count > entries) {
+        x->valid = false;
+        return;
+    }
+    for (int32_t rank = left; rank < x->count; ++rank)
+        Unfile(x, rank);
+    if (x->count > left) {
+        x->count = left;
+        x->bounds.resize(size_t(left));
+        x->drawn.resize(size_t(left));
+        x->footprint.resize(size_t(left));
+        x->state.resize(size_t(left));
+    }
+    x->toldEnd = std::min(x->toldEnd, left);
+    x->toldEnd = std::max(x->toldEnd, x->count);
+    // Ranks told and not read yet that are gone: read again only if they come back.
+    x->dirty.erase(
+        std::remove_if(x->dirty.begin(), x->dirty.end(), [left](int32_t r) { return r >= left; }),
+        x->dirty.end());
 }
 
 namespace {
@@ -217,9 +292,10 @@ bool orvex::PlanBoundsMayMeet(SCENE* scene, const RECT2D& probe, std::vector<int
     if (!x || !ranks) return false;
     Refresh(x, scene);
     ranks->clear();
-    // Filed nowhere: a byte each to look at, far less than an entry's outline.
-    for (int32_t rank = 0; rank < x->count; ++rank)
-        if (!(x->state[size_t(rank)] & (kHasOutline | kDraws))) ranks->push_back(rank);
+    // Filed nowhere (an entry past the objects, without outline or drawing): a byte each to
+    // look at, when there are any.
+    for (int32_t rank = 0; x->nowhere > 0 && rank < x->count; ++rank)
+        if (x->state[size_t(rank)] & kNowhere) ranks->push_back(rank);
     if (probe.xmin > probe.xmax || probe.ymin > probe.ymax) return true;
     const size_t unfiled = ranks->size();
     auto take = [&](int32_t rank) {

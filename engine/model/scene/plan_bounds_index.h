@@ -22,11 +22,14 @@ struct SCENE;
 
 struct PlanBoundsIndex {
     bool valid = false;
-    int32_t count = 0;   // entries indexed
-    int32_t toldEnd = 0; // entries told as added at the end since
-    std::vector<RECT2D> bounds; // of the outline
-    std::vector<RECT2D> drawn;  // of everything the entry draws
-    // Per rank: bit 1 has an outline, bit 2 waits to be read again, bit 4 draws something.
+    int32_t count = 0;             // entries indexed
+    int32_t toldEnd = 0;           // entries told as added at the end since
+    std::vector<RECT2D> bounds;    // of the outline
+    std::vector<RECT2D> drawn;     // of everything the entry draws
+    std::vector<RECT2D> footprint; // of the object's footprint, a little grown
+    // Per rank: bit 1 has an outline, bit 2 waits to be read again, bit 4 draws something,
+    // bit 8 has an object whose footprint was read, bit 16 is filed nowhere.
+    int32_t nowhere = 0; // entries filed nowhere
     std::vector<uint8_t> state;
     std::vector<int32_t> dirty;
     // Ranks per grid cell, and those too wide to be put in cells (looked at by every query).
@@ -48,6 +51,10 @@ PlanBoundsIndex* UsePlanBoundsIndex(const SCENE* scene);
 void PlanBoundsChanged(const SCENE* scene, int rank, int n = 1);
 // The plan entries were renumbered or replaced: read them all again when next asked.
 void PlanBoundsReplaced(const SCENE* scene);
+// The plan entries at `ranks` (ascending) are about to be removed from a store that holds
+// `entries`: when they are its last ones (an undo of what was added at the end), the index
+// forgets them and keeps the others; otherwise the entries are read again when next asked.
+void PlanBoundsRemoving(const SCENE* scene, const std::vector<int32_t>& ranks, int32_t entries);
 
 // What a query compares with its probe.
 enum class PlanBounds {
@@ -65,9 +72,11 @@ bool PlanBoundsMeetingWhere(SCENE* scene, const RECT2D& probe,
                             const std::function<bool(const RECT2D&)>& keep,
                             std::vector<int32_t>* ranks);
 
-// The ranks, ascending, of the entries whose outline or drawing may meet the probe: those
-// filed under bounds that meet it, with every entry that has neither an outline nor a drawing
-// (nothing tells where it lies). False for a scene without bindings.
+// The ranks, ascending, of the entries whose outline, drawing or object's footprint may meet
+// the probe: those filed under bounds that meet it (an entry that neither draws nor has an
+// outline by its object's footprint), with every entry that has neither and no object
+// (nothing tells where it lies). Objects past the plan store's entries are not among them.
+// False for a scene without bindings.
 bool PlanBoundsMayMeet(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks);
 
 // The ranks, ascending, of the linear articles (worktop pieces and the like) whose plan entry

@@ -462,12 +462,21 @@ std::vector<int32_t> ScannedMayMeet(SCENE* s, const RECT2D& probe) {
             return b.xmax >= probe.xmin && b.xmin <= probe.xmax && b.ymax >= probe.ymin &&
                    b.ymin <= probe.ymax;
         };
-        if ((!outline && !drawn) || (outline && meets(o)) || (drawn && meets(d)) ||
-            (outline && drawn && [&] {
-                RECT2D u = o;
-                u.Union(&u, &d);
-                return meets(u);
-            }()))
+        RECT2D u = outline ? o : d;
+        if (outline && drawn) u.Union(&u, &d);
+        const bool object = r < s->GetObjectNb();
+        if (object) {
+            POINT2D f[4];
+            s->UseObject(r)->GetFootprint2D(f);
+            RECT2D b{};
+            b.SetFromPoints(f, 4);
+            b = RECT2D{b.xmin - 2, b.ymin - 2, b.xmax + 2, b.ymax + 2};
+            if (outline || drawn)
+                u.Union(&u, &b);
+            else
+                u = b;
+        }
+        if ((!outline && !drawn && !object) || ((outline || drawn || object) && meets(u)))
             ranks.push_back(r);
     }
     return ranks;
@@ -537,6 +546,59 @@ TEST_F(DesignerKitchen, OutlineIndexFollowsEveryEdit) {
                     << name << " after " << what << ": unit " << r;
             }
         }
+    }
+}
+
+// A drop undone leaves its article kept for a redo until the next step begins; it is then taken
+// away for good, from the end of the plan store. The index forgets its entries and keeps the
+// others filed, and finds what the reading of every entry finds, each wall by any corner of its
+// footprint among them; a removal before the end has every entry read again.
+TEST_F(DesignerKitchen, UndoneDropsTakenAwayFromTheEndKeepTheIndex) {
+    SCENE* s = NewScene();
+    ASSERT_TRUE(Grow(s, 48, false, 5u));
+    std::mt19937 random(23);
+    std::vector<int32_t> found;
+    ASSERT_TRUE(orvex::PlanBoundsMayMeet(s, RECT2D{0, 0, 10, 10}, &found));
+    const PlanBoundsIndex* x = orvex::UsePlanBoundsIndex(s);
+    ASSERT_NE(x, nullptr);
+    std::vector<RECT2D> probes;
+    for (int32_t px = -600; px < 6600; px += 900)
+        for (int32_t py = -600; py < 9000; py += 700)
+            probes.push_back(RECT2D{px, py, px + 1100, py + 500});
+    for (int round = 0; round < 4; ++round) {
+        const std::string where = "round " + std::to_string(round);
+        orvex::GetAction(s, kActionNone);
+        const int before = s->GetObjectNb();
+        s = Edit(s, "drop", random, where);
+        ASSERT_TRUE(orvex::PlanBoundsMayMeet(s, RECT2D{0, 0, 10, 10}, &found));
+        s = Edit(s, "undo", random, where);
+        orvex::GetAction(s, kActionNone);
+        ASSERT_EQ(s->GetObjectNb(), before) << where << ": the undone drop taken away";
+        EXPECT_TRUE(x->valid) << where << ": the index dropped";
+        for (const RECT2D& p : probes) {
+            ASSERT_TRUE(orvex::PlanBoundsMayMeet(s, p, &found));
+            ASSERT_EQ(found, ScannedMayMeet(s, p)) << where;
+            ASSERT_TRUE(orvex::PlanBoundsMeeting(s, p, &found));
+            ASSERT_EQ(found, ScannedMeeting(s, p, orvex::PlanBounds::Outline)) << where;
+        }
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            OBJECT* w = s->UseObject(r);
+            if (w->kind != OBJTYPE_WALL) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            for (const POINT2D& c : f) {
+                ASSERT_TRUE(orvex::PlanBoundsMayMeet(s, RECT2D{c.x, c.y, c.x, c.y}, &found));
+                EXPECT_TRUE(std::binary_search(found.begin(), found.end(), r))
+                    << where << ": wall " << r << " at its corner " << c.x << ", " << c.y;
+            }
+        }
+    }
+    orvex::GetAction(s, kActionNone);
+    ASSERT_EQ(s->RemoveObject(4), 1);
+    EXPECT_FALSE(x->valid) << "a removal before the end renumbers the entries";
+    for (const RECT2D& p : probes) {
+        ASSERT_TRUE(orvex::PlanBoundsMayMeet(s, p, &found));
+        ASSERT_EQ(found, ScannedMayMeet(s, p));
     }
 }
 

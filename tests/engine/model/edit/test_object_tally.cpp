@@ -495,6 +495,47 @@ TEST_F(ObjectTallyTest, UndoneAndRedoneEditsKeepTheTallyAsScanned) {
     }
 }
 
+// A put undone leaves its objects kept for a redo until the next step begins; they are then
+// taken away for good, from the end of the list. The tally forgets them and keeps counting the
+// others, as the scans find them; a removal elsewhere has it count again.
+TEST_F(ObjectTallyTest, UndonePutsTakenAwayFromTheEndKeepTheTally) {
+    std::mt19937 random(7), checks(7);
+    for (int k = 0; k < 60; ++k) {
+        orvex::GetAction(s, kActionPut);
+        Put(random);
+    }
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        if (s->UseObject(r)->kind == OBJTYPE_LINEARDIMENSION && random() % 2) Hang(random, r, true);
+    orvex::GetAction(s, kActionNone);
+    ExpectAsScanned(checks, "laid");
+    for (int round = 0; round < 8; ++round) {
+        const std::string where = "round " + std::to_string(round);
+        const int before = s->GetObjectNb();
+        orvex::GetAction(s, kActionPut);
+        const int r = Put(random);
+        ASSERT_GE(r, 0) << where;
+        ASSERT_EQ(orvex::CancelAction(s), 1) << where;
+        orvex::GetAction(s, kActionNone);
+        ASSERT_EQ(s->GetObjectNb(), before) << where << ": the undone put taken away";
+        const ObjectTally* t = orvex::UseObjectTally(s);
+        EXPECT_TRUE(t && t->valid) << where << ": the tally dropped";
+        ExpectAsScanned(checks, where);
+        ExpectDependantsAsScanned(checks, where, {0, before - 1});
+        if (HasFatalFailure()) return;
+    }
+    // Taken away before the end: every rank after moves, and the tally counts again.
+    LIST list;
+    std::memset(static_cast<void*>(&list), 0, sizeof list);
+    list.Create(4, int(sizeof(int32_t)));
+    const int32_t third = 3;
+    list.AddItem(&third);
+    const int removed = orvex::RemoveObjectsByRanks(s, &list);
+    list.Destroy();
+    ASSERT_EQ(removed, 1);
+    ExpectAsScanned(checks, "removed before the end");
+    ExpectDependantsAsScanned(checks, "removed before the end", {0, 2, 3});
+}
+
 // A byte copy of a scene has no tally: its queries scan, and what they answer is right.
 TEST_F(ObjectTallyTest, AByteCopyScans) {
     std::mt19937 random(5);
