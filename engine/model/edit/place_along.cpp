@@ -579,10 +579,25 @@ std::vector<FacedRow> RowsFacingFrontToFront(SCENE* s) {
                           (double(f[3].x) - f[2].x) / length, (double(f[3].y) - f[2].y) / length,
                           length, top});
     }
+    // The fronts filed by their bounds, so that each asks only those near it: every whole
+    // laying asks this of every base unit of the scene.
+    std::vector<orvex::RankGrid::Filed> filed;
+    auto bounds = [&](const Front& f, double margin) {
+        return RECT2D{Clamp32(std::llround(std::floor(std::min(f.ax, f.bx) - margin)) - 1),
+                      Clamp32(std::llround(std::floor(std::min(f.ay, f.by) - margin)) - 1),
+                      Clamp32(std::llround(std::ceil(std::max(f.ax, f.bx) + margin)) + 1),
+                      Clamp32(std::llround(std::ceil(std::max(f.ay, f.by) + margin)) + 1)};
+    };
+    for (size_t i = 0; i < fronts.size(); ++i)
+        filed.push_back({int32_t(i), bounds(fronts[i], 0)});
+    const orvex::RankGrid grid(std::move(filed));
+    std::vector<int32_t> met;
     // Whether a front faces another, turned half round, nearer than `within` in front of it,
     // over half its length at least.
     auto faced = [&](const Front& a) {
-        for (const Front& b : fronts) {
+        grid.Meeting(bounds(a, within), &met);
+        for (const int32_t k : met) {
+            const Front& b = fronts[size_t(k)];
             if (&b == &a || b.top != a.top || a.ux * b.ux + a.uy * b.uy > -0.999) continue;
             // The other's front line, out in front of this one (on its right).
             const double out = (b.ax - a.ax) * a.uy - (b.ay - a.ay) * a.ux;
