@@ -1622,7 +1622,14 @@ void ChooseCornerCover(SCENE* scene, WORKTOPLAYING& w, int k) {
     const bool previousBacked = WallCutsCornerReach(scene, C, ax, ay, ax, ay, w.depth, w.o);
     const bool nextBacked = WallCutsCornerReach(scene, C, -bx, -by, bx, by, w.depth, w.o);
     if (previousBacked != nextBacked) {
-        w.turnedJoint[size_t(k)] = previousRuns != previousBacked;
+        // Unless the joint this puts across the worktop would cut through a sink or a hob (one
+        // set into the run's end unit, beside a peninsula) and the other way round would not:
+        // the piece without a wall then covers the corner, ending at what it covers.
+        const bool crosses = previousBacked ? c.crossesIfPreviousCovers : c.crossesIfNextCovers;
+        const bool otherCrosses =
+            previousBacked ? c.crossesIfNextCovers : c.crossesIfPreviousCovers;
+        const bool previousCovers = crosses && !otherCrosses ? !previousBacked : previousBacked;
+        w.turnedJoint[size_t(k)] = previousRuns != previousCovers;
         return;
     }
     w.crossesIfPreviousCovers[size_t(k)] = c.crossesIfPreviousCovers;
