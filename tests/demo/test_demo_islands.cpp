@@ -510,12 +510,15 @@ TEST_F(IslandKitchens, UnitsDroppedFrontToFrontAreTold) {
 
 namespace {
 
-// Two rows of one or two units dropped front to front in the middle of the room, 30 to 150 mm
-// apart, the worktop laid after each drop as the desktop lays it: each row's worktop reaches
-// toward the other by its front overhang where the gap leaves room for both, else by half the
-// gap, the two meeting in the middle: no piece lies on the other (each would be a slab paid for
+// Two rows of one or two units dropped front to front in the middle of the room, their fronts
+// touching or 30 to 150 mm apart, the worktop laid after each drop as the desktop lays it: each
+// row's worktop reaches toward the other by its front overhang where the gap leaves room for
+// both, else by half the gap, the two meeting in the middle (touching rows are one island, their
+// tops meeting where the fronts do): no piece lies on the other (each would be a slab paid for
 // under or over the other), every unit's top is under one piece, each line of the estimate is
-// priced as laid. In every room of the islands, on both ranges.
+// priced as laid. Touching rows the same once the first row of one unit is deleted as the
+// desktop deletes it, the deletion undone, and the kitchen saved and opened again. In every room
+// of the islands, on both ranges.
 TEST_F(IslandKitchens, RowsFrontToFrontGetWorktopsThatMeetWithoutOverlapping) {
     OBJECT probe;
     std::memset(&probe, 0, sizeof probe);
@@ -523,7 +526,7 @@ TEST_F(IslandKitchens, RowsFrontToFrontGetWorktopsThatMeetWithoutOverlapping) {
     const double depth = probe.ObjectToSceneUnit(probe.size.y);
     for (const IslandRoom& room : kIslandRooms)
         for (const int units : {1, 2})
-            for (const int gap : {30, 60, 100, 140, 150}) {
+            for (const int gap : {0, 30, 60, 100, 140, 150}) {
                 SCOPED_TRACE(room.Name() + ", " + room.worktop + ", " + std::to_string(units) +
                              " a row, fronts " + std::to_string(gap) + " mm apart");
                 worktop_ = room.worktop;
@@ -567,6 +570,24 @@ TEST_F(IslandKitchens, RowsFrontToFrontGetWorktopsThatMeetWithoutOverlapping) {
                     else
                         EXPECT_NEAR(lo, front1 - reach, 2) << "its front edge";
                 }
+                if (gap != 0) continue;
+                if (units == 1) {
+                    // The first row deleted: the other row's front is free again.
+                    ASSERT_EQ(SSL003(0, std::to_string(rows[0].back()).c_str()), 1);
+                    ASSERT_EQ(SE1010(0), 1);
+                    ASSERT_EQ(SSL003(0, ""), 1);
+                    const std::string deleted = Faults(0);
+                    EXPECT_TRUE(deleted.empty()) << "the first row deleted:\n" << deleted;
+                    ASSERT_EQ(SE1000(0), 1);
+                    const std::string undone = Faults(0);
+                    EXPECT_TRUE(undone.empty()) << "the deletion undone:\n" << undone;
+                }
+                const std::string path = copy_.Path("touching.scn");
+                ASSERT_EQ(SF1001(0, path.c_str()), 1);
+                ASSERT_EQ(SF1000(0, path.c_str()), 1);
+                ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+                const std::string reloaded = Faults(0);
+                EXPECT_TRUE(reloaded.empty()) << "saved and opened again:\n" << reloaded;
             }
 }
 

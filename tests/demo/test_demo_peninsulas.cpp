@@ -114,3 +114,133 @@ TEST_F(Peninsulas, UnitsLandWhereDroppedAndTheWorktopEndsAtThem) {
 }
 
 } // namespace
+
+namespace {
+
+class PeninsulaSlabs : public demotest::KitchenRunsSession {
+  protected:
+    // The worktop's faults: the checker's, the pieces sharing any of the plan, and the
+    // estimate's lines as the desktop prints them; a line each.
+    std::string WorktopFaults() {
+        std::string faults;
+        for (const std::string& f : kitchencheck::Check(Scene()))
+            faults += "    " + f + "\n";
+        for (const std::string& f : kitchencheck::CheckWorktopsApart(Scene()))
+            faults += "    " + f + "\n";
+        for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+            faults += "    " + f + "\n";
+        return faults;
+    }
+};
+
+// A peninsula of one to three units dropped against the end unit of a run, the worktop laid
+// after each drop as the desktop lays it: the run ending in a narrow unit (350 or 450 mm, wholly
+// behind the peninsula's side, the run's front going on beside it to the peninsula), in a 600 or
+// a 1200 mm unit, or a run of one 600 mm unit in the room's corner. The peninsula's piece covers
+// the corner and the run's end unit, the run's piece stops against it, and no piece lies under
+// another nor reaches through the wall behind the run: every unit covered once, every piece over
+// units, each estimate line priced as laid. The same once the peninsula's free end unit is
+// deleted as the desktop deletes it, and once that is undone. Runs from either corner, rooms at
+// the origin and off it, walls as stored and laid the other way, both ranges.
+TEST_F(PeninsulaSlabs, ThePeninsulasPieceCoversTheRunsEndUnitAloneAndStopsAtTheWall) {
+    struct Room {
+        const char* room;
+        bool counterClockwise;
+        int dx, dy;
+        bool fromRight; // the run starts in the bottom wall's right corner
+    };
+    const Room rooms[] = {{"1111.SCN", false, 0, 0, false},
+                          {"1111.SCN", true, 20000, 15000, true},
+                          {"0011.SCN", false, -3000, 0, false},
+                          {"0110.SCN", true, 0, -30000, true}};
+    using demotest::RunUnit;
+    const std::vector<std::vector<RunUnit>> runs = {
+        {{"DEMO", "MB1P060", 600}},
+        {{"DEMO", "MB2P120", 1200}, {"DEMO", "MB1P035", 350}},
+        {{"DEMO", "MB2P120", 1200}, {"DEMO", "MB1P045", 450}},
+        {{"DEMO", "MB2P120", 1200}, {"DEMO", "MB1P060", 600}},
+        {{"DEMO", "MB2P120", 1200}, {"DEMO", "MB2P120", 1200}}};
+    int n = 0;
+    for (const Room& room : rooms)
+        for (const std::vector<RunUnit>& run : runs)
+            for (int count = 1; count <= 3; ++count) {
+                const char* range = n++ % 2 ? "PE120" : "PT120";
+                SCOPED_TRACE(std::string(room.room) +
+                             (room.counterClockwise ? " laid the other way" : "") + " moved by (" +
+                             std::to_string(room.dx) + ", " + std::to_string(room.dy) +
+                             "), run of " + std::to_string(run.size()) + " ending in " +
+                             run.back().reference +
+                             (room.fromRight ? " from the right corner" : " from the left corner") +
+                             ", " + std::to_string(count) + " units out, " + range);
+                OpenSized(room.room, 4400, 3600, room.counterClockwise, room.dx, room.dy);
+                if (HasFatalFailure()) return;
+                const double length = demotest::RunLength(run);
+                const double start = room.fromRight ? SideLength(2) - length : 0;
+                DropRun(2, start, run, room.fromRight, range);
+                const double end = room.fromRight ? start : start + length;
+                const std::vector<PeninsulaUnit> units =
+                    DropPeninsula(2, end, room.fromRight, count, "MB1P060", 0, false, range);
+                ASSERT_GE(units.back().id, 0);
+                const std::string laid = WorktopFaults();
+                EXPECT_EQ(laid, "") << "as laid\n" << kitchencheck::Describe(Scene());
+                ASSERT_EQ(SSL003(0, std::to_string(units.back().id).c_str()), 1);
+                ASSERT_EQ(SE1010(0), 1);
+                ASSERT_EQ(SSL003(0, ""), 1);
+                const std::string deleted = WorktopFaults();
+                EXPECT_EQ(deleted, "") << "the free end unit deleted\n"
+                                       << kitchencheck::Describe(Scene());
+                ASSERT_EQ(SE1000(0), 1);
+                const std::string undone = WorktopFaults();
+                EXPECT_EQ(undone, "") << "the deletion undone\n" << kitchencheck::Describe(Scene());
+            }
+}
+
+// A sink dropped on the run's end unit where the peninsula stands in front of it, across the
+// line where the peninsula's piece covering the corner would meet the run's: the run's piece
+// covers the corner instead, ending at the peninsula's back, and the peninsula's stops against
+// it, so that no joint cuts through the sink's cut-out. The sink inside one piece, every unit
+// covered once, each estimate line priced as laid. Runs from either corner, rooms at the origin
+// and off it, walls as stored and laid the other way, both ranges.
+TEST_F(PeninsulaSlabs, ASinkOnTheRunsEndUnitBesideThePeninsulaLiesInOnePiece) {
+    struct Room {
+        const char* room;
+        bool counterClockwise;
+        int dx, dy;
+        bool fromRight;
+    };
+    const Room rooms[] = {{"1111.SCN", false, 0, 0, false},
+                          {"1111.SCN", true, 20000, 15000, true},
+                          {"0011.SCN", false, -3000, 0, false},
+                          {"0110.SCN", true, 0, -30000, true}};
+    const std::vector<demotest::RunUnit> run = {{"DEMO", "MB2P120", 1200},
+                                                {"DEMO", "MB2P120", 1200}};
+    int n = 0;
+    for (const Room& room : rooms)
+        for (const double along : {100.0, 200.0})
+            for (int count = 1; count <= 3; ++count) {
+                const char* range = n++ % 2 ? "PE120" : "PT120";
+                SCOPED_TRACE(std::string(room.room) +
+                             (room.counterClockwise ? " laid the other way" : "") + " moved by (" +
+                             std::to_string(room.dx) + ", " + std::to_string(room.dy) + "), " +
+                             (room.fromRight ? "from the right corner" : "from the left corner") +
+                             ", the sink " + std::to_string(int(along)) + " mm into the unit, " +
+                             std::to_string(count) + " units out, " + range);
+                OpenSized(room.room, 4400, 3600, room.counterClockwise, room.dx, room.dy);
+                if (HasFatalFailure()) return;
+                const double length = demotest::RunLength(run);
+                const double start = room.fromRight ? SideLength(2) - length : 0;
+                const std::vector<int32_t> ids = DropRun(2, start, run, room.fromRight, range);
+                const double end = room.fromRight ? start : start + length;
+                const std::vector<PeninsulaUnit> units =
+                    DropPeninsula(2, end, room.fromRight, count, "MB1P060", 0, false, range);
+                ASSERT_GE(units.back().id, 0);
+                // The last unit dropped of the run stands at its end, the peninsula before it.
+                SE1013(0, "DEMO", range, "0", 0);
+                ASSERT_GE(DropOver(ids.back(), {"DEMO", "EVIER", 800}, along, 40), 0);
+                SE1013(0, "DEMO", range, "0", 1);
+                const std::string laid = WorktopFaults();
+                EXPECT_EQ(laid, "") << kitchencheck::Describe(Scene());
+            }
+}
+
+} // namespace

@@ -726,22 +726,30 @@ void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
     // The tags are copied out of the packed edges before the set takes them by reference.
     for (int k = 0; k < list->count; ++k)
         if (!Excluded(Edges(list)[k])) withEdgeLeft.insert(int32_t{Edges(list)[k].tag});
+    // A unit whose row goes on beside it (a neighbour with an edge left, its front running on
+    // to the other leg and turning the corner there, as a run does into a peninsula standing in
+    // front of its end) is covered by the piece that turns that corner: a piece of its own would
+    // lie under that one.
     auto keeps = [&](int i) {
         const CONTOUREDGE& e = Edges(list)[i];
         if (withEdgeLeft.count(int32_t{e.tag})) return false;
         const double length = PlanLength(e);
         const double ux = (double(e.end.x) - e.start.x) / length,
                      uy = (double(e.end.y) - e.start.y) / length;
+        const POINT2D inside{Truncated(e.start.x + ux * length / 2 - uy * t.probe20),
+                             Truncated(e.start.y + uy * length / 2 + ux * t.probe20)};
+        if (!s->store2D.IsPoint2DInEntry(e.tag, &inside, 0)) return false;
+        bool openEnd = false;
         for (const double along : {-double(t.probe20), length + t.probe20}) {
             const POINT3D probe{Truncated(e.start.x + ux * along - uy * t.probe20),
-                                Truncated(e.start.y + uy * along + ux * t.probe20), e.end.z - 1,
-                                0};
-            const POINT2D inside{Truncated(e.start.x + ux * length / 2 - uy * t.probe20),
-                                 Truncated(e.start.y + uy * length / 2 + ux * t.probe20)};
-            if (!s->store2D.IsPoint2DInEntry(e.tag, &inside, 0)) return false;
-            if (objects.Find(&probe, e.tag, -1) < 0) return true;
+                                Truncated(e.start.y + uy * along + ux * t.probe20), e.end.z - 1, 0};
+            const int beside = objects.Find(&probe, e.tag, -1);
+            if (beside < 0)
+                openEnd = true;
+            else if (withEdgeLeft.count(int32_t(beside)))
+                return false;
         }
-        return false;
+        return openEnd;
     };
     std::vector<int> kept;
     for (const int i : faced)

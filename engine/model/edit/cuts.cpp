@@ -25,6 +25,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/object_outline.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -397,18 +398,37 @@ int ComputeObjectCutGeometry(SCENE* theScene, OBJECT* object, LIST* out, POINT2D
         // cut it back: it reaches one depth, to the other leg's back, and ends at what it
         // covers. The band is taken between a quarter and three quarters of the depth, so that
         // the wall the piece's own back stands against does not count.
-        auto wallInSecondDepth = [&](int end) {
-            const int32_t from = end == 0 ? c + D : -D, to = end == 0 ? c + 2 * D : -2 * D;
+        // Whether a wall stands across the band reaching from one depth to `far` past the end.
+        auto wallWithin = [&](int end, int32_t far) {
+            const int32_t from = end == 0 ? c + D : -D, to = end == 0 ? c + far : -far;
             const POINT2D band[4] = {
                 {from, D / 4}, {to, D / 4}, {to, D * 3 / 4}, {from, D * 3 / 4}};
             POINT2D scene[4];
             PT219(band, 4, scene, B.x, B.y, toA);
             return GetWallsMeetingOutline(theScene, scene, 4, top, bottom, nullptr) != 0;
         };
+        // Into the wall but not through it: a wall thinner than the second depth (a peninsula
+        // off a run of one unit, whose piece covers the corner up to the wall behind that unit)
+        // would leave the piece's far part standing beyond the wall, outside the room. The piece
+        // reaches a little past the wall's near face, found by halving the second depth, and the
+        // wall cuts it back to that face.
+        auto coverReach = [&](int end) -> int32_t {
+            if (!wallWithin(end, 2 * D)) return D;
+            int32_t lo = D, hi = 2 * D;
+            const int32_t precision = std::max<int32_t>(theScene->MMToSceneUnit(5), 1);
+            while (hi - lo > precision) {
+                const int32_t mid = lo + (hi - lo) / 2;
+                if (wallWithin(end, mid))
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return std::min<int32_t>(2 * D, hi + std::max<int32_t>(theScene->MMToSceneUnit(20), 1));
+        };
         auto reach = [&](int kind, int end) -> int32_t {
             switch (kind) {
             case 3:
-                return wallInSecondDepth(end) ? 2 * D : D;
+                return coverReach(end);
             case 4:
                 return jointReach;
             case 6:

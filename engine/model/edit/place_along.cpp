@@ -544,6 +544,123 @@ class RunEnds {
     std::vector<End> ends_;
 };
 
+// A row of base units whose fronts touch the fronts of another row standing turned half round
+// to it (two rows dropped front to front), or come nearer to them than the contour tells two
+// fronts apart: the contour loses both fronts as a side shared by two units, and no run is left
+// to lay a worktop along. The row's front, from one end to the other with the units on its left,
+// at their top: the run its worktop is laid along, reaching out to meet the other row's.
+struct FacedRow {
+    POINT3D from{}, to{};
+};
+
+std::vector<FacedRow> RowsFacingFrontToFront(SCENE* s) {
+    struct Front {
+        double ax, ay, bx, by, ux, uy, length;
+        int32_t top;
+    };
+    const double within = s->MMToSceneUnit(20), tolerance = std::max(s->MMToSceneUnit(8), 1);
+    // The base units standing on the floor: their fronts (the footprint's third side, run with
+    // the unit on its left).
+    std::vector<Front> fronts;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = orvex::PeekObject(s, r);
+        if (!o || o->kind != OBJTYPE_STANDARD || o->parent >= 0 ||
+            (o->state & (kObjExcludedMask | kObjComponent)) || !o->IsCrashable())
+            continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(r, &top, &bottom);
+        if (bottom > s->MMToSceneUnit(300) || top > s->MMToSceneUnit(1200) || top <= bottom)
+            continue;
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        const double length = std::hypot(double(f[3].x) - f[2].x, double(f[3].y) - f[2].y);
+        if (length < 1) continue;
+        fronts.push_back({double(f[2].x), double(f[2].y), double(f[3].x), double(f[3].y),
+                          (double(f[3].x) - f[2].x) / length, (double(f[3].y) - f[2].y) / length,
+                          length, top});
+    }
+    // The fronts filed by their bounds, so that each asks only those near it: every whole
+    // laying asks this of every base unit of the scene.
+    std::vector<orvex::RankGrid::Filed> filed;
+    auto bounds = [&](const Front& f, double margin) {
+        return RECT2D{Clamp32(std::llround(std::floor(std::min(f.ax, f.bx) - margin)) - 1),
+                      Clamp32(std::llround(std::floor(std::min(f.ay, f.by) - margin)) - 1),
+                      Clamp32(std::llround(std::ceil(std::max(f.ax, f.bx) + margin)) + 1),
+                      Clamp32(std::llround(std::ceil(std::max(f.ay, f.by) + margin)) + 1)};
+    };
+    for (size_t i = 0; i < fronts.size(); ++i)
+        filed.push_back({int32_t(i), bounds(fronts[i], 0)});
+    const orvex::RankGrid grid(std::move(filed));
+    std::vector<int32_t> met;
+    // Whether a front faces another, turned half round, nearer than `within` in front of it,
+    // over half its length at least.
+    auto faced = [&](const Front& a) {
+        grid.Meeting(bounds(a, within), &met);
+        for (const int32_t k : met) {
+            const Front& b = fronts[size_t(k)];
+            if (&b == &a || b.top != a.top || a.ux * b.ux + a.uy * b.uy > -0.999) continue;
+            // The other's front line, out in front of this one (on its right).
+            const double out = (b.ax - a.ax) * a.uy - (b.ay - a.ay) * a.ux;
+            if (out < -1 || out > within) continue;
+            const double t0 = (b.ax - a.ax) * a.ux + (b.ay - a.ay) * a.uy;
+            const double t1 = (b.bx - a.ax) * a.ux + (b.by - a.ay) * a.uy;
+            const double shared =
+                std::min(a.length, std::max(t0, t1)) - std::max(0.0, std::min(t0, t1));
+            if (shared >= a.length / 2) return true;
+        }
+        return false;
+    };
+    // Whether a run of the path store already lies along a front, at its middle.
+    auto runAlong = [&](const Front& a) {
+        const double mx = (a.ax + a.bx) / 2, my = (a.ay + a.by) / 2;
+        for (int q = 0; q < s->NbPath(); ++q) {
+            int32_t n = 0;
+            const POINT3D* p = s->UsePath(q, &n);
+            for (int i = 0; p && i + 1 < n; ++i) {
+                const double l = PlanLength(p[i], p[i + 1]);
+                if (l < 1) continue;
+                const double vx = (double(p[i + 1].x) - p[i].x) / l,
+                             vy = (double(p[i + 1].y) - p[i].y) / l;
+                if (vx * a.ux + vy * a.uy < 0.999) continue;
+                const double along = (mx - p[i].x) * vx + (my - p[i].y) * vy;
+                const double off = std::fabs((mx - p[i].x) * vy - (my - p[i].y) * vx);
+                if (along >= 0 && along <= l && off <= within) return true;
+            }
+        }
+        return false;
+    };
+    std::vector<Front> rowFronts;
+    for (const Front& a : fronts)
+        if (faced(a) && !runAlong(a)) rowFronts.push_back(a);
+    // Fronts in line end to end make one row.
+    std::vector<bool> taken(rowFronts.size(), false);
+    std::vector<FacedRow> rows;
+    for (size_t i = 0; i < rowFronts.size(); ++i) {
+        if (taken[i]) continue;
+        taken[i] = true;
+        Front row = rowFronts[i];
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (size_t j = 0; j < rowFronts.size(); ++j) {
+                const Front& b = rowFronts[j];
+                if (taken[j] || b.top != row.top || b.ux * row.ux + b.uy * row.uy < 0.999) continue;
+                if (std::hypot(b.ax - row.bx, b.ay - row.by) <= tolerance) {
+                    row.bx = b.bx, row.by = b.by;
+                } else if (std::hypot(b.bx - row.ax, b.by - row.ay) <= tolerance) {
+                    row.ax = b.ax, row.ay = b.ay;
+                } else {
+                    continue;
+                }
+                taken[j] = grown = true;
+            }
+        }
+        rows.push_back(
+            {POINT3D{Clamp32(std::llround(row.ax)), Clamp32(std::llround(row.ay)), row.top, 0},
+             POINT3D{Clamp32(std::llround(row.bx)), Clamp32(std::llround(row.by)), row.top, 0}});
+    }
+    return rows;
+}
+
 } // namespace
 
 namespace orvex {
@@ -711,6 +828,32 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
         // A run whose piece no slab holds is left bare, and the laying goes on with the other
         // runs: ending it there would leave every later run of the scene bare too.
         if (!ok && refusedBefore < RefusedPieces().size()) ok = 1;
+    }
+    // Rows standing front to front make one island: each row's worktop is laid along its front,
+    // reaching out to meet the other's (the laying takes the overhang back to half the gap).
+    if (worktops && path == -1 && ok) {
+        const std::vector<FacedRow> rows = RowsFacingFrontToFront(scene);
+        if (!rows.empty() && !savedTaken)
+            savedTaken = scene->SavePathes(&saved.records, &saved.points) != 0;
+        for (const FacedRow& row : savedTaken ? rows : std::vector<FacedRow>{}) {
+            OBJECT o;
+            std::memcpy(&o, article, sizeof o);
+            o.pos.z = row.from.z;
+            o.altitudeType = 0;
+            if (!asked) {
+                AskFrontOverhang(scene, &o, &front);
+                asked = true;
+            }
+            const size_t refusedBefore = RefusedPieces().size();
+            const int run = scene->NewPath() ? scene->NbPath() - 1 : -1;
+            ok = run >= 0 && scene->AddPointInPath(run, row.from) &&
+                         scene->AddPointInPath(run, row.to)
+                     ? PutWorktopsOnPath(scene, &o, run, front, side)
+                     : 0;
+            scene->RestorePathes(&saved.records, &saved.points);
+            if (!ok && refusedBefore < RefusedPieces().size()) ok = 1;
+            if (!ok) break;
+        }
     }
     if (worktops) TellRunsLeftBare(scene, path == -1);
     return scene->GetObjectNb() - before;
@@ -1479,7 +1622,14 @@ void ChooseCornerCover(SCENE* scene, WORKTOPLAYING& w, int k) {
     const bool previousBacked = WallCutsCornerReach(scene, C, ax, ay, ax, ay, w.depth, w.o);
     const bool nextBacked = WallCutsCornerReach(scene, C, -bx, -by, bx, by, w.depth, w.o);
     if (previousBacked != nextBacked) {
-        w.turnedJoint[size_t(k)] = previousRuns != previousBacked;
+        // Unless the joint this puts across the worktop would cut through a sink or a hob (one
+        // set into the run's end unit, beside a peninsula) and the other way round would not:
+        // the piece without a wall then covers the corner, ending at what it covers.
+        const bool crosses = previousBacked ? c.crossesIfPreviousCovers : c.crossesIfNextCovers;
+        const bool otherCrosses =
+            previousBacked ? c.crossesIfNextCovers : c.crossesIfPreviousCovers;
+        const bool previousCovers = crosses && !otherCrosses ? !previousBacked : previousBacked;
+        w.turnedJoint[size_t(k)] = previousRuns != previousCovers;
         return;
     }
     w.crossesIfPreviousCovers[size_t(k)] = c.crossesIfPreviousCovers;
