@@ -143,6 +143,12 @@ class OverlappingDrops : public demotest::KitchenRunsSession {
         const Outline a = OutlineOf(rank);
         const OBJECT* o = Scene()->UseObject(rank);
         const double depth = o->ObjectToSceneUnit(o->size.y);
+        // Housed in a unit's opening (within its plan and heights): where its maker meant it.
+        for (const int r : Units()) {
+            const Outline b = OutlineOf(r);
+            if (r != rank && a.bottom > b.bottom && a.top < b.top && Holds(b.plan, a.plan))
+                return "";
+        }
         for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
             const OBJECT* c = Scene()->UseObject(r);
             if (r == rank || c->parent >= 0 || (c->state & kObjDeleted)) continue;
