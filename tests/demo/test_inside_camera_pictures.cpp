@@ -302,4 +302,55 @@ TEST_F(InsideCameraPictures, ThePhotoOfDenseRowsLightsTheFrontsThePerspectiveSho
     }
 }
 
+// The photo lit by its ceiling light alone (the scene light put out): the same kitchen from the
+// same place in its room is lit alike wherever the room lies on the plan, the light hanging
+// over the room rather than over the plan's origin, out of the room or in a wall. With the
+// photo's shadows and without them, the walls laid either way.
+TEST_F(InsideCameraPictures, TheCeilingLightHangsOverTheRoomWhereverItLies) {
+    const char* const kRooms[] = {"1111.SCN", "0011.SCN", "1010.SCN", "0111.SCN"};
+    constexpr int kWidth = 160, kHeight = 120;
+    auto brightness = [](uint32_t c) {
+        return (int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF)) / 3;
+    };
+    for (const char* room : kRooms)
+        for (const bool counterClockwise : {false, true})
+            for (const int mode : {5, 6}) {
+                SCOPED_TRACE(testing::Message()
+                             << room << (counterClockwise ? ", walls laid counter-clockwise" : "")
+                             << (mode == 5 ? ", the photo with its shadows"
+                                           : ", the photo without shadows"));
+                drawtest::Pixels photos[2];
+                constexpr int kMoves[2][2] = {{0, 0}, {7000, -4000}};
+                for (int at = 0; at < 2; ++at) {
+                    Lay(room, counterClockwise, kMoves[at][0], kMoves[at][1]);
+                    if (HasFatalFailure()) return;
+                    StandInside(room);
+                    SCENE* s = Scene();
+                    s->store3D.light.value1 = 0;
+                    s->store3D.light.value2 = 0;
+                    s->store3D.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
+                    s->renderFlags = 0x203;
+                    s->photoLighting[0] = 0;
+                    s->photoLighting[1] = 50;
+                    const testsupport::RendererStandIn renderer(6, ORVEX_OK_STANDIN_DIR,
+                                                                ORVEX_D3_STANDIN_DIR);
+                    HBITMAP section = orvex::CreateViewDibSection(
+                        s, mode, kWidth, kHeight, kBackground, 0, 0, 0, 0, 0, nullptr);
+                    photos[at] = drawtest::OfSection(section);
+                    if (section) DIBSECTION_Destroy(section);
+                    ASSERT_EQ(photos[at].width, kWidth);
+                }
+                // The room at the origin is lit by the light over it.
+                size_t sum = 0, apart = 0;
+                for (size_t i = 0; i < photos[0].rgb.size(); ++i) {
+                    const int b = brightness(photos[0].rgb[i]);
+                    sum += size_t(b);
+                    apart += std::abs(b - brightness(photos[1].rgb[i])) > 8;
+                }
+                EXPECT_GT(sum / photos[0].rgb.size(), 15u) << "the room at the origin is dark";
+                EXPECT_LT(apart * 50, photos[0].rgb.size())
+                    << apart << " pixels of the room moved off the origin are lit otherwise";
+            }
+}
+
 } // namespace
