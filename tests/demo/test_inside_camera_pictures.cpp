@@ -19,6 +19,7 @@
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/picking.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/direct3d.h"
 #include "engine/model/view/scene_export.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,93 @@ TEST_F(InsideCameraPictures, ThePhotoOfDenseRowsLightsTheFrontsThePerspectiveSho
                 << perspectiveSum / lit << " in the perspective";
         }
     }
+}
+
+// The same kitchen photographed from the same place in its room is lit alike wherever the room
+// lies on the plan: at its origin, moved a few metres off it, and far off it (20 and 15 metres),
+// the ceiling light hanging over the room rather than over the plan's origin, out of the room or
+// in a wall. Lit by the ceiling light alone (the scene light put out) and by the installation's
+// default light (the sun falling from behind the back wall, dimmed, with the ceiling light); in
+// the photo with its shadows and without them and in the 3D renderer, the walls laid either way.
+TEST_F(InsideCameraPictures, TheCeilingLightHangsOverTheRoomWhereverItLies) {
+    const char* const kRooms[] = {"1111.SCN", "0011.SCN", "1010.SCN", "0111.SCN"};
+    constexpr int kWidth = 160, kHeight = 120;
+    constexpr int kMoves[][2] = {{0, 0}, {7000, -4000}, {20000, 15000}};
+    struct Lighting {
+        const char* name;
+        int intensity, ambient;
+        uint32_t renderFlags;
+        int dimming;
+    };
+    constexpr Lighting kLightings[] = {{"the ceiling light alone", 0, 0, 0x203, 0},
+                                       {"the installation's default light", 70, 30, 0x303, 50}};
+    // The photo with its shadows and without them, and the 3D renderer lit by the same lights.
+    constexpr int kModes[] = {5, 6, 8};
+    constexpr size_t kShots = std::size(kLightings) * std::size(kModes);
+    auto brightness = [](uint32_t c) {
+        return (int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF)) / 3;
+    };
+    for (const char* room : kRooms)
+        for (const bool counterClockwise : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << room << (counterClockwise ? ", walls laid counter-clockwise" : ""));
+            drawtest::Pixels photos[std::size(kMoves)][kShots];
+            for (size_t at = 0; at < std::size(kMoves); ++at) {
+                Lay(room, counterClockwise, kMoves[at][0], kMoves[at][1]);
+                if (HasFatalFailure()) return;
+                for (size_t shot = 0; shot < kShots; ++shot) {
+                    const Lighting& lighting = kLightings[shot / std::size(kModes)];
+                    const int mode = kModes[shot % std::size(kModes)];
+                    StandInside(room);
+                    SCENE* s = Scene();
+                    SCENE2D& store = s->store3D;
+                    store.light.value1 = lighting.intensity;
+                    store.light.value2 = lighting.ambient;
+                    store.light.horizontal = M_PI / 4;
+                    store.light.vertical = -M_PI / 4;
+                    store.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
+                    s->renderFlags = lighting.renderFlags;
+                    s->photoLighting[0] = lighting.dimming;
+                    s->photoLighting[1] = 50;
+                    const testsupport::RendererStandIn renderer(
+                        mode == 8 ? 8 : 6, ORVEX_OK_STANDIN_DIR, ORVEX_D3_STANDIN_DIR);
+                    HBITMAP section =
+                        mode == 8
+                            ? DIRECT3D_GetSceneDibSection(s, kWidth, kHeight, 0)
+                            : orvex::CreateViewDibSection(s, mode, kWidth, kHeight, kBackground, 0,
+                                                          0, 0, 0, 0, nullptr);
+                    photos[at][shot] = drawtest::OfSection(section);
+                    if (section) DIBSECTION_Destroy(section);
+                    ASSERT_EQ(photos[at][shot].width, kWidth);
+                }
+            }
+            for (size_t shot = 0; shot < kShots; ++shot) {
+                const int mode = kModes[shot % std::size(kModes)];
+                SCOPED_TRACE(testing::Message() << kLightings[shot / std::size(kModes)].name
+                                                << (mode == 5   ? ", the photo with its shadows"
+                                                    : mode == 6 ? ", the photo without shadows"
+                                                                : ", the 3D renderer"));
+                // The room at the origin is lit by the light over it.
+                const drawtest::Pixels& origin = photos[0][shot];
+                size_t sum = 0;
+                for (uint32_t c : origin.rgb)
+                    sum += size_t(brightness(c));
+                EXPECT_GT(sum / origin.rgb.size(), 15u) << "the room at the origin is dark";
+                for (size_t at = 1; at < std::size(kMoves); ++at) {
+                    size_t apart = 0, movedSum = 0;
+                    for (size_t i = 0; i < origin.rgb.size(); ++i) {
+                        const int b = brightness(photos[at][shot].rgb[i]);
+                        movedSum += size_t(b);
+                        apart += std::abs(brightness(origin.rgb[i]) - b) > 8;
+                    }
+                    EXPECT_LT(apart * 50, origin.rgb.size())
+                        << apart << " pixels of the room moved by (" << kMoves[at][0] << ", "
+                        << kMoves[at][1] << ") are lit otherwise than at the origin (mean "
+                        << movedSum / origin.rgb.size() << " against " << sum / origin.rgb.size()
+                        << ")";
+                }
+            }
+        }
 }
 
 } // namespace

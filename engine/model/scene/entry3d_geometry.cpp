@@ -12,6 +12,7 @@
 #include "engine/geometry/path3d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/point3df_tri.h"
+#include "engine/geometry/pointtable3d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/interactivity.h"
@@ -657,7 +658,15 @@ int SCENE2D::BuildPhotoLights(int options, int dimming, int share, int32_t roomH
         PHOTOLIGHT l;
         std::memset(&l, 0, sizeof l);
         l.kind = 1;
-        l.position[2] = float(kCeilingHeightShare * double(roomHeight) * MetresPerUnit(*this));
+        // Over the middle of what the store holds (the room's walls round the kitchen),
+        // wherever the room lies on the plan; at the plan's origin for an empty store.
+        const double f = MetresPerUnit(*this);
+        BOX3D box;
+        if (GetEntries3DBox3D(0, GetEntry3DNb(), &box)) {
+            l.position[0] = float((double(box.min.x) + double(box.max.x)) * 0.5 * f);
+            l.position[1] = float((double(box.min.y) + double(box.max.y)) * 0.5 * f);
+        }
+        l.position[2] = float(kCeilingHeightShare * double(roomHeight) * f);
         l.intensity = kCeilingLightLevel;
         l.colour[0] = l.colour[1] = l.colour[2] = kCeilingLightLevel;
         if (!lights.AddItem(&l)) return lights.count;

@@ -852,6 +852,38 @@ TEST_F(PhotoLights, DimmingAndTheCeilingLight) {
     }
 }
 
+// The ceiling light hangs over the middle of what the store holds (the room's walls round the
+// kitchen, here two posts standing in its far corners), wherever that lies on the plan: about
+// the origin, at its corner, or far off it on either side; over the origin when it holds nothing.
+TEST_F(PhotoLights, TheCeilingLightHangsOverTheMiddleOfWhatTheStoreHolds) {
+    struct CASE {
+        const char* name;
+        int32_t x0, y0, x1, y1;
+    } cases[] = {
+        {"about the origin", -2000, -1500, 2000, 1500},
+        {"at its corner", 0, 0, 4000, 3000},
+        {"far off it", 20000, 15000, 24000, 18000},
+        {"off it the other way", -30000, -26000, -25000, -22000},
+    };
+    SetLighting(75, 50);
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->ClearEntries3D(0, s->GetEntry3DNb());
+        AddBox(P(c.x0, c.y0, 0), P(c.x0 + 100, c.y0 + 100, 2500));
+        AddBox(P(c.x1 - 100, c.y1 - 100, 0), P(c.x1, c.y1, 2500));
+        ASSERT_EQ(s->BuildPhotoLights(0x200, 0, 30, 2500), 3);
+        const PHOTOLIGHT ceiling = Lights()[2];
+        EXPECT_EQ(+ceiling.kind, 1);
+        EXPECT_FLOAT_EQ(+ceiling.position[0], float((c.x0 + c.x1) * 0.0005));
+        EXPECT_FLOAT_EQ(+ceiling.position[1], float((c.y0 + c.y1) * 0.0005));
+        EXPECT_FLOAT_EQ(+ceiling.position[2], 2.125f);
+    }
+    s->ClearEntries3D(0, s->GetEntry3DNb());
+    ASSERT_EQ(s->BuildPhotoLights(0x200, 0, 30, 2500), 3);
+    EXPECT_EQ(+Lights()[2].position[0], 0.0f) << "a store holding nothing";
+    EXPECT_EQ(+Lights()[2].position[1], 0.0f) << "a store holding nothing";
+}
+
 TEST_F(PhotoLights, EachLightPrimitiveOfAShownPartGivesARecordWithItsSevenValues) {
     SetLighting(100, 100);
     AddEntry();

@@ -29,16 +29,26 @@ inline bool IsWhiteFront(uint32_t c) {
     return Luminance(c) > 150 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
 }
 
+// How much darker than the front round it a handle is: a pixel under this share of the front's
+// luminance just above it.
+constexpr double kHandleShare = 0.6;
+
 // The handles' length in a picture: the columns of each bar, counted once a bar (a handle is a
-// dark run with the front a few pixels above and below it, at least `thickness` pixels thick,
-// which tells a bar from the outline of a face on a light front).
+// run far darker than the front a few pixels above it, with the front a few pixels below it
+// too, at least `thickness` pixels thick, which tells a bar from the outline of a face on a
+// light front). A bar is told by the front beside it, not by a fixed level nor by its hue: the
+// same handles count alike however brightly a renderer's lights fall on the doors, a bar's end
+// tinted with the front's hue by a compressed picture included.
 inline size_t HandleColumns(const drawtest::Pixels& p, bool (*front)(uint32_t) = IsOakFront,
                             int thickness = 1) {
-    auto dark = [front](uint32_t c) { return Luminance(c) <= 80 && !front(c); };
     size_t n = 0;
     for (int x = 0; x < p.width; ++x)
         for (int y = 4; y + 4 < p.height; ++y) {
-            if (!dark(p.At(x, y)) || !front(p.At(x, y - 4))) continue;
+            const uint32_t above = p.At(x, y - 4);
+            if (!front(above)) continue;
+            const double limit = kHandleShare * Luminance(above);
+            auto dark = [limit](uint32_t c) { return Luminance(c) < limit; };
+            if (!dark(p.At(x, y))) continue;
             int end = y;
             while (end + 1 < p.height && dark(p.At(x, end + 1)))
                 ++end;
