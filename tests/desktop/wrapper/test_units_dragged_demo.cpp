@@ -12,6 +12,8 @@
 #include "desktop/shell/object_info.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 
+#include <QCheckBox>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +159,25 @@ class UnitsDraggedOnDemo : public dovreliatest::DemoWindowFixture {
                       std::get<int32_t>(client_.Invoke(kPixelY, ay)));
     }
 
+    // The room's inside from its walls: x0_ .. y1_ (a side without a wall: the footprint of a
+    // room of that size about (dx, dy)).
+    void MeasureRoom(int width, int depth, int dx, int dy) {
+        x0_ = -width / 2.0 + dx, y0_ = -depth / 2.0 + dy;
+        x1_ = width / 2.0 + dx, y1_ = depth / 2.0 + dy;
+        for (int32_t wall : OfType(kTypeWall)) {
+            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
+            for (const QPointF& c : Corners(BoxOf(wall))) {
+                bx0 = std::min(bx0, c.x()), bx1 = std::max(bx1, c.x());
+                by0 = std::min(by0, c.y()), by1 = std::max(by1, c.y());
+            }
+            const double mx = (bx0 + bx1) / 2 - dx, my = (by0 + by1) / 2 - dy;
+            if (bx1 - bx0 > by1 - by0)
+                (my > 0 ? y1_ : y0_) = my > 0 ? by0 : by1;
+            else
+                (mx > 0 ? x1_ : x0_) = mx > 0 ? bx0 : bx1;
+        }
+    }
+
     // The template typed to the room's size, its walls turned round when asked (each from its
     // end to its start, over the same footprint), everything moved by (dx, dy); the room's inside
     // kept in x0_ .. y1_ (a side without a wall: the template's footprint).
@@ -188,20 +209,7 @@ class UnitsDraggedOnDemo : public dovreliatest::DemoWindowFixture {
             ASSERT_TRUE(Scene().SelectionMove(Sid(), 0, 0, 0, 0, l.dx, l.dy, 0, 0, 0, 0));
         }
         Scene().SelectionSetList(Sid(), QString());
-        x0_ = -r.width / 2.0 + l.dx, y0_ = -r.depth / 2.0 + l.dy;
-        x1_ = r.width / 2.0 + l.dx, y1_ = r.depth / 2.0 + l.dy;
-        for (int32_t wall : walls) {
-            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
-            for (const QPointF& c : Corners(BoxOf(wall))) {
-                bx0 = std::min(bx0, c.x()), bx1 = std::max(bx1, c.x());
-                by0 = std::min(by0, c.y()), by1 = std::max(by1, c.y());
-            }
-            const double mx = (bx0 + bx1) / 2 - l.dx, my = (by0 + by1) / 2 - l.dy;
-            if (bx1 - bx0 > by1 - by0)
-                (my > 0 ? y1_ : y0_) = my > 0 ? by0 : by1;
-            else
-                (mx > 0 ? x1_ : x0_) = mx > 0 ? bx0 : bx1;
-        }
+        MeasureRoom(r.width, r.depth, l.dx, l.dy);
         // The plan shown anew, on the room as it now stands, as a project opened shows it, then
         // zoomed out about its middle so that ground beyond the walls shows.
         Scene().ZoomInitial(Sid());
@@ -332,6 +340,46 @@ class UnitsDraggedOnDemo : public dovreliatest::DemoWindowFixture {
         ExpectSame(BoxOf(opened), moved, "opened again");
     }
 
+    // The unit dropped into the room's corner between those walls, then dragged a metre along
+    // one of them: it ends against that wall where released, inside the room, and undo, redo and
+    // the file keep to that.
+    void DropInCornerAndDrag(const Room& r) {
+        const QPointF corner = CornerOf(r.corner[0], r.corner[1]);
+        // Dropped over the walls' corner, the unit is pushed out of them into it. A unit
+        // dropped unturned lies from the point back along -x and down -y.
+        const bool right = corner.x() > (x0_ + x1_) / 2, top = corner.y() > (y0_ + y1_) / 2;
+        const QPointF outward(right ? 50 : 550, top ? 50 : 530);
+        const int32_t id = Drop(corner + outward);
+        ASSERT_GE(id, 0) << "nothing was dropped";
+        const Box dropped = BoxOf(id);
+        ASSERT_LE(std::fabs(GapTo(dropped, r.corner[0])), 1.5) << Describe(dropped);
+        ASSERT_LE(std::fabs(GapTo(dropped, r.corner[1])), 1.5) << Describe(dropped);
+        // Along the wall, away from the corner, by a metre.
+        const bool upright = r.along == kLeft || r.along == kRight;
+        const QPointF from = Middle(dropped);
+        QPointF to = from;
+        if (upright)
+            to.ry() += corner.y() > (y0_ + y1_) / 2 ? -1000 : 1000;
+        else
+            to.rx() += corner.x() > (x0_ + x1_) / 2 ? -1000 : 1000;
+        // A unit dragged with its side on the wall is laid facing it, and the designer told.
+        prompts_.Allow(QStringLiteral("MB2P060 avait"), dovrelia::Answer::Ok);
+        Drag(from, to);
+        ASSERT_TRUE(Exists(id)) << "the dragged unit disappeared";
+        ASSERT_EQ(Scene().SelectionGetObjectsNb(Sid()), 1);
+        EXPECT_EQ(Scene().SelectionGetObjectId(Sid(), 1), id);
+        const Box moved = BoxOf(id);
+        const QPointF middle = Middle(moved);
+        if (upright)
+            EXPECT_NEAR(middle.y(), to.y(), kReleaseReach) << Describe(moved);
+        else
+            EXPECT_NEAR(middle.x(), to.x(), kReleaseReach) << Describe(moved);
+        EXPECT_NEAR(GapTo(moved, r.along), 0, 1.5) << "against the wall: " << Describe(moved);
+        for (Side s : {kTop, kRight, kBottom, kLeft})
+            EXPECT_GE(GapTo(moved, s), -1.5) << "in the room: " << Describe(moved);
+        ExpectUndoRedoAndFile(id, dropped, moved);
+    }
+
     std::string folder_;
     double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
@@ -346,40 +394,7 @@ TEST_F(UnitsDraggedOnDemo, AUnitDroppedInACornerAndDraggedAlongAWallEndsWhereRel
             SCOPED_TRACE(testing::Message() << r.name << ", " << l.name);
             OpenRoom(r, l);
             if (HasFatalFailure()) return;
-            const QPointF corner = CornerOf(r.corner[0], r.corner[1]);
-            // Dropped over the walls' corner, the unit is pushed out of them into it. A unit
-            // dropped unturned lies from the point back along -x and down -y.
-            const bool right = corner.x() > (x0_ + x1_) / 2, top = corner.y() > (y0_ + y1_) / 2;
-            const QPointF outward(right ? 50 : 550, top ? 50 : 530);
-            const int32_t id = Drop(corner + outward);
-            ASSERT_GE(id, 0) << "nothing was dropped";
-            const Box dropped = BoxOf(id);
-            ASSERT_LE(std::fabs(GapTo(dropped, r.corner[0])), 1.5) << Describe(dropped);
-            ASSERT_LE(std::fabs(GapTo(dropped, r.corner[1])), 1.5) << Describe(dropped);
-            // Along the wall, away from the corner, by a metre.
-            const bool upright = r.along == kLeft || r.along == kRight;
-            const QPointF from = Middle(dropped);
-            QPointF to = from;
-            if (upright)
-                to.ry() += corner.y() > (y0_ + y1_) / 2 ? -1000 : 1000;
-            else
-                to.rx() += corner.x() > (x0_ + x1_) / 2 ? -1000 : 1000;
-            // A unit dragged with its side on the wall is laid facing it, and the designer told.
-            prompts_.Allow(QStringLiteral("MB2P060 avait"), dovrelia::Answer::Ok);
-            Drag(from, to);
-            ASSERT_TRUE(Exists(id)) << "the dragged unit disappeared";
-            ASSERT_EQ(Scene().SelectionGetObjectsNb(Sid()), 1);
-            EXPECT_EQ(Scene().SelectionGetObjectId(Sid(), 1), id);
-            const Box moved = BoxOf(id);
-            const QPointF middle = Middle(moved);
-            if (upright)
-                EXPECT_NEAR(middle.y(), to.y(), kReleaseReach) << Describe(moved);
-            else
-                EXPECT_NEAR(middle.x(), to.x(), kReleaseReach) << Describe(moved);
-            EXPECT_NEAR(GapTo(moved, r.along), 0, 1.5) << "against the wall: " << Describe(moved);
-            for (Side s : {kTop, kRight, kBottom, kLeft})
-                EXPECT_GE(GapTo(moved, s), -1.5) << "in the room: " << Describe(moved);
-            ExpectUndoRedoAndFile(id, dropped, moved);
+            DropInCornerAndDrag(r);
             if (HasFailure()) return;
         }
 }
@@ -422,6 +437,19 @@ TEST_F(UnitsDraggedOnDemo, AUnitDroppedOutsideTheRoomIsDraggedIn) {
             ExpectUndoRedoAndFile(id, dropped, moved);
             if (HasFailure()) return;
         }
+}
+
+// The room made as a designer makes it, its top and right walls ticked in the room step (the
+// template's door and window in them): the unit dropped into their corner and dragged down the
+// right wall, past the window, ends there, undone and redone, saved and opened again.
+TEST_F(UnitsDraggedOnDemo, AUnitDraggedDownTheRightWallOfANewRoomStaysThere) {
+    ASSERT_EQ(state_.lStep, 0);
+    Control<QCheckBox>("CBTop")->setChecked(true);
+    Control<QCheckBox>("CBRight")->setChecked(true);
+    ASSERT_EQ(OfType(kTypeWall).size(), 2u);
+    MeasureRoom(3000, 2500, 0, 0);
+    window_->PressStep(kPlacingStep);
+    DropInCornerAndDrag(Room{"new room", "", 3000, 2500, {kTop, kRight}, kRight});
 }
 
 } // namespace
