@@ -271,9 +271,12 @@ void DesktopKitchen::LayKitchen() {
     BackToPlan();
 }
 
+// Made by the first benchmark that needs it, ended before the application.
+std::unique_ptr<DesktopKitchen> g_kitchen;
+
 DesktopKitchen& Kitchen() {
-    static DesktopKitchen kitchen;
-    return kitchen;
+    if (!g_kitchen) g_kitchen = std::make_unique<DesktopKitchen>();
+    return *g_kitchen;
 }
 
 bool Ready(benchmark::State& state) {
@@ -368,6 +371,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_kitchen.reset();
     benchmark::Shutdown();
     return 0;
 }
