@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -312,12 +313,21 @@ class PageBuilder {
 
   private:
     // The usable text of a template of the language's folder; a missing one adds nothing and
-    // is told once a build.
+    // is told once a build. The file is read at each use; where it lies is looked for once a
+    // build, the walk of the installation's folders (links resolved, letter case matched)
+    // costing many times the read in a page of many entries.
     QString Template(const QString& fileName) {
-        const QString relative =
-            QStringLiteral("DOC/") + state_.strLanguage + QLatin1Char('/') + fileName;
-        const std::optional<QStringList> names = RelativeNames(relative);
-        const QString path = names ? FindInside(state_.installFolder, *names) : QString();
+        auto known = paths_.find(fileName);
+        if (known == paths_.end()) {
+            const QString relative =
+                QStringLiteral("DOC/") + state_.strLanguage + QLatin1Char('/') + fileName;
+            const std::optional<QStringList> names = RelativeNames(relative);
+            known =
+                paths_
+                    .emplace(fileName, names ? FindInside(state_.installFolder, *names) : QString())
+                    .first;
+        }
+        const QString& path = known->second;
         const QFileInfo file(path);
         if (path.isEmpty() || !file.isFile() || !file.isReadable()) {
             if (missing_.insert(fileName).second)
@@ -469,6 +479,7 @@ class PageBuilder {
     int64_t printed_ = 0; // the lines' totals as printed, in cents
     bool printedOverflow_ = false; // their sum could not be held: the page's total stays empty
     std::set<QString> missing_;
+    std::map<QString, QString> paths_; // template file name: its path found in this build
 };
 
 } // namespace
