@@ -303,6 +303,16 @@ class DroppingSession : public DemoSceneSession {
         return rank >= 0 ? Scene()->UseObject(rank) : nullptr;
     }
 
+    // Moves the object along the run by its position fields, as the object panel does: no
+    // collision push.
+    bool ShiftAlong(int32_t id, const WallSide& at, double delta) {
+        const OBJECT* o = Object(id);
+        if (!o) return false;
+        const std::string x = std::to_string(std::lround(o->pos.x + delta * at.ux));
+        const std::string y = std::to_string(std::lround(o->pos.y + delta * at.uy));
+        return SO1003(0, id, 21, x.c_str()) == 1 && SO1003(0, id, 22, y.c_str()) == 1;
+    }
+
     // The faults the kitchen checker finds in the kitchen laid, with its elevations.
     std::string Faults() {
         // Units are dropped here without their worktops: a bare base unit is no fault.

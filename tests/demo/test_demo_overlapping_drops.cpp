@@ -8,6 +8,7 @@
 // the message shown. Rooms at the plan's origin and off it, their walls as stored and laid the
 // other way, both worktop ranges.
 #include "tests/demo/kitchen_runs.h"
+#include "tests/support/kitchen_checker.h"
 
 #include "engine/model/scene/object_fields.h"
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+using kitchencheck::PlanOverlap;
 
 class OverlappingDrops : public demotest::KitchenRunsSession {
   protected:
@@ -55,41 +58,6 @@ class OverlappingDrops : public demotest::KitchenRunsSession {
         o.plan.assign(f, f + 4);
         Scene()->UseObject(rank)->GetTopBottom(&o.top, &o.bottom);
         return o;
-    }
-
-    // How far two convex outlines go into one another in plan: the least of their overlaps
-    // along the normals of their edges (0 or less: apart).
-    static double PlanOverlap(const std::vector<POINT2D>& a, const std::vector<POINT2D>& b) {
-        double least = 1e18;
-        for (const std::vector<POINT2D>* poly : {&a, &b})
-            for (size_t i = 0; i < poly->size(); ++i) {
-                const POINT2D& p = (*poly)[i];
-                const POINT2D& q = (*poly)[(i + 1) % poly->size()];
-                const double nx = -(double(q.y) - p.y), ny = double(q.x) - p.x;
-                const double len = std::hypot(nx, ny);
-                if (len == 0) continue;
-                double amin = 1e18, amax = -1e18, bmin = 1e18, bmax = -1e18;
-                for (const POINT2D& v : a) {
-                    const double t = (v.x * nx + v.y * ny) / len;
-                    amin = std::min(amin, t), amax = std::max(amax, t);
-                }
-                for (const POINT2D& v : b) {
-                    const double t = (v.x * nx + v.y * ny) / len;
-                    bmin = std::min(bmin, t), bmax = std::max(bmax, t);
-                }
-                least = std::min(least, std::min(amax, bmax) - std::max(amin, bmin));
-            }
-        return least;
-    }
-
-    // Moves the object along the run by its position fields, as the object panel does: no
-    // collision push.
-    bool ShiftAlong(int32_t id, const demotest::WallSide& at, double delta) {
-        const OBJECT* o = Object(id);
-        if (!o) return false;
-        const std::string x = std::to_string(std::lround(o->pos.x + delta * at.ux));
-        const std::string y = std::to_string(std::lround(o->pos.y + delta * at.uy));
-        return SO1003(0, id, 21, x.c_str()) == 1 && SO1003(0, id, 22, y.c_str()) == 1;
     }
 
     // The catalogued units and appliances standing (the floor and the room's walls aside).

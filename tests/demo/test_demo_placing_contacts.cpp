@@ -47,16 +47,6 @@ class PlacingContacts : public demotest::DroppingSession {
                " moved by (" + std::to_string(c.dx) + ", " + std::to_string(c.dy) +
                "), the run on side " + std::to_string(side);
     }
-
-    // Moves the object along the run by its position fields, as the object panel does: no
-    // collision push.
-    bool ShiftAlong(int32_t id, const demotest::WallSide& at, double delta) {
-        const OBJECT* o = Object(id);
-        if (!o) return false;
-        const std::string x = std::to_string(std::lround(o->pos.x + delta * at.ux));
-        const std::string y = std::to_string(std::lround(o->pos.y + delta * at.uy));
-        return SO1003(0, id, 21, x.c_str()) == 1 && SO1003(0, id, 22, y.c_str()) == 1;
-    }
 };
 
 // A run toward a side wall, its last unit dropped flush against the run's end 6 to 20 mm short

@@ -169,28 +169,8 @@ Band BandOf(const Unit& u) {
     return Band::Other;
 }
 
-// Whether two convex footprints overlap by more than the tolerance (separating axes, each
-// outline shrunk by the tolerance).
-bool Overlap(const Polygon& a, const Polygon& b) {
-    for (const Polygon* poly : {&a, &b})
-        for (size_t i = 0; i < poly->size(); ++i) {
-            const P p = (*poly)[i], q = (*poly)[(i + 1) % poly->size()];
-            const double nx = -(q.y - p.y), ny = q.x - p.x;
-            const double len = std::hypot(nx, ny);
-            if (len == 0) continue;
-            double amin = 1e18, amax = -1e18, bmin = 1e18, bmax = -1e18;
-            for (const P& v : a) {
-                const double t = (v.x * nx + v.y * ny) / len;
-                amin = std::min(amin, t), amax = std::max(amax, t);
-            }
-            for (const P& v : b) {
-                const double t = (v.x * nx + v.y * ny) / len;
-                bmin = std::min(bmin, t), bmax = std::max(bmax, t);
-            }
-            if (amax <= bmin + kTolerance || bmax <= amin + kTolerance) return false;
-        }
-    return true;
-}
+// Whether two convex footprints overlap by more than the tolerance (separating axes).
+bool Overlap(const Polygon& a, const Polygon& b) { return PlanOverlap(a, b) > kTolerance; }
 
 // How far a unit's back (its footprint's first side) stands off a wall it was dropped against:
 // both ends and the middle of its back within the distance of the wall, its front farther off.

@@ -6,6 +6,8 @@
 // Each fault found is one line of text; an empty list is a kitchen as designed.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +31,32 @@ struct Options {
     // without any piece is a fault rather than a kitchen without worktops.
     bool worktopsLaid = true;
 };
+
+// How far two convex plan outlines (of any point type with x and y) go into one another: the
+// least of their overlaps along the normals of their edges (0 or less: apart).
+template <typename Point>
+double PlanOverlap(const std::vector<Point>& a, const std::vector<Point>& b) {
+    double least = 1e18;
+    for (const std::vector<Point>* poly : {&a, &b})
+        for (size_t i = 0; i < poly->size(); ++i) {
+            const Point& p = (*poly)[i];
+            const Point& q = (*poly)[(i + 1) % poly->size()];
+            const double nx = -(double(q.y) - double(p.y)), ny = double(q.x) - double(p.x);
+            const double len = std::hypot(nx, ny);
+            if (len == 0) continue;
+            double amin = 1e18, amax = -1e18, bmin = 1e18, bmax = -1e18;
+            for (const Point& v : a) {
+                const double t = (v.x * nx + v.y * ny) / len;
+                amin = std::min(amin, t), amax = std::max(amax, t);
+            }
+            for (const Point& v : b) {
+                const double t = (v.x * nx + v.y * ny) / len;
+                bmin = std::min(bmin, t), bmax = std::max(bmax, t);
+            }
+            least = std::min(least, std::min(amax, bmax) - std::max(amin, bmin));
+        }
+    return least;
+}
 
 // The faults of the scene's kitchen, one line each.
 std::vector<std::string> Check(SCENE* scene, const Options& options = {});

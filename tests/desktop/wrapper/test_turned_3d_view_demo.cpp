@@ -11,7 +11,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
-#include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/desktop/wrapper/demo_plan_fixture.h"
 #include "tests/support/test_folder.h"
 
 #include <QImage>
@@ -28,31 +28,19 @@
 
 namespace {
 
-using dovrelia::kInfoDimX;
-using dovrelia::kInfoDimY;
 using dovrelia::kInfoDirection;
-using dovrelia::kInfoPosX;
-using dovrelia::kInfoPosY;
 using dovrelia::kInfoTexture2;
-using dovrelia::kInfoType;
 using dovrelia::kTypePlanArticle;
-using dovrelia::kTypeWall;
 using dovrelia::MethodSpec;
 using dovrelia::ObjectKind;
 using dovrelia::Value;
 using dovrelia::ValueKind;
 
-constexpr int kPlacingStep = 2;
 constexpr int k3DStep = 3;
 // The demo's base units' depth, mm.
 constexpr double kUnitDepth = 580;
 
-// Calls of the automation library a script makes that the program does not.
-const MethodSpec kPlaceObject{ObjectKind::Scene, "EditPlaceObject",
-                              "SessionId:L CatalogFileName:S ArticleRef:S HandingType:L Width:L "
-                              "Depth:L Height:L X:L Y:L Altitude:L AltitudeType:L OXYAngle:D "
-                              "Opened:L Percussion:B Pool:L",
-                              ValueKind::Long, -1};
+// A call of the automation library a script makes that the program does not.
 const MethodSpec kIsAgainstWall{ObjectKind::Scene, "ObjectIsAgainstWall",
                                 "SessionId:L ObjectId:L WallId:L MaxDistance:L", ValueKind::Bool,
                                 0};
@@ -64,8 +52,8 @@ struct Kitchen {
     std::vector<const char*> bottom, left, right; // the runs' units, from the corner out
 };
 
-// A plan box as the engine lays an object: from its put position, its width along its
-// direction and its depth across.
+// A plan box as the engine lays an object, its direction as cosine and sine: from its put
+// position, its width along its direction and its depth across.
 struct Box {
     double x = 0, y = 0, c = 1, s = 0, width = 0, depth = 0;
     double MiddleX() const { return x + width / 2 * c - depth / 2 * s; }
@@ -78,92 +66,43 @@ struct Box {
     }
 };
 
-class Turned3DViewOnDemo : public dovreliatest::DemoWindowFixture {
+class Turned3DViewOnDemo : public dovreliatest::DemoPlanFixture {
   protected:
     void SetUp() override {
-        DemoWindowFixture::SetUp();
+        DemoPlanFixture::SetUp();
         folder_ = testsupport::MakeTestFolder("turned-3d-view");
         Open();
         state_.bHideBackwardWalls = dovrelia::kTrue;
     }
     void TearDown() override {
-        DemoWindowFixture::TearDown();
+        DemoPlanFixture::TearDown();
         std::filesystem::remove_all(folder_);
     }
 
-    auto& Scene() { return client_.Scene(); }
-    int32_t Sid() const { return state_.lSessionId; }
-    double Number(int32_t id, int32_t info) {
-        QString t = Info(id, info).trimmed();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        return t.toDouble();
-    }
     Box BoxOf(int32_t id) {
+        const dovreliatest::PlanBox p = DemoPlanFixture::BoxOf(id);
         Box b;
-        b.x = Number(id, kInfoPosX);
-        b.y = Number(id, kInfoPosY);
-        const double a = Number(id, kInfoDirection) * M_PI / 180;
-        b.c = std::cos(a);
-        b.s = std::sin(a);
-        b.width = Number(id, kInfoDimX);
-        b.depth = Number(id, kInfoDimY);
+        b.x = p.x;
+        b.y = p.y;
+        b.c = std::cos(p.angle * M_PI / 180);
+        b.s = std::sin(p.angle * M_PI / 180);
+        b.width = p.width;
+        b.depth = p.depth;
         return b;
     }
-    std::vector<int32_t> OfType(int type) {
-        std::vector<int32_t> ids;
-        const int32_t count = Scene().SceneGetObjectsNb(Sid());
-        for (int32_t rank = 1; rank <= count; ++rank) {
-            const int32_t id = Scene().SceneGetObjectId(Sid(), rank);
-            if (Info(id, kInfoType).trimmed().toInt() == type) ids.push_back(id);
-        }
-        return ids;
-    }
     int32_t Place(const char* reference, double x, double y, double angle) {
-        std::vector<Value> args{Value(Sid()),
-                                Value(QStringLiteral("DEMO.CAT")),
-                                Value(QString::fromLatin1(reference)),
-                                Value(int32_t(0)),
-                                Value(int32_t(-1)),
-                                Value(int32_t(-1)),
-                                Value(int32_t(-1)),
-                                Value(int32_t(std::lround(x))),
-                                Value(int32_t(std::lround(y))),
-                                Value(int32_t(-1)),
-                                Value(int32_t(-1)),
-                                Value(angle),
-                                Value(int32_t(0)),
-                                Value(false),
-                                Value(int32_t(0))};
-        return std::get<int32_t>(client_.Invoke(kPlaceObject, args));
+        return DemoPlanFixture::Place("DEMO", reference, x, y, angle);
     }
     double Width(const char* reference) { return std::atoi(reference + 4) * 10.0; }
 
     // The room of the template typed to the kitchen's size, its units put along its walls from
     // the corners out; the room's inside is kept in x0_ .. y1_.
     void Lay(const Kitchen& k) {
-        ASSERT_TRUE(Scene().FileLoad(Sid(), state_.installFolder + "/" + k.room));
-        ASSERT_TRUE(Scene().SceneSetKeywordInfo(Sid(), QString::number(k.width),
-                                                QStringLiteral("@Scene.Width()")));
-        ASSERT_TRUE(Scene().SceneSetKeywordInfo(Sid(), QString::number(k.depth),
-                                                QStringLiteral("@Scene.Depth()")));
+        LayRoom(k.room, k.width, k.depth, false, 0, 0);
+        if (HasFatalFailure()) return;
         // The inside: up to each wall's face, up to the room's box where there is none.
-        x0_ = -k.width / 2.0, y0_ = -k.depth / 2.0, x1_ = k.width / 2.0, y1_ = k.depth / 2.0;
-        walls_ = OfType(kTypeWall);
-        ASSERT_FALSE(walls_.empty());
-        for (int32_t wall : walls_) {
-            const Box b = BoxOf(wall);
-            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
-            for (double u : {0.0, b.width})
-                for (double v : {0.0, b.depth}) {
-                    const double px = b.x + u * b.c - v * b.s, py = b.y + u * b.s + v * b.c;
-                    bx0 = std::min(bx0, px), bx1 = std::max(bx1, px);
-                    by0 = std::min(by0, py), by1 = std::max(by1, py);
-                }
-            if (bx1 - bx0 > by1 - by0)
-                (by0 > 0 ? y1_ : y0_) = by0 > 0 ? by0 : by1;
-            else
-                (bx0 > 0 ? x1_ : x0_) = bx0 > 0 ? bx0 : bx1;
-        }
+        MeasureRoom(k.width, k.depth, 0, 0);
+        walls_ = OfType(dovrelia::kTypeWall);
         double along = x0_;
         units_.clear();
         for (const char* u : k.bottom) {
@@ -228,7 +167,6 @@ class Turned3DViewOnDemo : public dovreliatest::DemoWindowFixture {
     std::string folder_;
     std::vector<int32_t> walls_;
     std::vector<int32_t> units_; // the base units put, in the runs' order
-    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
 
 const Kitchen kKitchens[] = {

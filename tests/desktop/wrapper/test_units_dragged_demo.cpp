@@ -10,7 +10,7 @@
 #include "desktop/panels/edit_commands.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
-#include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/desktop/wrapper/demo_plan_fixture.h"
 
 #include <QCheckBox>
 
@@ -24,53 +24,17 @@
 
 namespace {
 
-using dovrelia::kInfoDimX;
-using dovrelia::kInfoDimY;
-using dovrelia::kInfoDirection;
-using dovrelia::kInfoPosX;
-using dovrelia::kInfoPosY;
 using dovrelia::kInfoReference;
 using dovrelia::kInfoType;
 using dovrelia::kTypeWall;
-using dovrelia::MethodSpec;
-using dovrelia::ObjectKind;
-using dovrelia::Value;
-using dovrelia::ValueKind;
+using dovreliatest::Corners;
+using dovreliatest::Middle;
+using Box = dovreliatest::PlanBox;
 
-constexpr int kPlacingStep = 2;
 constexpr int32_t kTypeStandard = 0;
 // A plan pixel is some ten millimetres at the demo's zoom: where the pointer was released is
 // known to a couple of pixels.
 constexpr double kReleaseReach = 25;
-
-const MethodSpec kPixelX{ObjectKind::Scene, "EditGetPixelX",
-                         "SessionId:L ImageResX:L ImageResY:L SceneX:L", ValueKind::Long, 0};
-const MethodSpec kPixelY{ObjectKind::Scene, "EditGetPixelY",
-                         "SessionId:L ImageResX:L ImageResY:L SceneY:L", ValueKind::Long, 0};
-const MethodSpec kSelectAll{ObjectKind::Scene, "EditSelectAll", "SessionId:L", ValueKind::Bool, 0};
-
-// A plan box as the engine lays an object: from its put position, its width along its
-// direction and its depth across.
-struct Box {
-    double x = 0, y = 0, angle = 0, width = 0, depth = 0;
-};
-
-// The box's four corners.
-std::vector<QPointF> Corners(const Box& b) {
-    const double a = b.angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-    std::vector<QPointF> corners;
-    for (double u : {0.0, b.width})
-        for (double v : {0.0, b.depth})
-            corners.emplace_back(b.x + u * c - v * s, b.y + u * s + v * c);
-    return corners;
-}
-
-QPointF Middle(const Box& b) {
-    QPointF m;
-    for (const QPointF& c : Corners(b))
-        m += c / 4;
-    return m;
-}
 
 std::string Describe(const Box& b) {
     std::ostringstream out;
@@ -105,110 +69,30 @@ const Room kRooms[] = {
     {"U: along the bottom wall from the right", "1110.SCN", 3600, 3800, {kBottom, kRight}, kBottom},
 };
 
-struct Layout {
-    const char* name;
-    bool otherWay;
-    int dx, dy;
-};
-const Layout kLayouts[] = {{"at the origin", false, 0, 0},
-                           {"walls laid the other way", true, 0, 0},
-                           {"off the origin", false, 20000, 15000},
-                           {"the other way, off the origin", true, -12000, 7000}};
+using Layout = dovreliatest::RoomLayout;
+const auto& kLayouts = dovreliatest::kRoomLayouts;
 
-class UnitsDraggedOnDemo : public dovreliatest::DemoWindowFixture {
+class UnitsDraggedOnDemo : public dovreliatest::DemoPlanFixture {
   protected:
     void SetUp() override {
-        DemoWindowFixture::SetUp();
+        DemoPlanFixture::SetUp();
         if (HasFatalFailure()) return;
         Open();
         folder_ = testsupport::MakeTestFolder("units-dragged");
     }
     void TearDown() override {
-        DemoWindowFixture::TearDown();
+        DemoPlanFixture::TearDown();
         std::filesystem::remove_all(folder_);
     }
 
-    auto& Scene() { return client_.Scene(); }
-    int32_t Sid() const { return state_.lSessionId; }
-    double Number(int32_t id, int32_t info) {
-        QString t = Info(id, info).trimmed();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        return t.toDouble();
-    }
-    Box BoxOf(int32_t id) {
-        return Box{Number(id, kInfoPosX), Number(id, kInfoPosY), Number(id, kInfoDirection),
-                   Number(id, kInfoDimX), Number(id, kInfoDimY)};
-    }
     bool Exists(int32_t id) { return !Info(id, kInfoType).trimmed().isEmpty(); }
-    std::vector<int32_t> OfType(int type) {
-        std::vector<int32_t> ids;
-        const int32_t count = Scene().SceneGetObjectsNb(Sid());
-        for (int32_t rank = 1; rank <= count; ++rank) {
-            const int32_t id = Scene().SceneGetObjectId(Sid(), rank);
-            const QString t = Info(id, kInfoType).trimmed();
-            if (!t.isEmpty() && t.toInt() == type) ids.push_back(id);
-        }
-        return ids;
-    }
-    QPoint Pixel(QPointF at) {
-        std::vector<Value> ax{Value(Sid()), Value(state_.iWorkSpaceWidth),
-                              Value(state_.iWorkSpaceHeight), Value(int32_t(std::lround(at.x())))};
-        std::vector<Value> ay{Value(Sid()), Value(state_.iWorkSpaceWidth),
-                              Value(state_.iWorkSpaceHeight), Value(int32_t(std::lround(at.y())))};
-        return QPoint(std::get<int32_t>(client_.Invoke(kPixelX, ax)),
-                      std::get<int32_t>(client_.Invoke(kPixelY, ay)));
-    }
-
-    // The room's inside from its walls: x0_ .. y1_ (a side without a wall: the footprint of a
-    // room of that size about (dx, dy)).
-    void MeasureRoom(int width, int depth, int dx, int dy) {
-        x0_ = -width / 2.0 + dx, y0_ = -depth / 2.0 + dy;
-        x1_ = width / 2.0 + dx, y1_ = depth / 2.0 + dy;
-        for (int32_t wall : OfType(kTypeWall)) {
-            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
-            for (const QPointF& c : Corners(BoxOf(wall))) {
-                bx0 = std::min(bx0, c.x()), bx1 = std::max(bx1, c.x());
-                by0 = std::min(by0, c.y()), by1 = std::max(by1, c.y());
-            }
-            const double mx = (bx0 + bx1) / 2 - dx, my = (by0 + by1) / 2 - dy;
-            if (bx1 - bx0 > by1 - by0)
-                (my > 0 ? y1_ : y0_) = my > 0 ? by0 : by1;
-            else
-                (mx > 0 ? x1_ : x0_) = mx > 0 ? bx0 : bx1;
-        }
-    }
-
     // The template typed to the room's size, its walls turned round when asked (each from its
     // end to its start, over the same footprint), everything moved by (dx, dy); the room's inside
     // kept in x0_ .. y1_ (a side without a wall: the template's footprint).
     void OpenRoom(const Room& r, const Layout& l) {
         window_->PressStep(kPlacingStep);
-        ASSERT_TRUE(Scene().FileLoad(Sid(), state_.installFolder + "/" + r.file));
-        ASSERT_TRUE(Scene().SceneSetKeywordInfo(Sid(), QString::number(r.width),
-                                                QStringLiteral("@Scene.Width()")));
-        ASSERT_TRUE(Scene().SceneSetKeywordInfo(Sid(), QString::number(r.depth),
-                                                QStringLiteral("@Scene.Depth()")));
-        const std::vector<int32_t> walls = OfType(kTypeWall);
-        ASSERT_FALSE(walls.empty());
-        if (l.otherWay)
-            for (int32_t wall : walls) {
-                const Box b = BoxOf(wall);
-                const double a = b.angle * M_PI / 180;
-                const double ex = b.x + b.width * std::cos(a) - b.depth * std::sin(a);
-                const double ey = b.y + b.width * std::sin(a) + b.depth * std::cos(a);
-                ASSERT_TRUE(Scene().ObjectSetInfo(Sid(), wall, QString::number(std::lround(ex)),
-                                                  kInfoPosX));
-                ASSERT_TRUE(Scene().ObjectSetInfo(Sid(), wall, QString::number(std::lround(ey)),
-                                                  kInfoPosY));
-                ASSERT_TRUE(Scene().ObjectSetInfo(Sid(), wall, QString::number(b.angle + 180),
-                                                  kInfoDirection));
-            }
-        if (l.dx != 0 || l.dy != 0) {
-            std::vector<Value> all{Value(Sid())};
-            client_.Invoke(kSelectAll, all);
-            ASSERT_TRUE(Scene().SelectionMove(Sid(), 0, 0, 0, 0, l.dx, l.dy, 0, 0, 0, 0));
-        }
-        Scene().SelectionSetList(Sid(), QString());
+        LayRoom(r.file, r.width, r.depth, l.otherWay, l.dx, l.dy);
+        if (HasFatalFailure()) return;
         MeasureRoom(r.width, r.depth, l.dx, l.dy);
         // The plan shown anew, on the room as it now stands, as a project opened shows it, then
         // zoomed out about its middle so that ground beyond the walls shows.
@@ -274,21 +158,6 @@ class UnitsDraggedOnDemo : public dovreliatest::DemoWindowFixture {
         for (int32_t id : OfType(kTypeStandard))
             if (std::find(before.begin(), before.end(), id) == before.end()) return id;
         return -1;
-    }
-
-    // The left button pressed on the plan at `from`, dragged to `to` and released there.
-    void Drag(QPointF from, QPointF to, Qt::KeyboardModifiers keys = {}) {
-        const QPoint a = Pixel(from), b = Pixel(to);
-        QWidget* work = window_->WorkSpace();
-        auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at,
-                        Qt::KeyboardModifiers k) {
-            QMouseEvent event(type, QPointF(at), work->mapToGlobal(QPointF(at)), button, held, k);
-            QApplication::sendEvent(work, &event);
-        };
-        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, a, {});
-        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, (a + b) / 2, {});
-        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, b, {});
-        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, b, keys);
     }
 
     void ExpectSame(const Box& got, const Box& want, const char* what) {
@@ -364,7 +233,7 @@ class UnitsDraggedOnDemo : public dovreliatest::DemoWindowFixture {
             to.rx() += corner.x() > (x0_ + x1_) / 2 ? -1000 : 1000;
         // A unit dragged with its side on the wall is laid facing it, and the designer told.
         prompts_.Allow(QStringLiteral("MB2P060 avait"), dovrelia::Answer::Ok);
-        Drag(from, to);
+        DragOnPlan(Pixel(from), Pixel(to));
         ASSERT_TRUE(Exists(id)) << "the dragged unit disappeared";
         ASSERT_EQ(Scene().SelectionGetObjectsNb(Sid()), 1);
         EXPECT_EQ(Scene().SelectionGetObjectId(Sid(), 1), id);
@@ -381,7 +250,6 @@ class UnitsDraggedOnDemo : public dovreliatest::DemoWindowFixture {
     }
 
     std::string folder_;
-    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
 
 // Dropped into a corner, the unit stands there against both walls; dragged along one of them,
@@ -429,7 +297,7 @@ TEST_F(UnitsDraggedOnDemo, AUnitDroppedOutsideTheRoomIsDraggedIn) {
             ASSERT_GE(id, 0) << "nothing was dropped";
             const Box dropped = BoxOf(id);
             ASSERT_LT(GapTo(dropped, r.along), -500) << "outside the room: " << Describe(dropped);
-            Drag(Middle(dropped), centre);
+            DragOnPlan(Pixel(Middle(dropped)), Pixel(centre));
             ASSERT_TRUE(Exists(id)) << "the dragged unit disappeared";
             const Box moved = BoxOf(id);
             EXPECT_NEAR(Middle(moved).x(), centre.x(), kReleaseReach) << Describe(moved);

@@ -10,7 +10,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
-#include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/desktop/wrapper/demo_plan_fixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -27,33 +27,13 @@
 
 namespace {
 
-using dovrelia::kInfoDimX;
-using dovrelia::kInfoDimY;
-using dovrelia::kInfoDirection;
-using dovrelia::kInfoPosX;
-using dovrelia::kInfoPosY;
 using dovrelia::kInfoReference;
 using dovrelia::kInfoType;
 using dovrelia::kTypePlanArticle;
-using dovrelia::kTypeWall;
-using dovrelia::MethodSpec;
-using dovrelia::ObjectKind;
-using dovrelia::Value;
-using dovrelia::ValueKind;
-
-constexpr int kPlacingStep = 2;
-constexpr int32_t kInfoPrice = 43;
-
-const MethodSpec kPlaceObject{ObjectKind::Scene, "EditPlaceObject",
-                              "SessionId:L CatalogFileName:S ArticleRef:S HandingType:L Width:L "
-                              "Depth:L Height:L X:L Y:L Altitude:L AltitudeType:L OXYAngle:D "
-                              "Opened:L Percussion:B Pool:L",
-                              ValueKind::Long, -1};
-const MethodSpec kPixelX{ObjectKind::Scene, "EditGetPixelX",
-                         "SessionId:L ImageResX:L ImageResY:L SceneX:L", ValueKind::Long, 0};
-const MethodSpec kPixelY{ObjectKind::Scene, "EditGetPixelY",
-                         "SessionId:L ImageResX:L ImageResY:L SceneY:L", ValueKind::Long, 0};
-const MethodSpec kSelectAll{ObjectKind::Scene, "EditSelectAll", "SessionId:L", ValueKind::Bool, 0};
+using dovreliatest::Middle;
+using Box = dovreliatest::PlanBox;
+using Layout = dovreliatest::RoomLayout;
+const auto& kLayouts = dovreliatest::kRoomLayouts;
 
 // A side of the room (0 top, 1 right, 2 bottom, 3 left): the corner a run along its face starts
 // from, the run's direction with the room on its left, the units' angle.
@@ -80,64 +60,15 @@ struct Kitchen {
     int turn;                 // what the drag turns it by, as told (0: it stays as it was)
 };
 
-// A plan box as the engine lays an object: from its put position, its width along its
-// direction and its depth across.
-struct Box {
-    double x = 0, y = 0, angle = 0, width = 0, depth = 0;
-};
-
-class UnitsMovedToWallsOnDemo : public dovreliatest::DemoWindowFixture {
+class UnitsMovedToWallsOnDemo : public dovreliatest::DemoPlanFixture {
   protected:
     void SetUp() override {
-        DemoWindowFixture::SetUp();
+        DemoPlanFixture::SetUp();
         Open();
     }
 
-    auto& Scene() { return client_.Scene(); }
-    int32_t Sid() const { return state_.lSessionId; }
-    double Number(int32_t id, int32_t info) {
-        QString t = Info(id, info).trimmed();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        return t.toDouble();
-    }
-    Box BoxOf(int32_t id) {
-        return Box{Number(id, kInfoPosX), Number(id, kInfoPosY), Number(id, kInfoDirection),
-                   Number(id, kInfoDimX), Number(id, kInfoDimY)};
-    }
-    std::vector<int32_t> OfType(int type) {
-        std::vector<int32_t> ids;
-        const int32_t count = Scene().SceneGetObjectsNb(Sid());
-        for (int32_t rank = 1; rank <= count; ++rank) {
-            const int32_t id = Scene().SceneGetObjectId(Sid(), rank);
-            if (Info(id, kInfoType).trimmed().toInt() == type) ids.push_back(id);
-        }
-        return ids;
-    }
     int32_t Place(const Article& a, double x, double y, double angle) {
-        std::vector<Value> args{Value(Sid()),
-                                Value(QString::fromLatin1(a.catalog) + QStringLiteral(".CAT")),
-                                Value(QString::fromLatin1(a.reference)),
-                                Value(int32_t(0)),
-                                Value(int32_t(-1)),
-                                Value(int32_t(-1)),
-                                Value(int32_t(-1)),
-                                Value(int32_t(std::lround(x))),
-                                Value(int32_t(std::lround(y))),
-                                Value(int32_t(-1)),
-                                Value(int32_t(-1)),
-                                Value(angle),
-                                Value(int32_t(0)),
-                                Value(false),
-                                Value(int32_t(0))};
-        return std::get<int32_t>(client_.Invoke(kPlaceObject, args));
-    }
-    QPoint Pixel(double x, double y) {
-        std::vector<Value> ax{Value(Sid()), Value(state_.iWorkSpaceWidth),
-                              Value(state_.iWorkSpaceHeight), Value(int32_t(std::lround(x)))};
-        std::vector<Value> ay{Value(Sid()), Value(state_.iWorkSpaceWidth),
-                              Value(state_.iWorkSpaceHeight), Value(int32_t(std::lround(y)))};
-        return QPoint(std::get<int32_t>(client_.Invoke(kPixelX, ax)),
-                      std::get<int32_t>(client_.Invoke(kPixelY, ay)));
+        return DemoPlanFixture::Place(a.catalog, a.reference, x, y, angle);
     }
     Side SideOf(int side) const {
         switch (side) {
@@ -163,33 +94,10 @@ class UnitsMovedToWallsOnDemo : public dovreliatest::DemoWindowFixture {
     // inside kept in x0_ .. y1_.
     void OpenRoom(const Kitchen& k, bool otherWay, int dx, int dy) {
         window_->PressStep(kPlacingStep);
-        ASSERT_TRUE(Scene().FileLoad(Sid(), state_.installFolder + "/" + k.room));
-        ASSERT_TRUE(Scene().SceneSetKeywordInfo(Sid(), QString::number(k.width),
-                                                QStringLiteral("@Scene.Width()")));
-        ASSERT_TRUE(Scene().SceneSetKeywordInfo(Sid(), QString::number(k.depth),
-                                                QStringLiteral("@Scene.Depth()")));
-        const std::vector<int32_t> walls = OfType(kTypeWall);
-        ASSERT_FALSE(walls.empty());
-        const Box stored = BoxOf(walls.front());
-        if (otherWay)
-            for (int32_t wall : walls) {
-                const Box b = BoxOf(wall);
-                const double a = b.angle * M_PI / 180;
-                const double ex = b.x + b.width * std::cos(a) - b.depth * std::sin(a);
-                const double ey = b.y + b.width * std::sin(a) + b.depth * std::cos(a);
-                ASSERT_TRUE(Scene().ObjectSetInfo(Sid(), wall, QString::number(std::lround(ex)),
-                                                  kInfoPosX));
-                ASSERT_TRUE(Scene().ObjectSetInfo(Sid(), wall, QString::number(std::lround(ey)),
-                                                  kInfoPosY));
-                ASSERT_TRUE(Scene().ObjectSetInfo(Sid(), wall, QString::number(b.angle + 180),
-                                                  kInfoDirection));
-            }
-        if (dx != 0 || dy != 0) {
-            std::vector<Value> all{Value(Sid())};
-            client_.Invoke(kSelectAll, all);
-            ASSERT_TRUE(Scene().SelectionMove(Sid(), 0, 0, 0, 0, dx, dy, 0, 0, 0, 0));
-            Scene().SelectionSetList(Sid(), QString());
-        }
+        Box stored;
+        LayRoom(k.room, k.width, k.depth, otherWay, dx, dy, &stored);
+        if (HasFatalFailure()) return;
+        const std::vector<int32_t> walls = OfType(dovrelia::kTypeWall);
         // The walls stand as asked: turned round, and moved.
         const Box laid = BoxOf(walls.front());
         EXPECT_NEAR(std::fabs(std::remainder(laid.angle - stored.angle, 360.0)), otherWay ? 180 : 0,
@@ -198,24 +106,7 @@ class UnitsMovedToWallsOnDemo : public dovreliatest::DemoWindowFixture {
                                          stored.depth * std::sin(stored.angle * M_PI / 180)
                                    : laid.x;
         EXPECT_NEAR(sx - stored.x, dx, 1.5) << "the room moved across";
-        x0_ = -k.width / 2.0 + dx, y0_ = -k.depth / 2.0 + dy;
-        x1_ = k.width / 2.0 + dx, y1_ = k.depth / 2.0 + dy;
-        for (int32_t wall : OfType(kTypeWall)) {
-            const Box b = BoxOf(wall);
-            const double a = b.angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
-            for (double u : {0.0, b.width})
-                for (double v : {0.0, b.depth}) {
-                    const double px = b.x + u * c - v * s, py = b.y + u * s + v * c;
-                    bx0 = std::min(bx0, px), bx1 = std::max(bx1, px);
-                    by0 = std::min(by0, py), by1 = std::max(by1, py);
-                }
-            const double mx = (bx0 + bx1) / 2 - dx, my = (by0 + by1) / 2 - dy;
-            if (bx1 - bx0 > by1 - by0)
-                (my > 0 ? y1_ : y0_) = my > 0 ? by0 : by1;
-            else
-                (mx > 0 ? x1_ : x0_) = mx > 0 ? bx0 : bx1;
-        }
+        MeasureRoom(k.width, k.depth, dx, dy);
         window_->PressStep(kPlacingStep);
     }
 
@@ -291,30 +182,32 @@ class UnitsMovedToWallsOnDemo : public dovreliatest::DemoWindowFixture {
         return id;
     }
 
+    // The kitchen as it should end (`want`, `pieces`), then laid with the unit on its first wall
+    // (`first`) at the run's end (`end` along the run's side); the unit's id.
+    int32_t Prepare(const Kitchen& k, const Layout& l, bool copied, Box* want,
+                    std::vector<std::string>* pieces, Box* first, double* end) {
+        Expected(k, l.otherWay, l.dx, l.dy, want, pieces, copied);
+        if (HasFatalFailure()) return -1;
+        const int32_t id = Before(k, l.otherWay, l.dx, l.dy);
+        if (id >= 0) *first = BoxOf(id);
+        *end = 0;
+        for (const Article& a : k.run)
+            *end += a.width;
+        return id;
+    }
+
     // The unit dragged by the mouse from its middle to the middle of where it belongs at the
     // run's end (`end` along the run's side), with the modifiers given at the release.
     void Drag(int32_t id, const Kitchen& k, double end, Qt::KeyboardModifiers modifiers = {}) {
         const Box b = BoxOf(id);
-        const double a = b.angle * M_PI / 180;
-        const QPoint from = Pixel(b.x + b.width / 2 * std::cos(a) - b.depth / 2 * std::sin(a),
-                                  b.y + b.width / 2 * std::sin(a) + b.depth / 2 * std::cos(a));
+        const QPointF from = Middle(b);
         const Side s = SideOf(k.runSide);
         double x = 0, y = 0;
         AlongSide(k.runSide, end + k.unit.width / 2, &x, &y);
         const double depth = b.depth;
-        const QPoint to = Pixel(x - s.uy * depth / 2, y + s.ux * depth / 2);
+        const QPointF to(x - s.uy * depth / 2, y + s.ux * depth / 2);
         ASSERT_GT(Scene().ObjectSelect(Sid(), id, 0), 0);
-        QWidget* work = window_->WorkSpace();
-        auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at,
-                        Qt::KeyboardModifiers keys) {
-            QMouseEvent event(type, QPointF(at), work->mapToGlobal(QPointF(at)), button, held,
-                              keys);
-            QApplication::sendEvent(work, &event);
-        };
-        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from, {});
-        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, (from + to) / 2, {});
-        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to, {});
-        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to, modifiers);
+        DragOnPlan(Pixel(from), Pixel(to), modifiers);
     }
 
     // The selection turned by the angle typed beside "G" (left) or "D" (right).
@@ -348,8 +241,6 @@ class UnitsMovedToWallsOnDemo : public dovreliatest::DemoWindowFixture {
         ASSERT_NE(sections, nullptr);
         sections->setCurrentIndex(range);
     }
-
-    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
 
 const Kitchen kKitchens[] = {
@@ -395,16 +286,6 @@ const Kitchen kKitchens[] = {
      0},
 };
 
-struct Layout {
-    const char* name;
-    bool otherWay;
-    int dx, dy;
-};
-const Layout kLayouts[] = {{"at the origin", false, 0, 0},
-                           {"walls laid the other way", true, 0, 0},
-                           {"off the origin", false, 20000, 15000},
-                           {"the other way, off the origin", true, -12000, 7000}};
-
 // Dragged onto another wall's run, the unit ends with its back on that wall at the run's end,
 // where the same unit put there stands, the designer told it was turned (by a quarter from a
 // wall beside it, by half from the wall across); dragged along its own wall it is laid there
@@ -417,16 +298,12 @@ TEST_F(UnitsMovedToWallsOnDemo, AUnitDraggedToAWallIsLaidFacingItAndToldWhenTurn
             for (const Layout& l : kLayouts) {
                 SCOPED_TRACE(testing::Message() << k.name << ", " << l.name << ", "
                                                 << state_.strWorktopReference.toStdString());
-                Box want;
+                Box want, first;
                 std::vector<std::string> pieces;
-                Expected(k, l.otherWay, l.dx, l.dy, &want, &pieces);
-                if (HasFatalFailure()) return;
-                const int32_t id = Before(k, l.otherWay, l.dx, l.dy);
-                ASSERT_GE(id, 0);
-                const Box first = BoxOf(id);
                 double end = 0;
-                for (const Article& a : k.run)
-                    end += a.width;
+                const int32_t id = Prepare(k, l, false, &want, &pieces, &first, &end);
+                if (HasFatalFailure()) return;
+                ASSERT_GE(id, 0);
                 if (k.turn != 0) prompts_.QueueAnswer(dovrelia::Answer::Ok);
                 const int told = int(prompts_.Requests().size());
                 Drag(id, k, end);
@@ -460,16 +337,12 @@ TEST_F(UnitsMovedToWallsOnDemo, AUnitCopiedOntoAnotherWallIsLaidFacingIt) {
                 if (k.turn == 0) continue;
                 SCOPED_TRACE(testing::Message() << k.name << ", " << l.name << ", "
                                                 << state_.strWorktopReference.toStdString());
-                Box want;
+                Box want, first;
                 std::vector<std::string> pieces;
-                Expected(k, l.otherWay, l.dx, l.dy, &want, &pieces, true);
-                if (HasFatalFailure()) return;
-                const int32_t id = Before(k, l.otherWay, l.dx, l.dy);
-                ASSERT_GE(id, 0);
-                const Box first = BoxOf(id);
                 double end = 0;
-                for (const Article& a : k.run)
-                    end += a.width;
+                const int32_t id = Prepare(k, l, true, &want, &pieces, &first, &end);
+                if (HasFatalFailure()) return;
+                ASSERT_GE(id, 0);
                 prompts_.QueueAnswer(dovrelia::Answer::Ok);
                 const int told = int(prompts_.Requests().size());
                 Drag(id, k, end, Qt::ShiftModifier);
