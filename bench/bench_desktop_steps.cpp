@@ -17,6 +17,7 @@
 #include "desktop/shell/splash_form.h"
 #include "platform/com/classes.h"
 #include "platform/kernel/settings.h"
+#include "tests/desktop/support/window_mouse.h"
 #include "tests/support/demo_folder_copy.h"
 
 #include <QApplication>
@@ -139,25 +140,13 @@ class DesktopKitchen {
     QString Info(int32_t id, int32_t info) { return Scene().ObjectGetInfo(Sid(), id, info); }
 
     QTreeWidgetItem* TreeBlock(const QString& caption) {
-        auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
-        if (!tree) return nullptr;
-        for (int s = 0; s < tree->topLevelItemCount(); ++s)
-            for (int b = 0; b < tree->topLevelItem(s)->childCount(); ++b)
-                if (tree->topLevelItem(s)->child(b)->text(0) == caption)
-                    return tree->topLevelItem(s)->child(b);
-        return nullptr;
+        return windowmouse::TreeBlock(*window_, caption);
     }
     void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
               QPointF at) {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
+        windowmouse::Send(widget, type, button, held, at);
     }
-    QPointF Over(double x, double y) {
-        const QRect preview = window_->Twips(QStringLiteral("Preview"));
-        const QRect work = window_->Twips(QStringLiteral("WorkSpace"));
-        return QPointF(x - (preview.left() - work.left()) / 15.0,
-                       y - (preview.top() - work.top()) / 15.0);
-    }
+    QPointF Over(double x, double y) { return windowmouse::PreviewOver(*window_, x, y); }
     // The block of that caption dragged from the preview and dropped on that work-space pixel,
     // as the mouse does it; the object placed, or -1.
     int32_t Drop(const QString& block, int line, QPoint pixel) {

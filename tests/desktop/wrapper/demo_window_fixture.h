@@ -12,6 +12,7 @@
 #include "desktop/shell/splash_form.h"
 #include "platform/com/classes.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/window_mouse.h"
 #include "tests/support/test_folder.h"
 
 #include <QApplication>
@@ -92,26 +93,14 @@ class DemoWindowFixture : public ::testing::Test {
     // A mouse event sent to a widget, at a position of its own (pixels).
     void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
               QPointF at) {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
+        windowmouse::Send(widget, type, button, held, at);
     }
     // The preview position (pixels) over that work-space pixel.
-    QPointF Over(double x, double y) {
-        const QRect preview = window_->Twips(QStringLiteral("Preview"));
-        const QRect work = window_->Twips(QStringLiteral("WorkSpace"));
-        return QPointF(x - (preview.left() - work.left()) / 15.0,
-                       y - (preview.top() - work.top()) / 15.0);
-    }
+    QPointF Over(double x, double y) { return windowmouse::PreviewOver(*window_, x, y); }
 
     // The block of that caption in the placing step's catalogue tree; null when none.
     QTreeWidgetItem* TreeBlock(const QString& caption) {
-        auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
-        if (!tree) return nullptr;
-        for (int s = 0; s < tree->topLevelItemCount(); ++s)
-            for (int b = 0; b < tree->topLevelItem(s)->childCount(); ++b)
-                if (tree->topLevelItem(s)->child(b)->text(0) == caption)
-                    return tree->topLevelItem(s)->child(b);
-        return nullptr;
+        return windowmouse::TreeBlock(*window_, caption);
     }
     // The article chosen dragged from the preview and released over that work-space pixel.
     void DropFromPreview(QPoint pixel) {
