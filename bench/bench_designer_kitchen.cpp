@@ -25,6 +25,8 @@
 #include "engine/model/view/scene_draw.h"
 #include "platform/gdi/gdi.h"
 
+#include "bench/bench_scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -245,24 +247,9 @@ void BM_DesignerFirstSave(benchmark::State& state) {
         return;
     }
     SCENE* s = kitchen->s;
-    constexpr int kFinishesKey = 7;
     const std::string file = Files().File("first-" + std::to_string(state.range(0)) + "-" +
                                           std::to_string(state.range(1)) + ".scn");
-    int kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // Taken away from the last object first: each removal then shifts little.
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            if (s->HasObjectExtraData(r, kFinishesKey))
-                s->SetObjectExtraData(r, kFinishesKey, nullptr, 0);
-        state.ResumeTiming();
-        if (s->SetForSaveAndSave(file.c_str()) != 0) {
-            state.SkipWithError("the kitchen cannot be written");
-            break;
-        }
-    }
-    for (int r = 0; r < s->GetObjectNb(); ++r)
-        kept += s->HasObjectExtraData(r, kFinishesKey);
+    const int kept = TimeFirstSaves(state, s, file.c_str());
     state.counters["finishesKept"] = kept;
     state.counters["objects"] = kitchen->Objects();
 }

@@ -25,6 +25,8 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
+#include "bench/bench_scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -394,27 +396,12 @@ void BM_KitchenSetIn(benchmark::State& state) {
 void BM_KitchenFirstSave(benchmark::State& state) {
     EditKitchen* k = KitchenOrSkip(state);
     if (!k) return;
-    constexpr int kFinishesKey = 7;
     SCENE* s = k->session.Scene();
     std::error_code ec;
     const std::string file = (std::filesystem::temp_directory_path(ec) /
                               ("bench-first-save-" + std::to_string(getpid()) + ".scn"))
                                  .string();
-    int kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // Taken away from the last object first: each removal then shifts little.
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            if (s->HasObjectExtraData(r, kFinishesKey))
-                s->SetObjectExtraData(r, kFinishesKey, nullptr, 0);
-        state.ResumeTiming();
-        if (s->SetForSaveAndSave(file.c_str()) != 0) {
-            state.SkipWithError("the kitchen cannot be written");
-            break;
-        }
-    }
-    for (int r = 0; r < s->GetObjectNb(); ++r)
-        kept += s->HasObjectExtraData(r, kFinishesKey);
+    const int kept = TimeFirstSaves(state, s, file.c_str());
     std::filesystem::remove(file, ec);
     state.counters["objects"] = k->Objects();
     state.counters["finishesKept"] = kept;

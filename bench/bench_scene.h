@@ -75,3 +75,28 @@ struct BenchScene {
         return o->order;
     }
 };
+
+// The first save of a kitchen, timed at each iteration: every object's finishes kept as text
+// (extra data key 7) are taken away first, untimed, as a kitchen laid and never saved holds
+// none, then the file is written as the desktop saves. The number of objects holding them after
+// the last save; -1 when the file cannot be written (the benchmark then stops with that error).
+template <typename State>
+int TimeFirstSaves(State& state, SCENE* s, const char* file) {
+    constexpr int kFinishesKey = 7;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Taken away from the last object first: each removal then shifts little.
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            if (s->HasObjectExtraData(r, kFinishesKey))
+                s->SetObjectExtraData(r, kFinishesKey, nullptr, 0);
+        state.ResumeTiming();
+        if (s->SetForSaveAndSave(file) != 0) {
+            state.SkipWithError("the kitchen cannot be written");
+            return -1;
+        }
+    }
+    int kept = 0;
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        kept += s->HasObjectExtraData(r, kFinishesKey);
+    return kept;
+}
