@@ -3,6 +3,7 @@
 // neighbours repaired, the edges inside the group removed, and the rest chained into scene
 // paths that follow the outside of the group.
 #include "engine/model/edit/auto_contour.h"
+#include "engine/model/edit/islands.h"
 #include "engine/model/edit/object_at_point.h"
 
 #include "engine/base/list.h"
@@ -68,16 +69,8 @@ double PlanLength(const CONTOUREDGE& e) {
     return std::hypot(double(e.end.x) - e.start.x, double(e.end.y) - e.start.y);
 }
 
-int32_t Truncated(double v) {
-    if (!(v > -2147483648.0)) return INT32_MIN;
-    if (!(v < 2147483647.0)) return INT32_MAX;
-    return int32_t(v);
-}
-
-// The tolerances of the contour in scene units.
-struct TOLERANCES {
-    int32_t t8, t15, t50, t300, probe10, probe20;
-};
+using orvex::contour::TOLERANCES;
+using orvex::contour::Truncated;
 
 TOLERANCES MakeTolerances(const SCENE& s) {
     const double per = s.mmPerUnit > 0 ? s.mmPerUnit : 1.0;
@@ -148,169 +141,6 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
         DropRepeatedEdges(edges, first);
     }
     return true;
-}
-
-// A unit's drawing traces its contour along its sides and front and leaves the back out, so that
-// a run against a wall stops at the wall. A unit standing free with nothing behind it (an
-// island's row, a unit alone in the room) shows its back as much as its front: its contour is
-// closed across the back, with the kind and flags of the edge that reaches the back, so that
-// the plinth (or the cornice, or the pelmet) goes all round it. The back counts as free when
-// no object (a wall, a unit back to back with it, another stand) holds a point just behind it,
-// near either end or in the middle, within its height.
-void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int flags,
-                    const TOLERANCES& t) {
-    // A wall hidden from the view (the 3D view hides the one between the camera and the room)
-    // still stands behind the units against it. The walls are filed by their footprint's
-    // bounds: a point outside them is in no crossing of the footprint, and each probe looks
-    // only at the walls whose bounds hold it, not at every wall of a large kitchen.
-    std::vector<std::vector<POINT2D>> walls;
-    std::vector<orvex::RankGrid::Filed> filed;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        OBJECT* w = s->UseObject(r);
-        if (!w || w->kind != OBJTYPE_WALL || (w->state & kObjDeleted) ||
-            (w->flags2 & (kObj2Absent | kObj2AbsentUnder)))
-            continue;
-        std::vector<POINT2D> f(4);
-        w->GetFootprint2D(f.data());
-        RECT2D bounds{};
-        bounds.SetFromPoints(f.data(), 4);
-        filed.push_back({int32_t(walls.size()), bounds});
-        walls.push_back(f);
-    }
-    const orvex::RankGrid wallGrid(std::move(filed));
-    std::vector<int32_t> near;
-    auto inWall = [&walls, &wallGrid, &near](const POINT3D& probe) {
-        const double x = probe.x, y = probe.y;
-        wallGrid.Meeting(RECT2D{probe.x, probe.y, probe.x, probe.y}, &near);
-        for (const int32_t k : near) {
-            if (geom::RingHolds(walls[size_t(k)], x, y)) return true;
-        }
-        return false;
-    };
-    const int count = list->count;
-    for (int first = 0; first < count;) {
-        const int32_t tag = Edges(list)[first].tag;
-        int last = first;
-        while (last < count && Edges(list)[last].tag == tag)
-            ++last;
-        const int from = first;
-        first = last;
-        OBJECT* o = s->UseObject(tag);
-        if (!o || o->kind != OBJTYPE_STANDARD) continue;
-        // The chain's two free ends: the start of one edge and the end of another, each
-        // touching no other edge of the object.
-        auto touches = [&](const POINT3D& p, int self) {
-            for (int k = from; k < last; ++k) {
-                if (k == self) continue;
-                const CONTOUREDGE& e = Edges(list)[k];
-                for (const POINT3D& q : {e.start, e.end})
-                    if (std::abs(int64_t(q.x) - p.x) <= t.t8 && std::abs(int64_t(q.y) - p.y) <= t.t8 &&
-                        std::abs(int64_t(q.z) - p.z) <= t.t8)
-                        return true;
-            }
-            return false;
-        };
-        int head = -1, tail = -1, heads = 0, tails = 0;
-        for (int k = from; k < last; ++k) {
-            const CONTOUREDGE& e = Edges(list)[k];
-            if (!touches(e.start, k)) head = k, ++heads;
-            if (!touches(e.end, k)) tail = k, ++tails;
-        }
-        if (heads != 1 || tails != 1) continue;
-        const POINT3D start = Edges(list)[head].start, end = Edges(list)[tail].end;
-        POINT2D f[4];
-        o->GetFootprint2D(f);
-        const POINT2D a = Plan(start), b = Plan(end);
-        if (PT26(&a, &b, t.t8) || !a.IsNearSegment(&f[0], &f[1], t.t8, 1) ||
-            !b.IsNearSegment(&f[0], &f[1], t.t8, 1))
-            continue;
-        // The chain goes round the unit, off its back: an edge along the back itself (a contour
-        // traced along one side only) is the whole of it, and nothing is to be closed.
-        bool alongBack = false;
-        for (int k = from; k < last && !alongBack; ++k) {
-            const POINT2D p = Plan(Edges(list)[k].start), q = Plan(Edges(list)[k].end);
-            alongBack = p.IsNearSegment(&f[0], &f[1], t.t8, 1) && q.IsNearSegment(&f[0], &f[1], t.t8, 1);
-        }
-        if (alongBack) continue;
-        // Behind the back: away from the footprint's middle.
-        const double bx = double(f[1].x) - f[0].x, by = double(f[1].y) - f[0].y;
-        const double length = std::hypot(bx, by);
-        if (length <= 2.0 * t.probe20) continue;
-        const double ux = bx / length, uy = by / length;
-        double nx = -uy, ny = ux;
-        const double mx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4 - f[0].x;
-        const double my = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4 - f[0].y;
-        if (mx * nx + my * ny > 0) nx = -nx, ny = -ny;
-        const int32_t z = (flags & kTakeBottoms) ? start.z + 1 : start.z - 1;
-        auto behindAt = [&](double along, double behind) {
-            return POINT3D{Truncated(f[0].x + ux * along + nx * behind),
-                           Truncated(f[0].y + uy * along + ny * behind), z, 0};
-        };
-        // A wall behind holds the whole back: the unit stands against it. Nothing behind near
-        // either end or in the middle leaves it all free.
-        bool walled = false, held = false;
-        for (const double along : {double(t.probe20), length / 2, length - t.probe20})
-            for (const double behind : {double(t.probe10), double(t.t50), 2.0 * t.t50}) {
-                const POINT3D probe = behindAt(along, behind);
-                walled = walled || inWall(probe);
-                held = held || objects.Find(&probe, tag, -1) >= 0;
-            }
-        if (walled) continue;
-        // The stretches of the back that objects behind it cover (a unit back to back with it,
-        // in line or shifted along), each the span of that object's footprint along the back.
-        std::vector<std::pair<double, double>> covered;
-        std::vector<int> seen;
-        const int samples = held ? int(std::ceil(length / std::max(1.0, double(t.t15)))) + 1 : 0;
-        for (int k = 0; k < samples; ++k)
-            for (const double behind : {double(t.probe10), double(t.t50), 2.0 * t.t50}) {
-                const double along = t.probe10 + (length - 2.0 * t.probe10) * k / (samples - 1);
-                const POINT3D probe = behindAt(along, behind);
-                const int rank = objects.Find(&probe, tag, -1);
-                if (rank < 0 || std::find(seen.begin(), seen.end(), rank) != seen.end()) continue;
-                seen.push_back(rank);
-                OBJECT* h = s->UseObject(rank);
-                if (!h) continue;
-                POINT2D g[4];
-                h->GetFootprint2D(g);
-                double lo = length, hi = 0;
-                for (const POINT2D& q : g) {
-                    const double at = (double(q.x) - f[0].x) * ux + (double(q.y) - f[0].y) * uy;
-                    lo = std::min(lo, at), hi = std::max(hi, at);
-                }
-                covered.emplace_back(std::max(lo, 0.0), std::min(hi, length));
-            }
-        // What is left free of them, leaving out slivers a hand's rounding leaves.
-        std::sort(covered.begin(), covered.end());
-        std::vector<std::pair<double, double>> open;
-        double reached = 0;
-        for (const auto& [lo, hi] : covered) {
-            if (lo > reached) open.emplace_back(reached, lo);
-            reached = std::max(reached, hi);
-        }
-        if (reached < length) open.emplace_back(reached, length);
-        // The back is closed from the chain's end to its start, with the kind and flags of the
-        // edge that reaches it; a free stretch gets the piece of that edge lying along it.
-        const double ta = (double(end.x) - f[0].x) * ux + (double(end.y) - f[0].y) * uy;
-        const double tb = (double(start.x) - f[0].x) * ux + (double(start.y) - f[0].y) * uy;
-        if (std::fabs(tb - ta) < 1) continue;
-        auto onBack = [&](double along) {
-            const double k = (along - ta) / (tb - ta);
-            return POINT3D{Truncated(std::round(end.x + (double(start.x) - end.x) * k)),
-                           Truncated(std::round(end.y + (double(start.y) - end.y) * k)), end.z, 0};
-        };
-        const bool whole = covered.empty();
-        for (const auto& [lo, hi] : open) {
-            if (!whole && hi - lo < t.t50) continue;
-            CONTOUREDGE back = Edges(list)[tail];
-            const bool fromEnd = ta < tb;
-            const double a0 = fromEnd ? lo : hi, a1 = fromEnd ? hi : lo;
-            back.start = whole || std::fabs(a0 - ta) <= t.t8 ? end : onBack(a0);
-            back.end = whole || std::fabs(a1 - tb) <= t.t8 ? start : onBack(a1);
-            back.end.flags = 0;
-            back.start.flags = Edges(list)[tail].start.flags;
-            if (!list->AddItem(&back)) return;
-        }
-    }
 }
 
 int OwnSide(const SCENE* s, int32_t tag, const POINT3D& from, const POINT3D& at,
@@ -997,7 +827,7 @@ int BuildAutomaticContour(SCENE* scene, uint32_t mask, int n, int flags, int32_t
         list = &gathered;
         // What was gathered before memory ran out is still worked on.
         GatherEdges(scene, mask, n, flags, minimum, maximum, list);
-        if (list->count > 0) CloseFreeBacks(scene, objects(), list, flags, t);
+        if (list->count > 0) CloseFreeBacks(scene, objects(), list, (flags & kTakeBottoms) != 0, t);
     }
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
         PairEdges(scene, objects(), list, flags, t);

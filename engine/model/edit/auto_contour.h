@@ -4,6 +4,7 @@
 
 #include "engine/geometry/point3d.h"
 
+#include <climits>
 #include <cstdint>
 
 // Whether A, B and C are nearly aligned in plan: |sin(angle at B) x min(|BA|, |BC|)| below the
@@ -23,6 +24,22 @@ bool IsKeptFacedFront(const SCENE* scene, const POINT3D& a, const POINT3D& b, in
 void ResetKeptFacedFronts();
 
 namespace orvex {
+
+namespace contour {
+
+// A length in scene units cut to a whole unit toward zero, held within 32 bits.
+inline int32_t Truncated(double v) {
+    if (!(v > -2147483648.0)) return INT32_MIN;
+    if (!(v < 2147483647.0)) return INT32_MAX;
+    return int32_t(v);
+}
+
+// The tolerances of the contour in scene units.
+struct TOLERANCES {
+    int32_t t8, t15, t50, t300, probe10, probe20;
+};
+
+} // namespace contour
 
 // Computes the contour of the objects of mask for outline code n (the edges of colour class
 // 35 + n of their plan entries whose height, in millimetres, lies between minimum and

@@ -1,10 +1,10 @@
-// The scene's operations: automatic altitude and collision (engine/model/edit/collision.cpp).
+// The scene's operations: automatic altitude and collision treatment of the selection
+// (engine/model/edit/collision.cpp), which calls on the moves of wall_contacts.h, contact_snaps.h,
+// housings.h, set_in_alignment.h and islands.h.
 #pragma once
 
 #include <cstdint>
 
-struct LIST;
-struct POINT2D;
 struct SCENE;
 
 namespace orvex {
@@ -24,17 +24,5 @@ int TreatSelCrashInPlan(SCENE* scene, int mask, int margin, int restricted, int 
 // Keeps the selection on the face of the viewed wall, fits it against the nearest faces
 // and may stretch a single object to fill a gap. 1.
 int TreatSelCrashInElevation(SCENE* scene, int mask);
-// Moves the selection so that the object at rank meets the face of the wall nearer to
-// the selection's centre: turned and slid onto it (alongOwnAxis 0) or slid along the
-// object's own axis (1).
-void PutSelectionAgainstWall(SCENE* scene, int mask, int rank, int wall, int alongOwnAxis);
-// Moves the selection so that a sync point of the object at rank meets its best partner
-// among contacts (SYNCPT); walls are joined end to end.
-void SnapSelectionToContact(SCENE* scene, int mask, int rank, LIST* contacts);
-// The same in elevation for path objects, through the 3D store.
-void SnapSelectionToPathContact(SCENE* scene, int mask, int rank, LIST* contacts);
-// The shortest shift (elevation plane) that brings the selection's view rectangle inside
-// the face of a wall facing the view; 1 and the shift, or 0 (none needed or none found).
-int GetSelectionWallShift(SCENE* scene, int mask, POINT2D* shift);
 
 } // namespace orvex

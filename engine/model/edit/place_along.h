@@ -1,10 +1,10 @@
-// The scene's operations: placing along paths (engine/model/edit/place_along.cpp).
+// The scene's operations: placing along paths (engine/model/edit/place_along.cpp); the
+// worktop pieces of a run are worktop_pieces.h's.
 #pragma once
 
 #include <cstdint>
 
 struct OBJECT;
-struct POINT3D;
 struct SCENE;
 
 namespace orvex {
@@ -22,24 +22,11 @@ int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, i
 int AskFrontOverhang(SCENE* scene, const OBJECT* article, int32_t* overhang);
 // Forgets the kept front-overhang answer (the process-wide one every scene shares).
 void ResetFrontOverhangAnswer();
-// Forgets which worktop runs left bare the designer was told of at the last laying, so that
-// the next laying tells them all again.
-void ForgetToldBareRuns();
 // One tile per grid cell of the path's polygon and the paths inside it; 1, or 0 when an
 // insertion failed.
 int PutObjectOnPathGrid(SCENE* scene, const OBJECT* article, int32_t path, uint32_t flags);
 // A linear article along the path offset by a (kind-4 segments by b): one object, or one
 // mitred piece per segment for a mitred cornice. 1, or 0 when an insertion failed.
 int PutLinearObjectOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t a, int32_t b);
-// One worktop piece per segment of the path offset by the front overhang, each knowing how
-// it meets its neighbours; free ends take the side overhang; a front facing another unit nearer
-// than two overhangs reaches out by half the gap; a segment no slab holds is jointed
-// along its length. 1, or 0 when a piece could not be made or inserted: a piece no slab holds
-// leaves its segment bare, the others laid, and is told once the whole laying is done.
-int PutWorktopsOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t front,
-                      int32_t side);
-// Marks as free (kind 1) each plain segment with no wall behind it within an end block's
-// depth plus 300 mm; nothing when the category has no end block for free ends.
-void MarkFreePathEnds(SCENE* scene, const OBJECT* article, POINT3D* points, int count);
 
 } // namespace orvex

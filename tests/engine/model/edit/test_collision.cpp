@@ -4,7 +4,9 @@
 // selection is kept on the face of the viewed wall.
 #include "../scene/scene_build_util.h"
 #include "engine/model/edit/collision.h"
+#include "engine/model/edit/contact_snaps.h"
 #include "engine/model/edit/object_contacts.h"
+#include "engine/model/edit/wall_contacts.h"
 #include "pick_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/hooks.h"

@@ -10,6 +10,7 @@
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/edit/place_along.h"
+#include "engine/model/edit/worktop_pieces.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/scene2d.h"
 #include "tests/support/elevation_frame.h"
