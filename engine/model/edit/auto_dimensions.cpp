@@ -2,7 +2,9 @@
 // standard objects and the sides of an elevation, marked automatic (state 0x200), hosted by the
 // object they measure and kept in step with the design by each update. An update refits them,
 // makes the missing ones, hides (0x1000) those with nothing left to measure and leaves alone
-// those that the user removed (0x80000).
+// those that the user removed (0x80000). This file holds that upkeep and the plan pass; the
+// chains the dimensions are laid from are read in dimension_chains.cpp (walls and objects) and
+// elevation_dimensions.cpp (the sides of an elevation).
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
