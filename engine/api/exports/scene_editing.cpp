@@ -6,7 +6,7 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
-#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/selection_dimensions.h"
 #include "engine/model/edit/auto_linear.h"
 #include "engine/model/edit/collision.h"
 #include "engine/model/edit/deleted_trims.h"

@@ -9,7 +9,7 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/dimension_chains.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "tests/support/exports_session.h"

@@ -3,7 +3,10 @@
 // updates, and the command that dimensions a selection.
 #include "../scene/scene_test_util.h"
 #include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/dimension_chains.h"
+#include "engine/model/edit/elevation_dimensions.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/edit/selection_dimensions.h"
 #include "engine/model/view/scene_views.h"
 #include "pick_fixture.h"
 #include "engine/base/list.h"

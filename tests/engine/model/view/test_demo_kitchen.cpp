@@ -26,6 +26,8 @@
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/dimension_chains.h"
+#include "engine/model/edit/elevation_dimensions.h"
 #include "engine/model/edit/auto_linear.h"
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/object_update.h"
