@@ -14,7 +14,7 @@ void BM_PutLikeCabinetsInARow(benchmark::State& state) {
         BenchScene scene;
         for (int i = 0; i < kCabinets; ++i) {
             const int rank = scene.AddCabinet(600 * i);
-            benchmark::DoNotOptimize(scene.s->UpdateObject(rank, 0x4010));
+            benchmark::DoNotOptimize(orvex::UpdateObject(scene.s, rank, 0x4010));
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kCabinets);

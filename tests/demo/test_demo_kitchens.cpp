@@ -29,6 +29,7 @@
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/scene_export.h"
@@ -1094,7 +1095,7 @@ class WorktopKitchens : public DemoKitchens {
             o->pos.y = -depth / 2;
             o->size.x = width;
             o->size.y = depth;
-            Scene()->UpdateObject(r, 0);
+            orvex::UpdateObject(Scene(), r, 0);
         }
         const std::string name =
             std::to_string(width) + "x" + std::to_string(depth) + "-" + room;

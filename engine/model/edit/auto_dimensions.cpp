@@ -16,6 +16,8 @@
 #include "engine/model/edit/elevation_dimensions.h"
 #include "engine/model/edit/dimension_objects.h"
 #include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
@@ -348,7 +350,7 @@ int HideAutomaticDimensionsOf(SCENE* scene, int rank) {
         if (d->kind != OBJTYPE_LINEARDIMENSION || !(d->state & kDimAutomatic) || d->host != order)
             continue;
         d->state |= kDimNotNeeded;
-        scene->UpdateObject(r, 0);
+        orvex::UpdateObject(scene, r, 0);
         ++n;
     }
     return n;
@@ -601,7 +603,7 @@ int SetAutomaticDimension(SCENE* scene, int type, int index, int ownerRank, int 
                              &automatic, points, count);
             const int made = find();
             if (made >= 0 && SpaceLevel(scene, scene->UseObject(made)))
-                scene->UpdateObject(made, 0);
+                orvex::UpdateObject(scene, made, 0);
         }
         return 0;
     }
@@ -609,7 +611,7 @@ int SetAutomaticDimension(SCENE* scene, int type, int index, int ownerRank, int 
     if (count <= 0) {
         if (!(d->state & kDimNotNeeded)) {
             d->state |= kDimNotNeeded;
-            scene->UpdateObject(found, 0);
+            orvex::UpdateObject(scene, found, 0);
         }
         return 1;
     }

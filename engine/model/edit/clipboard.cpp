@@ -14,6 +14,7 @@
 #include "engine/model/edit/clipboard.h"
 #include "engine/model/edit/object_paths.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_ids.h"
@@ -434,7 +435,7 @@ int PasteTo(SCENE* scene, SCENE* target, int flags) {
             else
                 later.push_back(+o->id); // packed field: by value
         }
-        if (target->UpdateObject(rank, kUpdatePasted) < 0) {
+        if (orvex::UpdateObject(target, rank, kUpdatePasted) < 0) {
             // This object and those not built yet go; those built before stay.
             for (int r = target->GetObjectNb() - 1; r >= rank; --r)
                 target->RemoveObject(r);
@@ -449,7 +450,7 @@ int PasteTo(SCENE* scene, SCENE* target, int flags) {
         if (o->host < 0 && SetHostWall(target, o) < 0) continue;
         o = target->UseObject(rank);
         if (!PlaceObjectOnHostWall(target, o, 0)) continue;
-        if (target->UpdateObject(rank, kUpdatePasted) < 0) {
+        if (orvex::UpdateObject(target, rank, kUpdatePasted) < 0) {
             target->RemoveObject(rank);
             result = -1;
         }

@@ -12,6 +12,7 @@
 #include "engine/model/edit/cuts.h"
 #include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/path_combine.h"
 #include "engine/model/edit/picking.h"
 #include "engine/model/scene/scene_paths.h"
@@ -522,7 +523,7 @@ int ApplyObjectCuts(SCENE* scene, int rank, int matchChoices) {
     if (!o) return 0;
     if (!(o->state & kObjAlongPath)) {
         SetObjectPathFromOutline(scene, rank);
-        return scene->UpdateObject(rank, kUpdateWithPrice) >= 0 ? 1 : 0;
+        return orvex::UpdateObject(scene, rank, kUpdateWithPrice) >= 0 ? 1 : 0;
     }
 
     OBJECT old;
@@ -699,7 +700,7 @@ void UpdateObjectEndCuts(SCENE* scene, int rank, int withNeighbours) {
     if (!o->IsWithStdCuts()) {
         // A mitred linear piece comes here from its size edits only: without an update it
         // would keep the drawing of its former size.
-        if (o->kind == OBJTYPE_PLANARTICLE || mitredLinear) scene->UpdateObject(rank, 0);
+        if (o->kind == OBJTYPE_PLANARTICLE || mitredLinear) orvex::UpdateObject(scene, rank, 0);
         return;
     }
     o->UpdateEndCutsFromChoices();
@@ -717,7 +718,7 @@ void UpdateObjectEndCuts(SCENE* scene, int rank, int withNeighbours) {
         if (path && count >= 4 && n >= 4)
             for (int i = 0; i < 4; ++i)
                 path[i] = rebuilt[i];
-        scene->UpdateObject(rank, 0);
+        orvex::UpdateObject(scene, rank, 0);
     }
 }
 

@@ -395,7 +395,7 @@ int UpdateObjectConstituents(SCENE* scene, int rank) {
             c->angleY = n->angleY;
             if (clearToBePut) c->state &= ~kObjToBePut;
             if (c->element != n->element) c->SetElementRank(n->element, 1);
-            if (scene->UpdateObject(i, SCENE::kUpdatePrice) < 0) ok = 0;
+            if (orvex::UpdateObject(scene, i, SCENE::kUpdatePrice) < 0) ok = 0;
             scene->UpdateObjectAbsence(i);
             if (scene->UseObject(i)->state & kObjHasConstituents) nested.push_back(i);
         }

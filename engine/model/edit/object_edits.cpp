@@ -15,6 +15,7 @@
 #include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/object_scripts.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/picking.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/geometry/point2d.h"
@@ -179,7 +180,7 @@ int DuplicateObject(SCENE* scene, int rank, const POINT3D* pos, double angleZ, d
                 return -1;
             }
         }
-        if (scene->UpdateObject(r, 0) < 0) {
+        if (orvex::UpdateObject(scene, r, 0) < 0) {
             scene->RemoveObject(r);
             return -1;
         }
@@ -211,7 +212,7 @@ int DuplicateObject(SCENE* scene, int rank, const POINT3D* pos, double angleZ, d
     scene->SelectAllObjects(kWork, 0);
     if (IsOpening(copy) && copy->host >= 0) PlaceObjectOnHostWall(scene, copy, 0);
     // The paste drew the copy in the source's form: another form is drawn anew.
-    if (((copy->state & kObjReversed) != 0) != wasReversed) scene->UpdateObject(copyRank, 0);
+    if (((copy->state & kObjReversed) != 0) != wasReversed) orvex::UpdateObject(scene, copyRank, 0);
     return copyRank;
 }
 
@@ -229,7 +230,7 @@ int MoveObject(SCENE* scene, int rank, uint8_t altitudeType, const POINT3D* pos,
         o->pos = *pos;
         o->angleY = angleY;
         SetReversed(o, reversed);
-        return scene->UpdateObject(rank, 0) >= 0 ? 1 : 0;
+        return orvex::UpdateObject(scene, rank, 0) >= 0 ? 1 : 0;
     }
     const bool wasReversed = (o->state & kObjReversed) != 0;
     POINT3D source;
@@ -265,11 +266,11 @@ int MoveObject(SCENE* scene, int rank, uint8_t altitudeType, const POINT3D* pos,
     if (IsOpening(o) && o->host >= 0) PlaceObjectOnHostWall(scene, o, 0);
     if (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjReversed)) o->ApplyReversal();
     if (o->kind == OBJTYPE_LINEARDIMENSION && o->host >= 0) {
-        if (scene->UpdateObject(r, 0) < 0) result = 0;
+        if (orvex::UpdateObject(scene, r, 0) < 0) result = 0;
     } else if (((o->state & kObjReversed) != 0) != wasReversed ||
                (reversed && o->kind == OBJTYPE_PLANARTICLE)) {
         // The move itself does not know the put form: a new form is drawn anew.
-        if (scene->UpdateObject(r, 0) < 0) result = 0;
+        if (orvex::UpdateObject(scene, r, 0) < 0) result = 0;
     }
     return result;
 }
@@ -429,7 +430,7 @@ int SetObjectDim(SCENE* scene, int rank, const POINT3D* size) {
         o->frontCut[1].y += dD;
         if (!ApplyObjectCuts(scene, rank, 1)) result = 0;
         if (!SyncNeighbourCuts(scene, rank)) result = 0;
-    } else if (scene->UpdateObject(rank, kResizeUpdate) < 0) {
+    } else if (orvex::UpdateObject(scene, rank, kResizeUpdate) < 0) {
         result = 0;
     }
     o = scene->UseObject(rank);

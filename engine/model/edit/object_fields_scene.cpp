@@ -3,6 +3,7 @@
 // heading names, counts), and the writes that move, resize, reprice, select or rebuild the
 // object rather than only store a value.
 #include "engine/model/edit/object_fields_scene.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/set_in_articles.h"
 
 #include "engine/model/edit/object_edits.h"
@@ -429,7 +430,7 @@ int SetObjectField(SCENE* scene, long rank, unsigned id, const char* text) {
         else
             o->state &= ~kObjOpen;
         // An object with a drawing of its own for the open state shows it.
-        if (o->blockFlags2 & 0x2) scene->UpdateObject(r, 0);
+        if (o->blockFlags2 & 0x2) orvex::UpdateObject(scene, r, 0);
         return 1;
     case OBJINFO_TOBEORDERED:
         if (!(o->blockFlags & kObjBlockPriced)) return 0;
@@ -451,7 +452,7 @@ int SetObjectField(SCENE* scene, long rank, unsigned id, const char* text) {
         break;
     }
     const int result = o->SetField(id, text);
-    if (result && IsTextureField(id)) scene->UpdateObjectColors(r, 0);
+    if (result && IsTextureField(id)) orvex::UpdateObjectColors(scene, r, 0);
     return result;
 }
 

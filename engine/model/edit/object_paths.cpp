@@ -14,6 +14,7 @@
 #include "engine/model/edit/cuts.h"
 #include "engine/model/edit/object_paths.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -136,7 +137,7 @@ int SetObjectPathFromPoints(SCENE* scene, int rank, LIST* points, int32_t path) 
         o->wallHeight = o->size.z;
         SetElevationViewFromObject(scene, rank, 0);
     }
-    if (rebuild && scene->UpdateObject(rank, kRebuildForPath) < 0) return 0;
+    if (rebuild && orvex::UpdateObject(scene, rank, kRebuildForPath) < 0) return 0;
     return 1;
 }
 
@@ -148,7 +149,7 @@ int SetObjectPathIfChanged(SCENE* scene, int rank, const POINT3D* points, int co
         n != count || (count > 0 && std::memcmp(old, points, size_t(count) * sizeof(POINT3D)));
     if (changed && !scene->SetObjectExtraData(rank, kPathKey, points, count)) return 0;
     scene->FitObjectToPathSegment(rank);
-    if ((changed || force) && scene->UpdateObject(rank, kRebuildForPath) < 0) return 0;
+    if ((changed || force) && orvex::UpdateObject(scene, rank, kRebuildForPath) < 0) return 0;
     return 1;
 }
 
@@ -198,7 +199,7 @@ int ApplyPathToObject(SCENE* scene, int rank, int32_t path) {
     return PutCatalogObject(scene, &copy, -1, chosen, 1) > 0 ? 1 : 0;
 }
 
-int DoGetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D, LIST* points3D) {
+int GetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D, LIST* points3D) {
     const OBJECT* o = scene->UseObject(rank);
     int32_t stored = 0;
     const POINT3D* path = scene->UseObjectPath(rank, &stored);

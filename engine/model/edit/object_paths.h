@@ -11,8 +11,9 @@ struct TRANSFORM3D;
 
 namespace orvex {
 
-// The path prepared for building, which the installed services run.
-int DoGetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D, LIST* points3D);
+// The path prepared for building the object: plan points and 3D points. 1, or 0 when a list
+// was refused or could not grow.
+int GetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D, LIST* points3D);
 int SetObjectPathFromPoints(SCENE* scene, int rank, LIST* points, int32_t path);
 int SetObjectPathFromOutline(SCENE* scene, int rank);
 // A placement change applied to the object's path points.

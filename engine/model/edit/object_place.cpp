@@ -12,6 +12,7 @@
 #include "engine/model/edit/object_constituents.h"
 #include "engine/model/edit/object_paths.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/place_along.h"
 #include "engine/model/edit/set_in_articles.h"
 #include "engine/model/edit/walls.h"
@@ -469,7 +470,7 @@ int AddObjectAt(SCENE* scene, OBJECT* o, int32_t path, const char* text, int ran
     if ((added->state & kObjCatalogued) ||
         (added->kind == kCountedComponentKind && added->amount > 0))
         scene->UpdateObjectHeading(r);
-    if (scene->UpdateObject(r, kUpdateFirst) < 0) {
+    if (orvex::UpdateObject(scene, r, kUpdateFirst) < 0) {
         scene->RemoveObject(r);
         return -1;
     }
@@ -507,7 +508,7 @@ int AddObjectWithData(SCENE* scene, OBJECT* o, const char* text, const LIST* dat
         const int64_t bytes = int64_t(data->count) * data->itemSize;
         ok = bytes <= INT32_MAX && scene->SetObjectExtraData(r, 6, data->UseItems(), int(bytes));
     }
-    if (!ok || scene->UpdateObject(r, kUpdateWithData) < 0) {
+    if (!ok || orvex::UpdateObject(scene, r, kUpdateWithData) < 0) {
         scene->RemoveObject(r);
         return -1;
     }
@@ -604,7 +605,7 @@ int InsertObjectWithConstituents(SCENE* scene, OBJECT* o, int32_t path, int gene
     }
 
     if (genericMode == 0 && IsOpeningKind(o->kind) && o->host >= 0)
-        scene->UpdateObject(o->host, SCENE::kUpdateHostWall);
+        orvex::UpdateObject(scene, o->host, SCENE::kUpdateHostWall);
     if (o->state & kObjComponent) scene->UpdateObjectAbsence(r);
     return r;
 }

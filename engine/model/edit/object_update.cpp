@@ -130,7 +130,7 @@ int RoundDegrees(double radians) {
 
 namespace orvex {
 
-int DoUpdateObject(SCENE* scene, int n, uint32_t flags) {
+int UpdateObject(SCENE* scene, int n, uint32_t flags) {
     if (n < 0 || n >= scene->GetObjectNb()) return -1;
     int rank = n;
     if (flags & SCENE::kUpdateByOrder) rank = scene->GetObjectRankFromOrder(n);
@@ -173,7 +173,7 @@ int DoUpdateObject(SCENE* scene, int n, uint32_t flags) {
         ok = EntryBuilders().ProjectEntries3D(&scene->store3D, 7, rank, 1);
 
     if (ok) {
-        scene->UpdateObjectColors(rank, 1);
+        orvex::UpdateObjectColors(scene, rank, 1);
         if (flags & SCENE::kUpdateLayers)
             scene->SetObjectLayer(rank, -1);
         else
@@ -187,8 +187,9 @@ int DoUpdateObject(SCENE* scene, int n, uint32_t flags) {
                                                         tHostUpdates.end())
                 continue;
             tHostUpdates.push_back(rank);
-            scene->UpdateObject(o->host, SCENE::kUpdateByOrder | SCENE::kUpdateHostedCotes |
-                                             SCENE::kUpdateNoRedraw);
+            orvex::UpdateObject(scene, o->host,
+                                SCENE::kUpdateByOrder | SCENE::kUpdateHostedCotes |
+                                    SCENE::kUpdateNoRedraw);
             tHostUpdates.pop_back();
         }
         if (flags & SCENE::kUpdateHosted) UpdateWallHostedObjects(scene, rank);
@@ -675,7 +676,7 @@ int RebuildObjectEntries(SCENE* scene, int rank, int keepGeometry) {
 // ---------------------------------------------------------------------------------------
 // Colours
 
-int DoUpdateObjectColors(SCENE* scene, int rank, int withFinishes) {
+int UpdateObjectColors(SCENE* scene, int rank, int withFinishes) {
     if (rank < 0 || rank >= scene->store2D.GetEntryNb()) return 0;
     OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
@@ -839,7 +840,7 @@ void InitCountedObject(SCENE* scene, OBJECT* object, int32_t amount) {
     scene->SetObjectNbPointsFromAmount(object);
 }
 
-void DoUpdateCountedComponents(SCENE* scene) {
+void UpdateCountedComponents(SCENE* scene) {
     if (scene->options2 & kOptions2NoCountedParts) return;
     // Asked before every estimate list: with no eco-part amount changed and no successor
     // catalogue named, which the tally knows without a pass over the objects, nothing to do.
@@ -1006,7 +1007,7 @@ int PlaceObjectFromPick(SCENE* scene, int rank, const OBJECT* record) {
     if (o->kind == OBJTYPE_TILE)
         SetObjectPathFromPoints(scene, rank, nullptr, -1);
     else
-        scene->UpdateObject(rank, SCENE::kUpdateDrawOrder);
+        orvex::UpdateObject(scene, rank, SCENE::kUpdateDrawOrder);
     o = scene->UseObject(rank);
     if (o && (o->state & kObjHasConstituents)) UpdateObjectConstituents(scene, rank);
     return 1;
@@ -1023,15 +1024,16 @@ int UpdateMoved(SCENE* s, const LIST* ranks, bool keepOpenings) {
     for (int i = 0; i < n; ++i) {
         const OBJECT* o = s->UseObject(list[i]);
         if (!o || (IsOpening(o) && o->host >= 0)) continue;
-        if (s->UpdateObject(list[i], SCENE::kUpdateHostedCotes | SCENE::kUpdatePrice |
-                                         SCENE::kUpdateDrawOrder) < 0)
+        if (orvex::UpdateObject(s, list[i],
+                                SCENE::kUpdateHostedCotes | SCENE::kUpdatePrice |
+                                    SCENE::kUpdateDrawOrder) < 0)
             return 0;
     }
     for (int i = 0; i < n; ++i) {
         const OBJECT* o = s->UseObject(list[i]);
         if (!o || !IsOpening(o) || o->host < 0) continue;
         const uint32_t placed = keepOpenings ? 0u : SCENE::kUpdatePutOnHost;
-        if (s->UpdateObject(list[i], placed | SCENE::kUpdatePrice) < 0) return 0;
+        if (orvex::UpdateObject(s, list[i], placed | SCENE::kUpdatePrice) < 0) return 0;
         o = s->UseObject(list[i]);
         if (o->wallHeight != o->host) orvex::UpdateObjectConstituents(s, list[i]);
     }
@@ -1068,8 +1070,9 @@ int UpdateHostWallsOfOpenings(SCENE* scene, const LIST* ranks) {
         if (o->wallHeight != o->host) add(o->wallHeight);
     }
     for (int32_t order : walls)
-        if (scene->UpdateObject(order, SCENE::kUpdateByOrder | SCENE::kUpdateHostedCotes |
-                                           SCENE::kUpdateNoRedraw) < 0)
+        if (orvex::UpdateObject(scene, order,
+                                SCENE::kUpdateByOrder | SCENE::kUpdateHostedCotes |
+                                    SCENE::kUpdateNoRedraw) < 0)
             return 0;
     return 1;
 }
@@ -1102,7 +1105,7 @@ int BuildAllObjects(SCENE* scene, int rebuild3D, uint32_t infoWindow, int allowE
                 std::snprintf(line, sizeof line, format, unsigned(r + 1), unsigned(count));
                 SetWindowTextA(HWND(infoWindow), line);
             }
-            if (scene->UpdateObject(r, pass == 0 ? flags : 0x1041u) < 0) {
+            if (orvex::UpdateObject(scene, r, pass == 0 ? flags : 0x1041u) < 0) {
                 result = 2003;
                 break;
             }
@@ -1120,18 +1123,18 @@ namespace {
 class EditObjectRebuild final : public ObjectRebuildServices {
   public:
     int UpdateObject(SCENE* scene, int rank, uint32_t flags) override {
-        return orvex::DoUpdateObject(scene, rank, flags);
+        return orvex::UpdateObject(scene, rank, flags);
     }
     int UpdateObjectColors(SCENE* scene, int rank, int withFinishes) override {
-        return orvex::DoUpdateObjectColors(scene, rank, withFinishes);
+        return orvex::UpdateObjectColors(scene, rank, withFinishes);
     }
-    void UpdateCountedComponents(SCENE* scene) override { orvex::DoUpdateCountedComponents(scene); }
+    void UpdateCountedComponents(SCENE* scene) override { orvex::UpdateCountedComponents(scene); }
     int SetSelectionGenericHeight(SCENE* scene, int mask, int height) override {
-        return orvex::DoSetSelectionGenericHeight(scene, mask, height);
+        return orvex::SetSelectionGenericHeight(scene, mask, height);
     }
     int GetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D,
                             LIST* points3D) override {
-        return orvex::DoGetObjectPathPoints(scene, rank, z, points2D, points3D);
+        return orvex::GetObjectPathPoints(scene, rank, z, points2D, points3D);
     }
 };
 

@@ -1,5 +1,6 @@
-// The editing's rebuild of objects, which the scene asks for through the services of
-// engine/model/scene/object_rebuild.h.
+// The editing's rebuild of objects. Callers at or above the edit theme call it directly; the
+// scene's own operations ask for it through the services of engine/model/scene/object_rebuild.h,
+// which hand the requests on to these functions.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,14 @@ int UpdateObjectsPutBack(SCENE* scene, const LIST* ranks);
 
 // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
 int RebuildObjectEntries(SCENE* scene, int rank, int keepGeometry);
-// The rebuilds themselves, which the installed services run.
-int DoUpdateObject(SCENE* scene, int rank, uint32_t flags);
-int DoUpdateObjectColors(SCENE* scene, int rank, int withFinishes);
-void DoUpdateCountedComponents(SCENE* scene);
+// Rebuilds an object's two entries and keeps everything hanging on it in step (flags:
+// SCENE::kUpdate..., or-ed with the object's pending flags). The rank; -1 when the number is
+// outside the object list, the stores are out of step with it, or the rebuild failed.
+int UpdateObject(SCENE* scene, int rank, uint32_t flags);
+// Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
+int UpdateObjectColors(SCENE* scene, int rank, int withFinishes);
+// Keeps the counted components (eco-participation) in step with their articles' amounts.
+void UpdateCountedComponents(SCENE* scene);
 // Counted components (eco-participation): their absence, a new counted object.
 void UpdateCountedObjectsAbsence(SCENE* scene);
 void InitCountedObject(SCENE* scene, OBJECT* object, int32_t amount);

@@ -17,6 +17,7 @@
 #include "engine/model/edit/clipboard.h"
 #include "engine/model/edit/object_constituents.h"
 #include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/scene_catalog_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/generic.h"
@@ -486,7 +487,7 @@ int SubstituteObjectCatalog(SCENE* scene, int rank, const char* newName, const c
     if (!test) {
         scene->InitObjectGenericAndFinishes(scene->UseObject(rank), kMovedInitFlags);
         scene->UpdateObjectHeading(rank);
-        scene->UpdateObject(rank, 0);
+        orvex::UpdateObject(scene, rank, 0);
         o = scene->UseObject(rank);
         o->flags2 &= ~(kSuccessorChanges | kSuccessorLacks);
         o->flags2 |= kMovedToSuccessor;

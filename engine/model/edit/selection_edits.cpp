@@ -227,7 +227,7 @@ int DeleteSelection(SCENE* scene, uint32_t mask) {
             if (o->kind != OBJTYPE_LINEARDIMENSION || !(o->state & kObjAutoDimension)) continue;
             o->state |= kObjRemovedByChoice;
             orvex::TallyObjectChangedAt(scene, ranks[i]);
-            scene->UpdateObject(ranks[i], 0);
+            orvex::UpdateObject(scene, ranks[i], 0);
             ranks.erase(ranks.begin() + std::ptrdiff_t(i));
         }
     }
@@ -349,7 +349,7 @@ int OpenSelection(SCENE* scene, uint32_t mask, int open) {
             o->state |= kObjOpen;
         else
             o->state &= ~kObjOpen;
-        if ((o->blockFlags2 & kBlockOpenDrawing) && scene->UpdateObject(r, 0) >= 0) ++n;
+        if ((o->blockFlags2 & kBlockOpenDrawing) && orvex::UpdateObject(scene, r, 0) >= 0) ++n;
     }
     return n;
 }
@@ -678,7 +678,7 @@ int ReverseSelection(SCENE* scene, uint32_t mask) {
         if (!(o->state & mask) || (o->state & kObjDeleted)) continue;
         if (o->kind == OBJTYPE_ANGULARDIMENSION) {
             o->state ^= kObjReversed;
-            scene->UpdateObject(r, 0);
+            orvex::UpdateObject(scene, r, 0);
         } else {
             const POINT3D pos = o->pos;
             MoveObject(scene, r, o->altitudeType, &pos, o->angle, o->angleX, o->angleY,
@@ -692,7 +692,7 @@ int ReverseSelection(SCENE* scene, uint32_t mask) {
 // ---------------------------------------------------------------------------------------
 // Generic height and attributes
 
-int DoSetSelectionGenericHeight(SCENE* scene, int mask, int height) {
+int SetSelectionGenericHeight(SCENE* scene, int mask, int height) {
     const std::vector<int32_t> ranks = CollectRanks(scene, mask, 1);
     SetTempMark(scene, ranks);
     int n = 0;
@@ -764,8 +764,8 @@ int PasteAttributesToMask(SCENE* scene, int mask, const OBJECT* model, int attri
             o->state = (o->state & ~uint32_t(stateMask)) | (model->state & uint32_t(stateMask));
         orvex::TallyObjectChangedAt(scene, r);
         if (a & 0x100) scene->SortObjectInDrawOrder(r);
-        if (a & 0xC000) scene->UpdateObjectColors(r, 1);
-        if (a & 0x2300fc0) scene->UpdateObject(r, 8);
+        if (a & 0xC000) orvex::UpdateObjectColors(scene, r, 1);
+        if (a & 0x2300fc0) orvex::UpdateObject(scene, r, 8);
         ++n;
     }
     return n;

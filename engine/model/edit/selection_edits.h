@@ -66,7 +66,7 @@ int PasteAttributesToMask(SCENE* scene, int mask, const OBJECT* model, int attri
 void InvalidateMarkedObjects(SCENE* scene, int mask);
 // Shifts the built plan and 3D entries of n objects from rank without rebuilding them.
 void MoveObjectsEntries(SCENE* scene, int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz);
-// The generic height change, which the installed services run.
-int DoSetSelectionGenericHeight(SCENE* scene, int mask, int height);
+// Moves the objects that follow their generic's height to the new height; how many moved.
+int SetSelectionGenericHeight(SCENE* scene, int mask, int height);
 
 } // namespace orvex

@@ -633,7 +633,7 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
             const int32_t item = rank;
             moved.AddItem(&item);
         } else {
-            s->UpdateObjectColors(rank, 1);
+            orvex::UpdateObjectColors(s, rank, 1);
             s->InvalidateObject(rank);
         }
     }
@@ -689,7 +689,7 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
             char name[kObjectCatalogNameSize + 1] = {};
             std::memcpy(name, r.catalog, sizeof r.catalog);
             o->MoveToCatalog(name);
-            s->UpdateObject(rank, 0);
+            orvex::UpdateObject(s, rank, 0);
             o = s->UseObject(rank);
         }
         if (!sameModel) s->store3D.InvalidateEntries3DDecor(rank, 1);
@@ -711,7 +711,7 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
         s->ApplyGenericHeightToObject(rank);
         s->UpdateObjectPrice(s->UseObject(rank), 1);
         s->UpdateObjectAbsence(rank);
-        s->UpdateObjectColors(rank, 1);
+        orvex::UpdateObjectColors(s, rank, 1);
         s->InvalidateObject(rank);
     }
     s->UpdateGroupedQuantities(-1);
@@ -872,10 +872,10 @@ void RestoreStates(SCENE* s, int type, const ASIDE& aside) {
             } else if (changed & (kObjRemovedByChoice | kObjToBePut)) {
                 o->state = r.state;
                 orvex::TallyObjectChangedAt(s, rank);
-                s->UpdateObject(rank, 0);
+                orvex::UpdateObject(s, rank, 0);
             } else if (changed & kObjOpen) {
                 o->state = r.state;
-                if (o->blockFlags2 & kBlock2OpenDrawing) s->UpdateObject(rank, 0);
+                if (o->blockFlags2 & kBlock2OpenDrawing) orvex::UpdateObject(s, rank, 0);
             }
             o = s->UseObject(rank);
             o->state = r.state;

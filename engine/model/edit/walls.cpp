@@ -14,6 +14,7 @@
 #include "engine/geometry/polybool.h"
 #include "engine/model/edit/auto_dimensions.h"
 #include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
@@ -340,10 +341,10 @@ int UpdateWallHostedObjects(SCENE* scene, int32_t rank) {
             const POINT3D before = o->pos;
             PlaceObjectOnHostWall(scene, o, 0);
             if (o->pos.x != before.x || o->pos.y != before.y) openingMoved = true;
-            scene->UpdateObject(r, 0);
+            orvex::UpdateObject(scene, r, 0);
             ++updated;
         } else if (o->kind == OBJTYPE_LINEARDIMENSION) {
-            scene->UpdateObject(r, 0);
+            orvex::UpdateObject(scene, r, 0);
             ++updated;
         }
     }
@@ -353,7 +354,7 @@ int UpdateWallHostedObjects(SCENE* scene, int32_t rank) {
 
     const int hostRank = scene->GetObjectRankFromOrder(hostOrder);
     if (hostRank < 0) return updated;
-    if (openingMoved) scene->UpdateObject(hostRank, 0);
+    if (openingMoved) orvex::UpdateObject(scene, hostRank, 0);
     if (isWall) UpdateHostedCotes(scene, hostOrder, 0);
     return updated;
 }
@@ -387,12 +388,12 @@ int UpdateHostedCotes(SCENE* scene, int32_t hostOrder, int32_t depthChange) {
         if (r < 0) continue;
         OBJECT* dim = scene->UseObject(r);
         if (dim->size.z != 0) {
-            scene->UpdateObject(r, kUpdateHostedCotesFlag);
+            orvex::UpdateObject(scene, r, kUpdateHostedCotesFlag);
             continue;
         }
         if (depthChange != 0) {
             dim->size.y += depthChange;
-            scene->UpdateObject(r, 0);
+            orvex::UpdateObject(scene, r, 0);
             r = scene->GetObjectRankFromId(id);
             if (r < 0) continue;
             dim = scene->UseObject(r);

@@ -15,6 +15,7 @@
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/estimate/estimate_lists.h"
 #include "engine/model/estimate/estimate_lines.h"
@@ -984,7 +985,7 @@ int SCENE::CopyObjectFactor(int model, int target) {
         needsUpdate = true;
     }
     UpdateObjectHeading(target);
-    if (needsUpdate) UpdateObject(target, updateFlags);
+    if (needsUpdate) SCENE_UseObjectRebuild().UpdateObject(this, target, updateFlags);
     return 1;
 }
 
@@ -1179,13 +1180,13 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
 int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* record,
                          const HEADINGCAT* cats, int count, LSRANKNB* out,
                          unsigned short listFlags) {
-    UpdateCountedComponents();
+    SCENE_UseObjectRebuild().UpdateCountedComponents(this);
     return ListObjects(this, supplier, heading, record, cats, count, out, listFlags, nullptr);
 }
 
 int orvex::GetObjectListTelling(SCENE* s, long heading, const HEADING* record, LSRANKNB* out,
                                 const std::function<void(int)>& listed) {
-    s->UpdateCountedComponents();
+    SCENE_UseObjectRebuild().UpdateCountedComponents(s);
     return ListObjects(s, nullptr, heading, record, nullptr, 0, out, 0, nullptr, &listed);
 }
 
@@ -1268,7 +1269,7 @@ std::vector<int> orvex::CountObjectsOfEachHeading(SCENE* s, int headings) {
     if (headings <= 0) return counts;
     // What the first of the per-heading lists would bring up to date; the later ones would
     // find nothing left to do, listing changes none of what it looks at.
-    s->UpdateCountedComponents();
+    SCENE_UseObjectRebuild().UpdateCountedComponents(s);
     std::vector<std::vector<int>> members(static_cast<size_t>(headings));
     const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(s);
     for (int i = 0; i < s->GetObjectNb(); ++i) {

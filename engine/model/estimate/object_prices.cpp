@@ -16,6 +16,7 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/tables/currency_rate.h"
@@ -947,7 +948,7 @@ int SCENE::SetObjectFinishesText(long rank, const char* codes) {
     if (!o || !codes) return 0;
     o->SetFinishesFromCodes(codes);
     UpdateObjectPrice(o, 0);
-    UpdateObjectColors(int(rank), 1);
+    SCENE_UseObjectRebuild().UpdateObjectColors(this, int(rank), 1);
     if (o->model >= 0) store3D.InvalidateEntries3DDecor(rank, 1);
     if (o->state & kObjHasConstituents) SpreadFinishesToComponents(int(rank));
     return 1;

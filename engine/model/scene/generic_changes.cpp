@@ -14,6 +14,7 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_finishes.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene_estimate.h"
@@ -244,7 +245,7 @@ int SCENE::ApplyGenericChangeToObjects(const char* newCatalogName, int generic,
             if (!moved.MoveToCatalog(newCatalogName)) continue;
             *o = moved;
             orvex::TallyObjectChangedAt(this, r);
-            UpdateObject(r, 0);
+            SCENE_UseObjectRebuild().UpdateObject(this, r, 0);
             o = UseObject(r);
         }
         int changed = 0;
@@ -266,7 +267,7 @@ int SCENE::ApplyGenericChangeToObjects(const char* newCatalogName, int generic,
         SCENE_UseEstimateServices().UpdateObjectPrice(this, o, nf->model != ff->model);
         if (!changed) continue;
         ++changedCount;
-        UpdateObjectColors(r, 1);
+        SCENE_UseObjectRebuild().UpdateObjectColors(this, r, 1);
         InvalidateObject(r);
         if (UseObject(r)->state & kObjHasConstituents) SpreadFinishesToComponents(r);
         // Its constituents, the run right after it, have their finishes now.
@@ -296,7 +297,7 @@ int SCENE::SpreadFinishesToComponents(int rank) {
         if ((parent.compFlags & kFollowsCatalogChange) && !co->IsInCatalog(parentCatalog.c_str()) &&
             co->MoveToCatalog(parentCatalog.c_str())) {
             InitObjectGenericAndFinishes(co, kInitCheck | kInitLastResort);
-            UpdateObject(cr, 0);
+            SCENE_UseObjectRebuild().UpdateObject(this, cr, 0);
             co = UseObject(cr);
             if (!co) continue;
         }
@@ -325,7 +326,7 @@ int SCENE::SpreadFinishesToComponents(int rank) {
         SCENE_UseEstimateServices().UpdateObjectPrice(this, co, 0);
         if (changedMark) {
             UpdateObjectAbsence(cr);
-            UpdateObjectColors(cr, 1);
+            SCENE_UseObjectRebuild().UpdateObjectColors(this, cr, 1);
             InvalidateObject(cr);
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 
 void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
@@ -80,7 +81,7 @@ void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, PO
     if (points2D && points3D) {
         int32_t bottom = o->pos.z;
         o->GetTopBottom(nullptr, &bottom);
-        GetObjectPathPoints(rank, bottom, points2D, points3D);
+        SCENE_UseObjectRebuild().GetObjectPathPoints(this, rank, bottom, points2D, points3D);
     }
 }
 

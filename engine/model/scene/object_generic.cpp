@@ -2,6 +2,7 @@
 #include "engine/base/list.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_estimate.h"
 
@@ -23,6 +24,6 @@ void SCENE::ApplyGenericHeightToObject(int rank) {
     const int height = g->height;
     // The object and its dependants move together, as a selection of one.
     o->state |= kObjWorkMark;
-    SetSelectionGenericHeight(int(kObjWorkMark), height);
+    SCENE_UseObjectRebuild().SetSelectionGenericHeight(this, int(kObjWorkMark), height);
     if ((o = UseObject(rank)) != nullptr) o->state &= ~kObjWorkMark;
 }

@@ -11,6 +11,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object_marks.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
@@ -976,7 +977,7 @@ void SCENE::RefreshObjectAfterAbsence(int rank, int recheck) {
         }
     }
     if (recheck) InitObjectGenericAndFinishes(o, 3);
-    UpdateObject(rank, 0x4200);
+    SCENE_UseObjectRebuild().UpdateObject(this, rank, 0x4200);
     o = UseObject(rank);
     if (!o || o->amount <= 0) return;
     OBJECT* next = UseObject(rank + 1);

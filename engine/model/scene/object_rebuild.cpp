@@ -2,10 +2,19 @@
 // engine's start-up installs (the rebuild itself belongs to the edit theme).
 #include "engine/model/scene/object_rebuild.h"
 
-#include "engine/model/scene/scene.h"
-
 namespace {
 
+// What a scene gets before the editing's services are installed: every request fails and
+// changes nothing.
+struct NoRebuild final : ObjectRebuildServices {
+    int UpdateObject(SCENE*, int, uint32_t) override { return -1; }
+    int UpdateObjectColors(SCENE*, int, int) override { return 0; }
+    void UpdateCountedComponents(SCENE*) override {}
+    int SetSelectionGenericHeight(SCENE*, int, int) override { return 0; }
+    int GetObjectPathPoints(SCENE*, int, int32_t, LIST*, LIST*) override { return 0; }
+};
+
+NoRebuild g_noRebuild;
 ObjectRebuildServices* g_rebuild = nullptr;
 
 } // namespace
@@ -16,26 +25,6 @@ ObjectRebuildServices* SCENE_SetObjectRebuild(ObjectRebuildServices* services) {
     return previous;
 }
 
-ObjectRebuildServices* SCENE_UseObjectRebuild() {
-    return g_rebuild;
-}
-
-int SCENE::UpdateObject(int rank, uint32_t flags) {
-    return g_rebuild ? g_rebuild->UpdateObject(this, rank, flags) : -1;
-}
-
-int SCENE::UpdateObjectColors(int rank, int withFinishes) {
-    return g_rebuild ? g_rebuild->UpdateObjectColors(this, rank, withFinishes) : 0;
-}
-
-void SCENE::UpdateCountedComponents() {
-    if (g_rebuild) g_rebuild->UpdateCountedComponents(this);
-}
-
-int SCENE::SetSelectionGenericHeight(int mask, int height) {
-    return g_rebuild ? g_rebuild->SetSelectionGenericHeight(this, mask, height) : 0;
-}
-
-int SCENE::GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D) {
-    return g_rebuild ? g_rebuild->GetObjectPathPoints(this, rank, z, points2D, points3D) : 0;
+ObjectRebuildServices& SCENE_UseObjectRebuild() {
+    return g_rebuild ? *g_rebuild : g_noRebuild;
 }

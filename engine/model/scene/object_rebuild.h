@@ -2,7 +2,7 @@
 // components, the heights that follow a generic, the path prepared for building) is the edit
 // theme's work, yet the scene's own operations (prices, generics, marks, removal, hierarchy,
 // estimate lists) must ask for it. They ask through these services, which the engine's start-up
-// installs; the SCENE members of the same names are their callers' way in.
+// installs; callers at or above the edit theme call its functions directly.
 #pragma once
 
 #include <cstdint>
@@ -12,26 +12,29 @@ struct SCENE;
 
 struct ObjectRebuildServices {
     virtual ~ObjectRebuildServices() = default;
-    // As SCENE::UpdateObject: the rank, or -1 when the rebuild failed.
+    // As orvex::UpdateObject (engine/model/edit/object_update.h): the rank, or -1 when the
+    // rebuild failed.
     virtual int UpdateObject(SCENE* scene, int rank, uint32_t flags) = 0;
-    // As SCENE::UpdateObjectColors: 1 when a colour changed.
+    // As orvex::UpdateObjectColors: 1 when a colour changed.
     virtual int UpdateObjectColors(SCENE* scene, int rank, int withFinishes) = 0;
-    // As SCENE::UpdateCountedComponents.
+    // As orvex::UpdateCountedComponents.
     virtual void UpdateCountedComponents(SCENE* scene) = 0;
-    // As SCENE::SetSelectionGenericHeight: how many objects moved.
+    // As orvex::SetSelectionGenericHeight (engine/model/edit/selection_edits.h): how many
+    // objects moved.
     virtual int SetSelectionGenericHeight(SCENE* scene, int mask, int height) = 0;
-    // As SCENE::GetObjectPathPoints: 1, or 0 when a list was refused or could not grow.
+    // As orvex::GetObjectPathPoints (engine/model/edit/object_paths.h): 1, or 0 when a list was
+    // refused or could not grow.
     virtual int GetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D,
                                     LIST* points3D) = 0;
 };
 
-// The production services are the editing's (engine/model/edit/object_update.h), which the
-// engine's start-up installs; none before it. Without services every request fails and changes
+// Installs the services (null removes them); returns the previous ones. The production ones are
+// the editing's (SCENE_ProductionObjectRebuild, engine/model/edit/object_update.h).
+ObjectRebuildServices* SCENE_SetObjectRebuild(ObjectRebuildServices* services);
+// The services installed; without any, services under which every request fails and changes
 // nothing: an update answers -1, the colours, heights and path points 0, the counted components
 // stay as they are.
-// Installs the services (null removes them); returns the previous ones.
-ObjectRebuildServices* SCENE_SetObjectRebuild(ObjectRebuildServices* services);
-ObjectRebuildServices* SCENE_UseObjectRebuild();
+ObjectRebuildServices& SCENE_UseObjectRebuild();
 
 namespace orvex {
 

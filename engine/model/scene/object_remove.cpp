@@ -110,7 +110,7 @@ void RefreshOpeningHost(SCENE* s, int rank) {
     if (IsOpening(o) && o->host >= 0) {
         const int host = s->GetObjectRankFromOrder(o->host);
         if (host >= 0 && !(s->UseObject(host)->state & kObjDeleted))
-            s->UpdateObject(host, kUpdateHostedCotes | kUpdateNoRedraw);
+            SCENE_UseObjectRebuild().UpdateObject(s, host, kUpdateHostedCotes | kUpdateNoRedraw);
     }
 }
 
@@ -118,7 +118,7 @@ void RefreshOpeningHost(SCENE* s, int rank) {
 // with `rebuildFlags` when it has a drawing of its own, else only marked.
 void ShowDeletedState(SCENE* s, int rank, int deleted, uint32_t rebuildFlags) {
     if (RebuiltWhenDeleted(s->UseObject(rank))) {
-        s->UpdateObject(rank, rebuildFlags);
+        SCENE_UseObjectRebuild().UpdateObject(s, rank, rebuildFlags);
     } else {
         s->store2D.SetEntriesStateBits(rank, 1, kEntryDeleted, deleted);
         orvex::PlanBoundsChanged(s, rank);
@@ -310,7 +310,7 @@ bool MarkDeletedLeavingGap(SCENE* s, int rank, const std::vector<RECT2D>* redraw
     if (o->state & kObjJoinable) {
         // Rebuilt without the bit so that its neighbours drop their joins with it.
         o->state &= ~kObjJoinable;
-        s->UpdateObject(rank, kUpdateNoRedraw);
+        SCENE_UseObjectRebuild().UpdateObject(s, rank, kUpdateNoRedraw);
         o = s->UseObject(rank);
         o->state |= kObjJoinable;
     }
@@ -554,7 +554,7 @@ void SCENE::UndeleteObject(int rank) {
     o->id = ~o->id;
     o->state &= ~kObjDeleted;
     orvex::TallyObjectChangedAt(this, rank);
-    if (o->state & kObjJoinable) UpdateObject(rank, 0);
+    if (o->state & kObjJoinable) SCENE_UseObjectRebuild().UpdateObject(this, rank, 0);
     ShowDeletedState(this, rank, 0, kUpdateNoRedraw);
     UpdateGroupedQuantities(rank);
     InvalidateObject(rank);
@@ -615,7 +615,8 @@ int SCENE::RemoveObject(int rank) {
     orvex::ResetSceneLookupCaches();
     if (host >= 0 && host != removedOrder) {
         if (host > removedOrder) --host;
-        UpdateObject(host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
+        SCENE_UseObjectRebuild().UpdateObject(
+            this, host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
     }
     return storesOk;
 }
@@ -633,7 +634,9 @@ void SCENE::UpdateWallJoins(int rank) {
         const int other = GetObjectRankFromOrder(order);
         int changed = 0;
         if (other >= 0 && other != rank && joinable && JoinWalls(rank, other, &changed)) {
-            if (changed) UpdateObject(other, kUpdateNoRedraw | kUpdateNoJoins);
+            if (changed)
+                SCENE_UseObjectRebuild().UpdateObject(this, other,
+                                                      kUpdateNoRedraw | kUpdateNoJoins);
             continue;
         }
         o = UseObject(rank);
@@ -647,7 +650,7 @@ void SCENE::UpdateWallJoins(int rank) {
         if (back < 0) continue;
         p->neighbour[back] = -1;
         p->cutAngle[back] = 0;
-        UpdateObject(other, kUpdateNoRedraw | kUpdateNoJoins);
+        SCENE_UseObjectRebuild().UpdateObject(this, other, kUpdateNoRedraw | kUpdateNoJoins);
     }
     o = UseObject(rank);
     if (!joinable) return;
@@ -677,7 +680,7 @@ void SCENE::UpdateWallJoins(int rank) {
         if (!WallCornersMeet(o, p, &cornerA, &cornerB)) continue;
         int changed = 0;
         if (JoinWalls(rank, i, &changed) && changed)
-            UpdateObject(i, kUpdateNoRedraw | kUpdateNoJoins);
+            SCENE_UseObjectRebuild().UpdateObject(this, i, kUpdateNoRedraw | kUpdateNoJoins);
         objects = orvex::ObjectArray(this);
     }
 }

@@ -567,8 +567,10 @@ struct ORVEX_API SCENE {
     // Whether the object's path points share one altitude.
     int IsObjectPathFlat(int rank) const;
 
-    // ---- object rebuild through the services (engine/model/scene/object_rebuild.cpp) ----
-    // Update flags of UpdateObject (or-ed with the object's pending flags).
+    // ---- flags of an object's rebuild (engine/model/scene/object_rebuild.cpp) ----
+    // Update flags of orvex::UpdateObject (engine/model/edit/object_update.h) and of the
+    // services' UpdateObject (engine/model/scene/object_rebuild.h), or-ed with the object's
+    // pending flags.
     static constexpr uint32_t kUpdateNoRedraw = 0x1;
     static constexpr uint32_t kUpdatePutOnHost = 0x2;
     static constexpr uint32_t kUpdateHostWall = 0x4;
@@ -583,23 +585,6 @@ struct ORVEX_API SCENE {
     static constexpr uint32_t kUpdateNoJoins = 0x1000;
     static constexpr uint32_t kUpdateConstituents = 0x2000;
     static constexpr uint32_t kUpdatePriceWithLinked = 0x4000;
-    // Rebuilds an object's two entries and keeps everything hanging on it in step. The rank;
-    // -1 when the number is outside the object list, the stores are out of step with it, or
-    // the rebuild failed. The scene theme's way in: it asks the services the start-up
-    // installs, -1 without them.
-    int UpdateObject(int rank, uint32_t flags);
-    // Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
-    // Through the installed services as UpdateObject (0 without them).
-    int UpdateObjectColors(int rank, int withFinishes);
-    // Keeps the counted components (eco-participation) in step with their articles' amounts.
-    // Through the installed services as UpdateObject (nothing without them).
-    void UpdateCountedComponents();
-    // Moves the objects that follow their generic's height to the new height; how many moved.
-    // Through the installed services (0 without them).
-    int SetSelectionGenericHeight(int mask, int height);
-    // The path prepared for building the object: plan points and 3D points. Through the
-    // installed services (0 without them).
-    int GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
 
     // ---- removal, numbering and joins (engine/model/scene/object_remove.cpp) ----
     // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.

@@ -9,6 +9,7 @@
 #include "engine/model/scene/object_array.h"
 #include "engine/base/string.h"
 #include "engine/geometry/geomath.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/constituent_run.h"
@@ -484,7 +485,7 @@ int SCENE::UpdateObjectAbsence(int rank) {
         const bool nowPresent = IsPresent(o);
         if (wasPresent != nowPresent) {
             if (nowPresent) InitObjectGenericAndFinishes(o, 3);
-            UpdateObject(rank, 0);
+            SCENE_UseObjectRebuild().UpdateObject(this, rank, 0);
         }
         if (result < 0) result = wasPresent != nowPresent ? 1 : 0;
         o = UseObject(rank);
@@ -498,7 +499,7 @@ int SCENE::UpdateObjectAbsence(int rank) {
                     c->flags2 |= kObj2AbsentUnder;
                 else
                     c->flags2 &= ~kObj2AbsentUnder;
-                if (was != IsPresent(c)) UpdateObject(j, 0);
+                if (was != IsPresent(c)) SCENE_UseObjectRebuild().UpdateObject(this, j, 0);
             }
         }
         // A typed constituent prices its constituent parent.

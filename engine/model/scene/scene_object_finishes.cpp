@@ -3,6 +3,7 @@
 // change of finishes (price, colours, decor, constituents).
 #include "engine/model/scene/object.h"
 #include "engine/base/string.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_estimate.h"
 
@@ -15,7 +16,7 @@ int SCENE::SetObjectFinishes(long rank, const char* finishes) {
     if (!o || !finishes) return 0;
     o->SetFinishesConfigFromText(finishes);
     SCENE_UseEstimateServices().UpdateObjectPrice(this, o, 0);
-    UpdateObjectColors(int(rank), 1);
+    SCENE_UseObjectRebuild().UpdateObjectColors(this, int(rank), 1);
     if (o->model >= 0) store3D.InvalidateEntries3DDecor(rank, 1);
     if (o->state & kObjHasConstituents) SpreadFinishesToComponents(int(rank));
     return 1;

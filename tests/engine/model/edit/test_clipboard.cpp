@@ -9,6 +9,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/clipboard.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/generic.h"
@@ -213,7 +214,7 @@ class Copying : public Clipboard {
         s->UseObject(picture)->element = int32_t(wmf);
         s->UseObject(picture)->id = s->nextObjectId++;
         ASSERT_EQ(s->SetObjectComment(picture, 5, "picture.wmf"), 1);
-        ASSERT_EQ(s->UpdateObject(picture, 0), picture);
+        ASSERT_EQ(orvex::UpdateObject(s, picture, 0), picture);
         s->cursor1.pos = POINT3D{11, 22, 33, 0x0102};
         s->cursor1.angleZ = 0.25;
         s->cursor1.angleX = 0.5;

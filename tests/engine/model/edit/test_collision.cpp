@@ -7,6 +7,7 @@
 #include "engine/model/edit/contact_snaps.h"
 #include "engine/model/edit/object_contacts.h"
 #include "engine/model/edit/wall_contacts.h"
+#include "engine/model/edit/object_update.h"
 #include "pick_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/hooks.h"
@@ -76,7 +77,7 @@ class CollisionTest : public DemoScene {
         EXPECT_TRUE(s->UseMember(kMemberObjects)->AddItem(&o));
         auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
         EXPECT_TRUE(keys->AddCluster(nullptr, 0));
-        EXPECT_EQ(s->UpdateObject(o.order, 0), +o.order);
+        EXPECT_EQ(orvex::UpdateObject(s, o.order, 0), +o.order);
         return o.order;
     }
     OBJECT& O(int r) { return *s->UseObject(r); }
@@ -430,7 +431,7 @@ TEST_F(CollisionTest, AnObjectOverlappingAWallIsPutFlatAgainstItsFace) {
     // Nothing touched: nothing moves and nothing beeps.
     platform::ui::ClearEvents();
     O(unit).pos.y = 900;
-    s->UpdateObject(unit, 0);
+    orvex::UpdateObject(s, unit, 0);
     orvex::TreatSelCrash(s, 0);
     EXPECT_EQ(+O(unit).pos.y, 900);
     EXPECT_EQ(Beeps(), 0);
@@ -581,7 +582,7 @@ TEST_F(CollisionTest, TheShortestShiftOverTheWallsItOverrunsWins) {
     s->SelectAllObjects(kObjSelected, 0);
     const int high = Article("MH1P040", 500, 300, 0, kObjSelected);
     O(high).pos.z = 2800; // 2080..2800, the wall ends at 2500
-    s->UpdateObject(high, 0);
+    orvex::UpdateObject(s, high, 0);
     ASSERT_EQ(orvex::GetSelectionWallShift(s, kObjSelected, &shift), 1);
     EXPECT_EQ(shift.x, 0);
     EXPECT_EQ(shift.y, -300);

@@ -561,10 +561,10 @@ TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
     // draws, not what the same record unreversed draws.
     const std::vector<int32_t> drawn = realentries::PlanEntryContents(s, g);
     s->UseObject(g)->state &= ~kObjReversed;
-    ASSERT_EQ(s->UpdateObject(g, 0), g);
+    ASSERT_EQ(orvex::UpdateObject(s, g, 0), g);
     const std::vector<int32_t> unreversed = realentries::PlanEntryContents(s, g);
     s->UseObject(g)->state |= kObjReversed;
-    ASSERT_EQ(s->UpdateObject(g, 0), g);
+    ASSERT_EQ(orvex::UpdateObject(s, g, 0), g);
     EXPECT_EQ(drawn, realentries::PlanEntryContents(s, g));
     EXPECT_NE(drawn, unreversed);
 }

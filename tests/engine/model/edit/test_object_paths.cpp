@@ -5,6 +5,7 @@
 #include "../scene/point_lists.h"
 #include "../scene/scene_test_util.h"
 #include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_update.h"
 #include "tests/support/real_entries.h"
 #include "engine/base/file.h"
 #include "engine/base/hooks.h"
@@ -44,7 +45,7 @@ class ObjectPaths : public PathStoreScene {
     }
     int Put(const OBJECT& o) {
         const int rank = Add(o);
-        EXPECT_EQ(s->UpdateObject(rank, 0), rank);
+        EXPECT_EQ(orvex::UpdateObject(s, rank, 0), rank);
         return rank;
     }
     int Boxes() const {
@@ -299,14 +300,14 @@ TEST_F(ObjectPaths, BuildPointsOfAPlanArticleAreClosedAndClockwise) {
     const int none = Add(PathObject(OBJTYPE_PLAN));
     PlanList plan;
     PointList space;
-    EXPECT_EQ(s->GetObjectPathPoints(none, 0, &plan, &space), 1);
+    EXPECT_EQ(orvex::GetObjectPathPoints(s, none, 0, &plan, &space), 1);
     EXPECT_EQ(+plan.count, 0);
     EXPECT_EQ(+space.count, 0);
 
     // Counterclockwise and open, level at 300.
     const int rank = Add(PathObject(OBJTYPE_PLAN));
     Store(rank, Square(0, 0, 1000, 300));
-    ASSERT_EQ(s->GetObjectPathPoints(rank, 900, &plan, &space), 1);
+    ASSERT_EQ(orvex::GetObjectPathPoints(s, rank, 900, &plan, &space), 1);
     const auto p = plan.Points();
     const auto q = space.Points();
     ASSERT_EQ(p.size(), 5u);
@@ -325,7 +326,7 @@ TEST_F(ObjectPaths, BuildPointsOfAPlanArticleAreClosedAndClockwise) {
     Store(linear, {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 400, 0}});
     PlanList lp;
     PointList lq;
-    ASSERT_EQ(s->GetObjectPathPoints(linear, 900, &lp, &lq), 1);
+    ASSERT_EQ(orvex::GetObjectPathPoints(s, linear, 900, &lp, &lq), 1);
     ASSERT_EQ(lq.count, 3);
     EXPECT_EQ(+lq.Points()[2].z, 400);
     EXPECT_EQ(+lq.Points()[0].z, 0);
@@ -339,7 +340,7 @@ TEST_F(ObjectPaths, APlanArticleStartsWithTheEdgeNearestItsAngle) {
     Store(rank, {{0, 0, 0, 0}, {0, 1000, 0, 0}, {2000, 1000, 0, 0}, {2000, 0, 0, 0}, {0, 0, 0, 0}});
     PlanList plan;
     PointList space;
-    ASSERT_EQ(s->GetObjectPathPoints(rank, 50, &plan, &space), 1);
+    ASSERT_EQ(orvex::GetObjectPathPoints(s, rank, 50, &plan, &space), 1);
     const auto p = plan.Points();
     ASSERT_EQ(p.size(), 5u);
     EXPECT_EQ(+p[0].x, +p[4].x);
@@ -357,7 +358,7 @@ TEST_F(ObjectPaths, AnUprightPlanGivesARectangleOfItsHeight) {
     Store(rank, {{0, 0, 0, 0}, {300, 400, 0, 0}, {300, 400, 800, 0}, {0, 0, 800, 0}});
     PlanList plan;
     PointList space;
-    ASSERT_EQ(s->GetObjectPathPoints(rank, 0, &plan, &space), 1);
+    ASSERT_EQ(orvex::GetObjectPathPoints(s, rank, 0, &plan, &space), 1);
     const auto p = plan.Points();
     ASSERT_EQ(p.size(), 4u);
     const double w = std::hypot(double(p[3].x) - p[0].x, double(p[3].y) - p[0].y);

@@ -7,6 +7,7 @@
 #include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/object_groups.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/estimate/object_prices.h"
@@ -270,7 +271,7 @@ TEST_F(ObjectTallyTest, CountsEqualTheScansOverRandomEdits) {
             case 6: {
                 // An edit changes the record, then asks for its rebuild.
                 s->UseObject(r)->kind = kKinds[random() % std::size(kKinds)];
-                s->UpdateObject(r, 0);
+                orvex::UpdateObject(s, r, 0);
                 break;
             }
             case 7: {
@@ -299,7 +300,7 @@ TEST_F(ObjectTallyTest, CountsEqualTheScansOverRandomEdits) {
                 // half the time.
                 s->UseObject(r)->flags3 |= kObj3EcoPartChanged;
                 orvex::TallyObjectChangedAt(s, r);
-                if (random() % 2) s->UpdateCountedComponents();
+                if (random() % 2) orvex::UpdateCountedComponents(s);
                 break;
             case 10:
                 if (step % 7 == 0) SaveAndLoad();

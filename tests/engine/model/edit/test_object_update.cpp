@@ -238,7 +238,7 @@ class ObjectUpdate : public SceneTest {
     // Adds and builds an object; its rank.
     int Put(const OBJECT& o) {
         const int rank = AddRecord(s, o);
-        EXPECT_EQ(s->UpdateObject(rank, 0), rank);
+        EXPECT_EQ(orvex::UpdateObject(s, rank, 0), rank);
         return rank;
     }
     int PlanPrimitives(int rank) const { return s->store2D.layer0.GetClusterNb(rank, 0); }
@@ -343,19 +343,19 @@ TEST_F(ObjectUpdate, NumbersOutsideTheListOrStoresOutOfStepFail) {
     s->UseObject(1)->order = 0;
     s->UseObject(2)->order = 1;
     orvex::ResetSceneLookupCaches();
-    EXPECT_EQ(s->UpdateObject(0, SCENE::kUpdateByOrder), 1);
-    EXPECT_EQ(s->UpdateObject(2, SCENE::kUpdateByOrder), 0);
-    EXPECT_EQ(s->UpdateObject(3, SCENE::kUpdateByOrder), -1);
-    EXPECT_EQ(s->UpdateObject(3, 0), -1);
-    EXPECT_EQ(s->UpdateObject(-1, 0), -1);
+    EXPECT_EQ(orvex::UpdateObject(s, 0, SCENE::kUpdateByOrder), 1);
+    EXPECT_EQ(orvex::UpdateObject(s, 2, SCENE::kUpdateByOrder), 0);
+    EXPECT_EQ(orvex::UpdateObject(s, 3, SCENE::kUpdateByOrder), -1);
+    EXPECT_EQ(orvex::UpdateObject(s, 3, 0), -1);
+    EXPECT_EQ(orvex::UpdateObject(s, -1, 0), -1);
 
     // Two more records but no entries for the fourth: the fifth is beyond the stores.
     AddRecord(s, System(OBJTYPE_ARROW));
     AddRecord(s, System(OBJTYPE_ARROW));
     const std::string before = AllEntries();
-    EXPECT_EQ(s->UpdateObject(4, 0), -1) << "never reported as some rank";
+    EXPECT_EQ(orvex::UpdateObject(s, 4, 0), -1) << "never reported as some rank";
     EXPECT_EQ(AllEntries(), before) << "nothing is touched";
-    EXPECT_EQ(s->UpdateObject(3, 0), 3) << "the next rank appends its entries";
+    EXPECT_EQ(orvex::UpdateObject(s, 3, 0), 3) << "the next rank appends its entries";
     EXPECT_EQ(+s->store2D.GetEntryNb(), 4);
     EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
     EXPECT_EQ(PlanTypes(3), (std::vector<int>{kTypePolygon, kTypeArrow}));
@@ -364,13 +364,13 @@ TEST_F(ObjectUpdate, NumbersOutsideTheListOrStoresOutOfStepFail) {
 TEST_F(ObjectUpdate, FlatTextsArePlanOnlyRaisedTextsAre3DOnly) {
     const int rank = AddRecord(s, System(OBJTYPE_TEXT));
     ASSERT_EQ(s->SetObjectComment(rank, 1, "Bonjour"), 1);
-    ASSERT_EQ(s->UpdateObject(rank, 0), rank);
+    ASSERT_EQ(orvex::UpdateObject(s, rank, 0), rank);
     EXPECT_EQ(PlanTypes(rank), (std::vector<int>{kTypePolygon, kTypeText})) << "frame and text";
     EXPECT_NE(Plan(rank).find("Bonjour"), std::string::npos) << "the text is in the plan entry";
     EXPECT_EQ(Parts(rank), 0) << "no 3D entry";
 
     s->UseObject(rank)->size.z = 300;
-    ASSERT_EQ(s->UpdateObject(rank, 0), rank);
+    ASSERT_EQ(orvex::UpdateObject(s, rank, 0), rank);
     EXPECT_EQ(PlanPrimitives(rank), 0) << "the plan entry was emptied";
     ASSERT_GT(Parts(rank), 0);
     EXPECT_TRUE(Holds(SpaceTypes(rank), kTypeText));
@@ -412,7 +412,7 @@ TEST_F(ObjectUpdate, SystemKindsBuildTheirFigures) {
         if (c.kind == OBJTYPE_ANGULARDIMENSION || c.kind == OBJTYPE_RADIUSDIMENSION) {
             ASSERT_EQ(s->SetObjectExtraData(rank, 0, points, 3), 1);
         }
-        ASSERT_EQ(s->UpdateObject(rank, 0), rank);
+        ASSERT_EQ(orvex::UpdateObject(s, rank, 0), rank);
         if (c.plan < 0)
             EXPECT_EQ(PlanPrimitives(rank), 0);
         else
@@ -429,7 +429,7 @@ TEST_F(ObjectUpdate, SystemKindsBuildTheirFigures) {
     panel.size.y = 0;
     panel.putFlags = 0x40;
     const int rank = AddRecord(s, panel);
-    ASSERT_EQ(s->UpdateObject(rank, 0), rank);
+    ASSERT_EQ(orvex::UpdateObject(s, rank, 0), rank);
     EXPECT_EQ(PlanPrimitives(rank), 0);
     const auto p = SpacePoints(rank);
     ASSERT_FALSE(p.empty()) << "a panel";
@@ -443,13 +443,13 @@ TEST_F(ObjectUpdate, SystemKindsBuildTheirFigures) {
     // A kind beyond the known ones (a damaged file) builds nothing, yet its entries are made
     // empty: the stores keep one entry per object, and the objects after it are built.
     const int bad = AddRecord(s, System(40));
-    EXPECT_EQ(s->UpdateObject(bad, 0), bad);
+    EXPECT_EQ(orvex::UpdateObject(s, bad, 0), bad);
     EXPECT_EQ(PlanPrimitives(bad), 0);
     EXPECT_TRUE(SpacePoints(bad).empty());
     EXPECT_EQ(s->store2D.GetEntryNb(), s->GetObjectNb());
     EXPECT_EQ(s->store3D.GetEntry3DNb(), s->GetObjectNb());
     const int after = AddRecord(s, System(OBJTYPE_TEXT));
-    EXPECT_EQ(s->UpdateObject(after, 0), after);
+    EXPECT_EQ(orvex::UpdateObject(s, after, 0), after);
 }
 
 TEST_F(ObjectUpdate, MetafileObjectsHandTheirOwnHandleToTheShape) {
@@ -478,26 +478,26 @@ TEST_F(ObjectUpdate, ImportedDrawingsLookForTheirFileSafely) {
     ASSERT_EQ(s->SetObjectComment(rank, 5, file.c_str()), 1);
     s->drawFlags[0] = 0x10;
     s->viewColour[0] = 0x112233;
-    ASSERT_EQ(s->UpdateObject(rank, 0), rank);
+    ASSERT_EQ(orvex::UpdateObject(s, rank, 0), rank);
     EXPECT_EQ(+s->store2D.GetEntryNb(), rank + 1);
     EXPECT_EQ(PlanPrimitives(rank), 0) << "no frame of a missing picture";
     EXPECT_EQ(Parts(rank), 0);
 
     // A folder in the slot is no picture: the empty frame.
     ASSERT_EQ(s->SetObjectComment(rank, 5, folder.c_str()), 1);
-    ASSERT_EQ(s->UpdateObject(rank, 0), rank);
+    ASSERT_EQ(orvex::UpdateObject(s, rank, 0), rank);
     EXPECT_EQ(PlanTypes(rank), (std::vector<int>{kTypePolygon, kTypeFrame}));
     // The file named again: the entry is left as it is.
     const std::string frame = Plan(rank);
     ASSERT_EQ(s->SetObjectComment(rank, 5, file.c_str()), 1);
-    ASSERT_EQ(s->UpdateObject(rank, 0), rank);
+    ASSERT_EQ(orvex::UpdateObject(s, rank, 0), rank);
     EXPECT_EQ(Plan(rank), frame);
 
     // A 3D drawing keeps both entries for the views to draw from the file.
     OBJECT o3 = System(OBJTYPE_DXF3D);
     const int r3 = AddRecord(s, o3);
     ASSERT_EQ(s->SetObjectComment(r3, 5, file.c_str()), 1);
-    ASSERT_EQ(s->UpdateObject(r3, 0), r3);
+    ASSERT_EQ(orvex::UpdateObject(s, r3, 0), r3);
     EXPECT_EQ(+s->store3D.GetEntry3DNb(), r3 + 1);
     EXPECT_EQ(PlanPrimitives(r3), 0);
     EXPECT_EQ(Parts(r3), 0);
@@ -522,14 +522,14 @@ TEST_F(ObjectUpdate, OpeningsUpdateTheirHostWallWhenAsked) {
           Case{SCENE::kUpdateHostWallAgain, true},
           Case{SCENE::kUpdateHostWall | SCENE::kUpdateHostWallAgain, true}}) {
         Mark(w);
-        ASSERT_EQ(s->UpdateObject(dr, c.flags), dr);
+        ASSERT_EQ(orvex::UpdateObject(s, dr, c.flags), dr);
         EXPECT_EQ(Rebuilt(w), c.wallUpdated) << std::hex << c.flags;
         EXPECT_EQ(SpaceBuilt(w), c.wallUpdated) << std::hex << c.flags;
     }
     // A pending flag left by an earlier edit counts as given, and is cleared by the update.
     s->UseObject(dr)->flags3 = 0x01000000u | SCENE::kUpdateHostWall;
     Mark(w);
-    ASSERT_EQ(s->UpdateObject(dr, 0), dr);
+    ASSERT_EQ(orvex::UpdateObject(s, dr, 0), dr);
     EXPECT_TRUE(Rebuilt(w));
     EXPECT_EQ(+s->UseObject(dr)->flags3, 0x01000000u) << "the top byte stays";
 }
@@ -552,7 +552,7 @@ TEST_F(ObjectUpdate, OpeningsNamingEachOtherAsHostsEndTheirUpdates) {
         s->UseObject(rb)->host = s->UseObject(c.hostOfB)->order;
         s->UseObject(ra)->flags3 = pending;
         s->UseObject(rb)->flags3 = pending;
-        EXPECT_EQ(s->UpdateObject(ra, 0), ra);
+        EXPECT_EQ(orvex::UpdateObject(s, ra, 0), ra);
         EXPECT_EQ(+s->UseObject(ra)->flags3 & pending, 0u) << "the pending updates are done";
     }
 }
@@ -564,7 +564,7 @@ TEST_F(ObjectUpdate, KeepGeometryKeepsAWallsPlanEntry) {
     ASSERT_FALSE(plan.empty());
     const std::string space = Space(w);
     s->UseObject(w)->size.x = 900;
-    ASSERT_EQ(s->UpdateObject(w, SCENE::kUpdateKeepGeometry), w);
+    ASSERT_EQ(orvex::UpdateObject(s, w, SCENE::kUpdateKeepGeometry), w);
     EXPECT_EQ(Plan(w), plan) << "the old plan entry stays";
     EXPECT_NE(Space(w), space) << "the 3D entry has the new length";
     int32_t xmax = INT32_MIN;
@@ -594,7 +594,7 @@ TEST_F(ObjectUpdate, AFailedBuildFailsTheUpdateButClearsThePendingFlags) {
         const POINT2D pts[3] = {{0, 0}, {10, 0}, {10, 10}};
         ASSERT_EQ(+s->store2D.AddEntryPrimitive(dr, grey, pts, 3), 1);
         platform::HeapInjectFailures(skip, 1);
-        const int result = s->UpdateObject(dr, SCENE::kUpdateHostWall);
+        const int result = orvex::UpdateObject(s, dr, SCENE::kUpdateHostWall);
         platform::HeapClearFailures();
         EXPECT_EQ(+s->UseObject(dr)->flags3 & 0xFFFFFF, 0u) << skip;
         if (result != -1) continue;
@@ -606,7 +606,7 @@ TEST_F(ObjectUpdate, AFailedBuildFailsTheUpdateButClearsThePendingFlags) {
     }
     EXPECT_TRUE(failed);
     EXPECT_EQ(s->GetObjectNb(), 2);
-    EXPECT_EQ(s->UpdateObject(dr, 0), dr) << "built again once memory is back";
+    EXPECT_EQ(orvex::UpdateObject(s, dr, 0), dr) << "built again once memory is back";
 }
 
 TEST_F(ObjectUpdate, ProjectionIsRedoneOnlyWhileAProjectedViewIsCurrent) {
@@ -624,10 +624,10 @@ TEST_F(ObjectUpdate, ProjectionIsRedoneOnlyWhileAProjectedViewIsCurrent) {
         return out;
     };
     const std::string unprojected = bounds();
-    ASSERT_EQ(s->UpdateObject(r, 0), r);
+    ASSERT_EQ(orvex::UpdateObject(s, r, 0), r);
     EXPECT_EQ(bounds(), unprojected);
     s->options2 |= 0x400;
-    ASSERT_EQ(s->UpdateObject(r, 0), r);
+    ASSERT_EQ(orvex::UpdateObject(s, r, 0), r);
     EXPECT_NE(bounds(), unprojected) << "projected";
 
     // The projection's result is the update's: a projection that runs out of memory after
@@ -636,7 +636,7 @@ TEST_F(ObjectUpdate, ProjectionIsRedoneOnlyWhileAProjectedViewIsCurrent) {
     for (int skip = 0; skip < 400 && !failed; ++skip) {
         Blank(r);
         platform::HeapInjectFailures(skip, 1);
-        const int result = s->UpdateObject(r, 0);
+        const int result = orvex::UpdateObject(s, r, 0);
         platform::HeapClearFailures();
         failed = result == -1 && SpaceBuilt(r);
         if (result == r) break;
@@ -727,14 +727,14 @@ TEST_F(ObjectUpdate, WallsLendTheirSecondSlotToTheirOpenings3D) {
     // The wall's own slot 1 goes to its openings' class 2 only.
     s->UseObject(w)->brushes[1].style = 0;
     s->UseObject(w)->brushes[1].color = 0x3366CC;
-    EXPECT_EQ(s->UpdateObjectColors(w, 1), 1);
+    EXPECT_EQ(orvex::UpdateObjectColors(s, w, 1), 1);
     SPEN pen{};
     SBRUSH brush{};
     ASSERT_EQ(+s->store3D.GetEntries3DPenAndBrush(dr, 1, 2, &pen, &brush), 1);
     EXPECT_EQ(+brush.color, 0x3366CCu);
     ASSERT_EQ(+s->store3D.GetEntries3DPenAndBrush(dr, 1, 3, &pen, &brush), 1);
     EXPECT_EQ(+brush.color, 0x808080u) << "the opening's other classes keep theirs";
-    EXPECT_EQ(s->UpdateObjectColors(s->store2D.GetEntryNb(), 1), 0) << "beyond the entries";
+    EXPECT_EQ(orvex::UpdateObjectColors(s, s->store2D.GetEntryNb(), 1), 0) << "beyond the entries";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -756,18 +756,18 @@ TEST_F(ObjectUpdate, CountedComponentsFollowTheirArticlesAmount) {
     const int rp = Put(part);
     s->vatCoefficients[0] = 1.25;
 
-    s->UpdateCountedComponents();
+    orvex::UpdateCountedComponents(s);
     EXPECT_EQ(+s->UseObject(rp)->amount, 250);
     EXPECT_DOUBLE_EQ(s->UseObject(rp)->price, 2.0) << "250 hundredths over a VAT of 1.25";
     EXPECT_EQ(+s->UseObject(ra)->flags3 & 0x01000000u, 0u);
 
     // Without the pending bit, or with the upkeep switched off, nothing moves.
     s->UseObject(ra)->amount = 400;
-    s->UpdateCountedComponents();
+    orvex::UpdateCountedComponents(s);
     EXPECT_EQ(+s->UseObject(rp)->amount, 250);
     s->UseObject(ra)->flags3 |= 0x01000000;
     s->options2 |= 0x40000;
-    s->UpdateCountedComponents();
+    orvex::UpdateCountedComponents(s);
     EXPECT_EQ(+s->UseObject(rp)->amount, 250);
     EXPECT_TRUE(s->UseObject(ra)->flags3 & 0x01000000u);
 }
@@ -798,7 +798,7 @@ TEST_F(ObjectUpdate, RoomSizeMovesOnlyObjectsAtTheirParametricPlace) {
     const std::string entries = AllEntries();
     orvex::SetRoomSize(s, &same);
     EXPECT_EQ(AllEntries(), entries) << "the same size changes nothing";
-    ASSERT_EQ(s->UpdateObject(placed, 0), placed);
+    ASSERT_EQ(orvex::UpdateObject(s, placed, 0), placed);
 
     const int32_t before = s->UseObject(placed)->pos.x;
     const int32_t beforeHand = s->UseObject(byHand)->pos.x;
@@ -1004,7 +1004,7 @@ TEST_F(BuildAll, EscapeStopsWithTheObjectsInPlace) {
     EXPECT_EQ(+s->store3D.GetEntry3DNb(), 3) << "the stores stay in step";
     for (int r = 0; r < 3; ++r)
         EXPECT_FALSE(PlanBuilt(r)) << r;
-    EXPECT_EQ(s->UpdateObject(2, 0), 2) << "objects can still be updated";
+    EXPECT_EQ(orvex::UpdateObject(s, 2, 0), 2) << "objects can still be updated";
     EXPECT_TRUE(PlanBuilt(2));
 
     // Without allowEscape a queued Escape is not looked at.
@@ -1112,17 +1112,17 @@ TEST_F(CabinetUpdate, BuildingAllBuildsWallsAgainOnceTheirOpeningsAreIn3D) {
 
     // The wall as the first pass builds it, its opening not yet in 3D.
     ASSERT_EQ(+s->store3D.ResetEntry3D(d), 1);
-    ASSERT_EQ(s->UpdateObject(w, 0), w);
+    ASSERT_EQ(orvex::UpdateObject(s, w, 0), w);
     EXPECT_NE(Space(w), built) << "the opening's 3D points shape the wall";
     // Built again with the opening in 3D: what building all left.
-    ASSERT_EQ(s->UpdateObject(d, 0), d);
-    ASSERT_EQ(s->UpdateObject(w, 0), w);
+    ASSERT_EQ(orvex::UpdateObject(s, d, 0), d);
+    ASSERT_EQ(orvex::UpdateObject(s, w, 0), w);
     EXPECT_EQ(Space(w), built) << "walls go again after the others";
 }
 
 TEST_F(CabinetUpdate, ALikeCabinetCopiesThePreviousPlanEntry) {
     const int a = AddRecord(s, Cabinet(0, 0));
-    ASSERT_EQ(s->UpdateObject(a, 0), a);
+    ASSERT_EQ(orvex::UpdateObject(s, a, 0), a);
     const int drawn = s->store2D.layer0.GetClusterNb(a, 0);
     ASSERT_GT(drawn, 0) << "drawn from its catalogue drawing";
     // A mark of the first entry's own, which no drawing has: a copy carries it along.
@@ -1132,7 +1132,7 @@ TEST_F(CabinetUpdate, ALikeCabinetCopiesThePreviousPlanEntry) {
     ASSERT_EQ(+s->store2D.AddEntryPrimitive(a, mark, marked, 2), 1);
 
     const int b = AddRecord(s, Cabinet(450, 30));
-    ASSERT_EQ(s->UpdateObject(b, 0), b);
+    ASSERT_EQ(orvex::UpdateObject(s, b, 0), b);
     EXPECT_EQ(+s->store2D.layer0.GetClusterNb(b, 0), drawn + 1) << "no drawing read again";
     EXPECT_GT(Parts(b), 0) << "its 3D drawing is built";
 
@@ -1146,25 +1146,25 @@ TEST_F(CabinetUpdate, ALikeCabinetCopiesThePreviousPlanEntry) {
 
     // Turned otherwise, the drawing is read.
     const int c = AddRecord(s, Cabinet(900, 0, 1.5707963267948966));
-    ASSERT_EQ(s->UpdateObject(c, 0), c);
+    ASSERT_EQ(orvex::UpdateObject(s, c, 0), c);
     EXPECT_EQ(+s->store2D.layer0.GetClusterNb(c, 0), drawn) << "without the first one's mark";
 }
 
 TEST_F(CabinetUpdate, ThreeDEntriesMayWaitForTheView) {
     s->options1 |= 0x800; // 3D entries only for objects in view
     const int a = AddRecord(s, Cabinet(0, 0));
-    ASSERT_EQ(s->UpdateObject(a, 0), a);
+    ASSERT_EQ(orvex::UpdateObject(s, a, 0), a);
     EXPECT_EQ(+s->store3D.GetEntry3DNb(), 1);
     EXPECT_EQ(Parts(a), 0) << "an empty 3D entry";
     EXPECT_GT(+s->store2D.layer0.GetClusterNb(a, 0), 0) << "the plan is drawn";
     s->options1 &= ~0x800u;
-    ASSERT_EQ(s->UpdateObject(a, 0), a);
+    ASSERT_EQ(orvex::UpdateObject(s, a, 0), a);
     EXPECT_GT(Parts(a), 0);
 }
 
 TEST_F(CabinetUpdate, PlanOutlinesTurnClockwise) {
     const int a = AddRecord(s, Cabinet(0, 0));
-    ASSERT_EQ(s->UpdateObject(a, 0), a);
+    ASSERT_EQ(orvex::UpdateObject(s, a, 0), a);
     int count = 0;
     POINT2D* outline = s->UseObjectPlanPoints(a, &count);
     ASSERT_NE(outline, nullptr);

@@ -2,6 +2,7 @@
 // of its block, and the geometry keeps no pointer to them afterwards.
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/view/entry_builders.h"
 #include "engine/model/scene/scene2d.h"
 
@@ -153,7 +154,7 @@ TEST_F(PlanConstants, TheObjectsBindingsReachTheBlocksPlanAnd3DBuilders) {
     ASSERT_EQ(
         reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters))->AddCluster(nullptr, 0), 1);
     const int rank = o.order;
-    ASSERT_EQ(s->UpdateObject(rank, 0), rank);
+    ASSERT_EQ(orvex::UpdateObject(s, rank, 0), rank);
     ASSERT_EQ(spy_.seen.size(), 1u);
     ASSERT_TRUE(spy_.seen[0].given);
     EXPECT_EQ(+spy_.seen[0].values.pairs[0][0], 5);

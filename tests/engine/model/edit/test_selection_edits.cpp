@@ -8,6 +8,7 @@
 #include "engine/base/hooks.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "platform/kernel/heap.h"
@@ -93,7 +94,7 @@ class SelectionEdits : public DemoScene {
         EXPECT_TRUE(s->UseMember(kMemberObjects)->AddItem(&o));
         auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
         EXPECT_TRUE(keys->AddCluster(nullptr, 0));
-        EXPECT_EQ(s->UpdateObject(o.order, 0), +o.order);
+        EXPECT_EQ(orvex::UpdateObject(s, o.order, 0), +o.order);
         return o.order;
     }
     void Host(int child, int host) { s->UseObject(child)->host = s->UseObject(host)->order; }
@@ -696,14 +697,14 @@ TEST_F(SelectionEdits, ObjectsFollowingTheGenericHeightMoveWithTheirConstituents
     O(part).parent = O(a).order;
     O(part).state |= kObjComponent;
     O(a).state |= kObjHasConstituents;
-    EXPECT_EQ(s->SetSelectionGenericHeight(kObjSelected, 150), 2);
+    EXPECT_EQ(orvex::SetSelectionGenericHeight(s, kObjSelected, 150), 2);
     EXPECT_EQ(+O(a).pos.z, 150);
     EXPECT_EQ(+O(a).genericHeight, 150);
     EXPECT_EQ(+O(part).pos.z, 150);
     EXPECT_EQ(+O(b).pos.z, 0);
     EXPECT_EQ(+O(outside).pos.z, 0);
-    EXPECT_EQ(s->SetSelectionGenericHeight(kObjSelected, 150), 0) << "already there";
-    EXPECT_EQ(s->SetSelectionGenericHeight(kObjSelected, 100), 2);
+    EXPECT_EQ(orvex::SetSelectionGenericHeight(s, kObjSelected, 150), 0) << "already there";
+    EXPECT_EQ(orvex::SetSelectionGenericHeight(s, kObjSelected, 100), 2);
     EXPECT_EQ(+O(a).pos.z, 100);
     EXPECT_EQ(Marked(), 0);
 }

@@ -9,6 +9,7 @@
 #include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/object_groups.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/generic.h"
@@ -331,7 +332,7 @@ void AppendPlanDimension(SCENE* s) {
     AppendTestRecord(s, d, 100);
     ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
     ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
-    s->UpdateObject(s->GetObjectNb() - 1, 0);
+    orvex::UpdateObject(s, s->GetObjectNb() - 1, 0);
 }
 
 // Articles of the demo catalogue put in rows of five, `step` apart along x and `row` apart
@@ -569,7 +570,7 @@ TEST_F(Undo, DeletingWallsOpeningsGroupsAndUnitsAtOnceLeavesTheStoresAsDeletingT
         o.host = O(walls[size_t(k.wall)])->order;
         const int r = AppendTestRecord(s, o, 300);
         ASSERT_GE(r, 0);
-        ASSERT_EQ(s->UpdateObject(r, SCENE::kUpdatePutOnHost | SCENE::kUpdateHostWall), r);
+        ASSERT_EQ(orvex::UpdateObject(s, r, SCENE::kUpdatePutOnHost | SCENE::kUpdateHostWall), r);
         openings.push_back(r);
     }
     orvex::GetAction(s, kActionNone);
@@ -584,7 +585,7 @@ TEST_F(Undo, DeletingWallsOpeningsGroupsAndUnitsAtOnceLeavesTheStoresAsDeletingT
     // them: the group's rectangle at its turn leaves them out once they are deleted.
     for (const int r : PutRowsOfArticles(s, {"MB1P060", "MB2P080"}, 2, -1, 3000, 0, 0.0)) {
         O(r)->pos.y += 6000;
-        ASSERT_EQ(s->UpdateObject(r, 0), r);
+        ASSERT_EQ(orvex::UpdateObject(s, r, 0), r);
         O(r)->parent = O(group)->order;
         orvex::TallyObjectChangedAt(s, r);
     }
@@ -654,7 +655,7 @@ void AppendWall(SCENE* s, int32_t x, int32_t y, double degrees, int32_t length) 
     AppendTestRecord(s, w, 100);
     ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
     ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
-    s->UpdateObject(s->GetObjectNb() - 1, 0);
+    orvex::UpdateObject(s, s->GetObjectNb() - 1, 0);
 }
 
 TEST_F(Undo, UndoingADeleteOfTheLastObjectsBuildsTheStoresAsBringingThemBackOneByOne) {
@@ -1177,7 +1178,7 @@ TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBy
              OBJECT* o = sc->UseObject(1);
              o->SetFinishes(-1, &model, &blockChoices);
              sc->UpdateObjectPrice(o, 1);
-             sc->UpdateObjectColors(1, 1);
+             orvex::UpdateObjectColors(sc, 1, 1);
              model.Destroy();
              blockChoices.Destroy();
          }},
@@ -1261,7 +1262,7 @@ TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
              OBJECT* o = sc->UseObject(kPicked);
              o->SetFinishes(-1, &model, &blockChoices);
              sc->UpdateObjectPrice(o, 1);
-             sc->UpdateObjectColors(kPicked, 1);
+             orvex::UpdateObjectColors(sc, kPicked, 1);
              model.Destroy();
              blockChoices.Destroy();
          }},

@@ -6,6 +6,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/walls.h"
 #include "engine/model/scene/walls.h"
 #include "engine/geometry/geomath.h"
@@ -1006,7 +1007,7 @@ TEST_F(SystemWalls, ADoorFollowsItsWallWhenTheWallIsRebuiltWithItsHostedObjects)
     const int32_t y0 = s->UseObject(door)->pos.y;
 
     s->UseObject(wall)->pos.y += 700;
-    ASSERT_EQ(s->UpdateObject(wall, SCENE::kUpdateHosted), wall);
+    ASSERT_EQ(orvex::UpdateObject(s, wall, SCENE::kUpdateHosted), wall);
     EXPECT_EQ(+s->UseObject(door)->pos.y, y0 + 700);
     EXPECT_EQ(+s->UseObject(door)->hostDistance, 1550);
 }

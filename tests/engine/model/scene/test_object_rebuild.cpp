@@ -1,18 +1,22 @@
 // The rebuilds the scene's own operations ask for, and the keeping of objects for undo, run
 // through what the engine's start-up installs: it is there in every program that loads the
-// engine, a stand-in sees every request, and without it a request fails and changes nothing.
+// engine, a stand-in sees every request, and without it a request fails and changes nothing, as
+// one to the estimate's services does.
 #include "scene_test_util.h"
 
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object_rebuild.h"
+#include "engine/model/scene/scene_estimate.h"
 #include "engine/model/scene/undo_journal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,7 +89,7 @@ class ObjectRebuild : public SceneTest {
 };
 
 TEST_F(ObjectRebuild, TheStartUpInstallsTheProductionServices) {
-    EXPECT_EQ(SCENE_UseObjectRebuild(), SCENE_ProductionObjectRebuild());
+    EXPECT_EQ(&SCENE_UseObjectRebuild(), SCENE_ProductionObjectRebuild());
 }
 
 TEST_F(ObjectRebuild, TheSceneAsksTheInstalledServicesAndTheEntriesFollowTheRecord) {
@@ -93,13 +97,15 @@ TEST_F(ObjectRebuild, TheSceneAsksTheInstalledServicesAndTheEntriesFollowTheReco
     InstalledRebuild installed(&recording);
     const int32_t before = PlanLeft();
     s->UseObject(wall_)->pos.x += 500;
-    EXPECT_EQ(s->UpdateObject(wall_, SCENE::kUpdateNoRedraw), wall_);
+    // Operations of the scene itself: the record's absence refreshed, its finishes set.
+    s->RefreshObjectAfterAbsence(wall_, 0);
     EXPECT_EQ(PlanLeft(), before + 500);
-    s->UpdateObjectColors(wall_, 1);
+    EXPECT_EQ(s->SetObjectFinishes(wall_, ""), 1);
     ASSERT_GE(recording.calls.size(), 2u);
     EXPECT_EQ(recording.calls.front().scene, s);
     EXPECT_EQ(recording.calls.front().rank, wall_);
-    EXPECT_EQ(recording.calls.front().flags, SCENE::kUpdateNoRedraw);
+    EXPECT_EQ(recording.calls.front().flags,
+              SCENE::kUpdateHostedCotes | SCENE::kUpdatePriceWithLinked);
     EXPECT_FALSE(recording.calls.front().colours);
     EXPECT_TRUE(recording.calls.back().colours);
     EXPECT_EQ(recording.calls.back().rank, wall_);
@@ -109,12 +115,13 @@ TEST_F(ObjectRebuild, WithoutServicesAnUpdateFailsAndLeavesTheEntriesAlone) {
     InstalledRebuild none(nullptr);
     const int32_t before = PlanLeft();
     s->UseObject(wall_)->pos.x += 500;
-    EXPECT_EQ(s->UpdateObject(wall_, 0), -1);
-    EXPECT_EQ(s->UpdateObjectColors(wall_, 1), 0);
+    s->RefreshObjectAfterAbsence(wall_, 0);
+    EXPECT_EQ(SCENE_UseObjectRebuild().UpdateObject(s, wall_, 0), -1);
+    EXPECT_EQ(SCENE_UseObjectRebuild().UpdateObjectColors(s, wall_, 1), 0);
     EXPECT_EQ(PlanLeft(), before);
     // Refused ranks stay refused too.
-    EXPECT_EQ(s->UpdateObject(-1, 0), -1);
-    EXPECT_EQ(s->UpdateObject(s->GetObjectNb(), 0), -1);
+    EXPECT_EQ(SCENE_UseObjectRebuild().UpdateObject(s, -1, 0), -1);
+    EXPECT_EQ(SCENE_UseObjectRebuild().UpdateObject(s, s->GetObjectNb(), 0), -1);
 }
 
 TEST_F(ObjectRebuild, WithoutServicesTheOtherRebuildsChangeNothing) {
@@ -122,18 +129,110 @@ TEST_F(ObjectRebuild, WithoutServicesTheOtherRebuildsChangeNothing) {
     InstalledRebuild none(nullptr);
     const int32_t before = PlanLeft();
     s->UseObject(wall_)->state |= kObjWorkMark;
-    EXPECT_EQ(s->SetSelectionGenericHeight(int(kObjWorkMark), 900), 0);
+    EXPECT_EQ(SCENE_UseObjectRebuild().SetSelectionGenericHeight(s, int(kObjWorkMark), 900), 0);
     s->UseObject(wall_)->state &= ~kObjWorkMark;
-    s->UpdateCountedComponents();
+    SCENE_UseObjectRebuild().UpdateCountedComponents(s);
     TLIST<POINT2D> plan;
     TLIST<POINT3D> path;
     plan.Create(8);
     path.Create(8);
-    EXPECT_EQ(s->GetObjectPathPoints(wall_, 0, &plan, &path), 0);
+    EXPECT_EQ(SCENE_UseObjectRebuild().GetObjectPathPoints(s, wall_, 0, &plan, &path), 0);
     EXPECT_EQ(plan.count, 0);
     plan.Destroy();
     path.Destroy();
     EXPECT_EQ(PlanLeft(), before);
+}
+
+// Puts back the estimate's services a test found, whatever the test's outcome.
+class InstalledEstimate {
+  public:
+    explicit InstalledEstimate(SceneEstimateServices* services)
+        : previous_(SCENE_SetEstimateServices(services)) {}
+    ~InstalledEstimate() { SCENE_SetEstimateServices(previous_); }
+    InstalledEstimate(const InstalledEstimate&) = delete;
+    InstalledEstimate& operator=(const InstalledEstimate&) = delete;
+
+  private:
+    SceneEstimateServices* previous_;
+};
+
+// The scene as bytes: its record, the items of each of its lists and each object's plan points.
+std::string SceneState(const SCENE* s) {
+    std::string state(reinterpret_cast<const char*>(s), sizeof(SCENE));
+    for (int m = 0; m < kSceneMemberCount; ++m) {
+        const LIST* list = s->UseMember(m);
+        if (!list || !list->UseItems()) continue;
+        state.append(static_cast<const char*>(list->UseItems()),
+                     size_t(list->count) * size_t(list->itemSize));
+    }
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        int32_t n = 0;
+        const POINT2D* p = s->UseObjectPlanPoints(r, &n);
+        if (p) state.append(reinterpret_cast<const char*>(p), size_t(n) * sizeof(POINT2D));
+    }
+    return state;
+}
+
+// Both ways from the scene to the themes above it answer alike with nothing installed: each
+// request answers failure (nothing priced, found, rebuilt or listed) and the scene is as before.
+TEST_F(ObjectRebuild, WithNothingInstalledEachRequestOfBothServicesFailsAndChangesNothing) {
+    s->UseObject(wall_)->pos.x += 500; // a rebuild would move the plan
+    s->UseObject(wall_)->state |= kObjWorkMark;
+    InstalledRebuild noRebuild(nullptr);
+    InstalledEstimate noEstimate(nullptr);
+    OBJECT* wall = s->UseObject(wall_);
+    double prices[2] = {-7, -7};
+    LSLONG same;
+    same.Create(8, 4);
+    LSCHAR text;
+    text.Create(64, 1);
+    TLIST<POINT2D> plan;
+    TLIST<POINT3D> path;
+    plan.Create(8);
+    path.Create(8);
+    ObjectRebuildServices& rebuild = SCENE_UseObjectRebuild();
+    SceneEstimateServices& estimate = SCENE_UseEstimateServices();
+    const struct {
+        const char* request;
+        std::function<int()> ask;
+        int failure;
+    } cases[] = {
+        {"update", [&] { return rebuild.UpdateObject(s, wall_, SCENE::kUpdatePrice); }, -1},
+        {"colours", [&] { return rebuild.UpdateObjectColors(s, wall_, 1); }, 0},
+        {"counted components", [&] { return rebuild.UpdateCountedComponents(s), 0; }, 0},
+        {"generic height",
+         [&] { return rebuild.SetSelectionGenericHeight(s, int(kObjWorkMark), 900); }, 0},
+        {"path points", [&] { return rebuild.GetObjectPathPoints(s, wall_, 0, &plan, &path); }, 0},
+        {"price", [&] { return estimate.UpdateObjectPrice(s, wall, 1); }, 0},
+        {"every price", [&] { return estimate.UpdateObjectsPrice(s, 1); }, 0},
+        {"catalogue prices",
+         [&] { return estimate.CalcObjectCatalogPrices(s, wall, 1, &prices[0], &prices[1]); }, 0},
+        {"unit prices", [&] { return estimate.CalcObjectRefAndBrutPrices(s, wall, prices); }, 0},
+        {"best heading", [&] { return estimate.GetBestHeadingForObject(s, wall); }, -1},
+        {"heading", [&] { return estimate.UpdateObjectHeading(s, wall_); }, 0},
+        {"identical objects", [&] { return estimate.GetIdenticalObjects(s, wall_, &same); }, 0},
+        {"factorisation", [&] { return estimate.SetActiveFactorization(s, 1, 1), 0; }, 0},
+        {"description", [&] { return estimate.GetObjectDescription(s, wall, &text); }, 0},
+        {"headings", [&] { return estimate.LoadHeadings(s, "missing.ini"), 0; }, 0},
+        {"billbook total", [&] { return estimate.UpdateBillbookTotal(s), 0; }, 0},
+        {"discount copies", [&] { return estimate.TakeBackDiscountCopiesFromLines(s); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const std::string before = SceneState(s);
+        EXPECT_EQ(c.ask(), c.failure);
+        EXPECT_TRUE(SceneState(s) == before) << "the scene changed";
+    }
+    EXPECT_EQ(prices[0], -7);
+    EXPECT_EQ(prices[1], -7);
+    EXPECT_EQ(same.count, 0);
+    EXPECT_EQ(text.count, 0);
+    EXPECT_EQ(plan.count, 0);
+    EXPECT_EQ(path.count, 0);
+    same.Destroy();
+    text.Destroy();
+    plan.Destroy();
+    path.Destroy();
 }
 
 // Puts back the undo keeper a test found, whatever the test's outcome.

@@ -5,6 +5,7 @@
 #include "scene_test_util.h"
 
 #include "engine/base/measureunit.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
@@ -692,8 +693,8 @@ TEST_F(WallJoins, DeletingAWallUndoesItsJoinsAndUndeletingMakesThemAgain) {
     const int b = Put(Wall(3000, 0, 90, 2000));
     const int c = Put(Wall(3000, 2000, 180, 1500));
     // A and C drawn on their own first: square ends.
-    ASSERT_EQ(s->UpdateObject(a, SCENE::kUpdateNoJoins), a);
-    ASSERT_EQ(s->UpdateObject(c, SCENE::kUpdateNoJoins), c);
+    ASSERT_EQ(orvex::UpdateObject(s, a, SCENE::kUpdateNoJoins), a);
+    ASSERT_EQ(orvex::UpdateObject(s, c, SCENE::kUpdateNoJoins), c);
     const std::vector<int32_t> aAlone = PlanEntry(a), cAlone = PlanEntry(c);
     s->UpdateWallJoins(b);
     ASSERT_EQ(+W(a)->neighbour[1], +W(b)->order);

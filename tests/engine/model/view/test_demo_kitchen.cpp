@@ -232,7 +232,7 @@ class DemoKitchen : public DemoScene3D {
         o.pens[1] = SPEN{0, 0, 0, 0x606060};
         o.brushes[1] = SBRUSH{0, 0xE0E8EC, 0};
         const int r = AppendTestRecord(s, o, 100);
-        EXPECT_GE(s->UpdateObject(r, 0), 0);
+        EXPECT_GE(orvex::UpdateObject(s, r, 0), 0);
         return r;
     }
     // A door or a window of the catalogue at a distance along its wall, as a user puts it
@@ -251,13 +251,13 @@ class DemoKitchen : public DemoScene3D {
         o.host = w->order;
         o.hostDistance = distance;
         const int r = AppendTestRecord(s, o, 100);
-        EXPECT_GE(s->UpdateObject(r, 0), 0);
+        EXPECT_GE(orvex::UpdateObject(s, r, 0), 0);
         return r;
     }
     int Put(const char* reference, int32_t x, int32_t y, int32_t z = 0) {
         const int r = Article(reference, x, y, z);
         EXPECT_GE(r, 0) << reference;
-        EXPECT_GE(s->UpdateObject(r, 0), 0) << reference;
+        EXPECT_GE(orvex::UpdateObject(s, r, 0), 0) << reference;
         return r;
     }
 
@@ -270,7 +270,7 @@ class DemoKitchen : public DemoScene3D {
         o.pos.x = x;
         o.pos.y = y;
         const int r = AppendTestRecord(s, o, 100);
-        EXPECT_GE(s->UpdateObject(r, 0), 0) << reference;
+        EXPECT_GE(orvex::UpdateObject(s, r, 0), 0) << reference;
         return r;
     }
 
@@ -537,7 +537,7 @@ class DemoKitchen : public DemoScene3D {
             if (!hang) o.pos.z = z;
             o.angle = -M_PI / 2;
             const int r = AppendTestRecord(s, o, 100);
-            EXPECT_GE(s->UpdateObject(r, 0), 0) << reference;
+            EXPECT_GE(orvex::UpdateObject(s, r, 0), 0) << reference;
             EXPECT_EQ(+s->SetObjectFinishesText(r, kUnitFinishes), 1) << reference;
             return r;
         };

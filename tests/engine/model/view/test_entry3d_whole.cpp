@@ -187,7 +187,7 @@ TEST_F(Entry3DWholeScene, TheObjectUpdateProjectsTheRebuiltEntryIntoItsViewPoint
     // projected at once, the other entry is left as it was.
     s->UseObject(moved)->pos.x = 1600;
     s->options2 |= kOptions2Perspective;
-    ASSERT_EQ(s->UpdateObject(moved, SCENE::kUpdateNoRedraw), moved);
+    ASSERT_EQ(orvex::UpdateObject(s, moved, SCENE::kUpdateNoRedraw), moved);
     const RECT2D after = Seen(moved);
     EXPECT_NE(+after.xmin, +before.xmin) << "its view points follow the move";
     EXPECT_EQ(+after.ymin, +before.ymin) << "at the same depth and height";
