@@ -827,7 +827,8 @@ int BuildAutomaticContour(SCENE* scene, uint32_t mask, int n, int flags, int32_t
         list = &gathered;
         // What was gathered before memory ran out is still worked on.
         GatherEdges(scene, mask, n, flags, minimum, maximum, list);
-        if (list->count > 0) CloseFreeBacks(scene, objects(), list, (flags & kTakeBottoms) != 0, t);
+        if (list->count > 0)
+            CloseFreeBacks(scene, objects(), list, (flags & kTakeBottoms) != 0, t);
     }
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
         PairEdges(scene, objects(), list, flags, t);

@@ -1,32 +1,10 @@
 // Appliances put into their housing and articles under their hanging unit (housings.h).
 #include "engine/model/edit/housings.h"
 
-#include "engine/base/hooks.h"
-#include "engine/catalog/catalog.h"
-#include "engine/catalog/catalog_records.h"
-#include "engine/geometry/geomath.h"
-#include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polyrel.h"
-#include "engine/geometry/rect2d.h"
 #include "engine/model/edit/crash_geometry.h"
 #include "engine/model/edit/drop_messages.h"
 #include "engine/model/edit/hidden_drops.h"
-#include "engine/model/edit/object_contacts.h"
-#include "engine/model/edit/object_edits.h"
-#include "engine/model/edit/selection_edits.h"
-#include "engine/model/edit/set_in_articles.h"
-#include "engine/model/edit/walls.h"
-#include "engine/model/scene/marked_objects.h"
-#include "engine/model/scene/object.h"
-#include "engine/model/scene/object_array.h"
-#include "engine/model/scene/object_fields.h"
-#include "engine/model/scene/object_geometry.h"
-#include "engine/model/scene/object_tally.h"
-#include "engine/model/scene/plan_bounds_index.h"
-#include "engine/model/scene/scene.h"
-#include "engine/model/scene/view_queries.h"
-#include "engine/model/scene/wall_facing.h"
-#include "platform/user/system.h"
 
 #include <cmath>
 #include <cstdint>

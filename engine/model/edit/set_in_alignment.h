@@ -1,6 +1,7 @@
 // Articles set into the top of a unit (a hob, a sink) as a drop leaves them: lined up within the
 // unit they are set into, turned as it, and brought out of a wall into the room. The collisions
-// leave these articles alone, so that their placing stands apart from the push.
+// leave these articles alone, so that their placing stands apart from the push; what the
+// catalogue makes a set-in article, and which go with a unit moved, is set_in_articles.h's.
 #pragma once
 
 #include <cstdint>

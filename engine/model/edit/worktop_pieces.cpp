@@ -5,18 +5,8 @@
 // worktop run; it stands apart for its size and its own rules of corners and slabs.
 #include "engine/model/edit/worktop_pieces.h"
 
-#include "engine/base/dico.h"
 #include "engine/base/hooks.h"
-#include "engine/base/list.h"
 #include "engine/base/number.h"
-#include "engine/base/smalldlg.h"
-#include "engine/catalog/catalog.h"
-#include "engine/catalog/catalog_records.h"
-#include "engine/draw/observer.h"
-#include "engine/geometry/geomath.h"
-#include "engine/geometry/point2d.h"
-#include "engine/geometry/point3d.h"
-#include "engine/geometry/pointtable3d.h"
 #include "engine/model/edit/auto_contour.h"
 #include "engine/model/edit/cuts.h"
 #include "engine/model/edit/object_at_point.h"
@@ -25,12 +15,7 @@
 #include "engine/model/edit/path_segments.h"
 #include "engine/model/edit/picking.h"
 #include "engine/model/edit/set_in_articles.h"
-#include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
-#include "engine/model/scene/object_geometry.h"
-#include "engine/model/scene/scene.h"
-#include "engine/model/scene/scene2d.h"
-#include "engine/model/scene/scene_paths.h"
 #include "platform/kernel/codepage.h"
 
 #include <algorithm>
