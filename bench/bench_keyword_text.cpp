@@ -4,6 +4,7 @@
 // output already written (the output is never copied again per expression).
 #include "bench_scene.h"
 
+#include "engine/api/keyword_engine.h"
 #include "engine/base/list.h"
 #include "engine/model/scene/scene.h"
 
@@ -51,7 +52,7 @@ void BM_ExpandTemplate(benchmark::State& state) {
     LSCHAR out;
     out.Create(kLsCharStep, 1);
     for (auto _ : state) {
-        if (!s->ParseLine(text.c_str(), &out)) state.SkipWithError("memory");
+        if (!orvex::ParseLine(s, text.c_str(), &out)) state.SkipWithError("memory");
         benchmark::DoNotOptimize(out.UseItems());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));

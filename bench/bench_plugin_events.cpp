@@ -40,7 +40,7 @@ struct PluginWorld {
         scene->SetConfig(ini.c_str(), nullptr, nullptr);
     }
     ~PluginWorld() {
-        SCENE::CallPluginsFunctionIfExist(nullptr, 0, kEventAppQuitAfter);
+        orvex::CallPluginsFunctionIfExist(nullptr, 0, kEventAppQuitAfter);
         scene->Destroy();
         std::free(scene);
         orvex::SetEngineModuleFolder(nullptr);
@@ -51,7 +51,7 @@ struct PluginWorld {
 
 void BM_RaiseEveryEvent(benchmark::State& state) {
     PluginWorld world;
-    if (!SCENE::CallPluginsFunctionIfExist(world.scene, 0, kEventAppStartBefore) ||
+    if (!orvex::CallPluginsFunctionIfExist(world.scene, 0, kEventAppStartBefore) ||
         PLUGINLIST_Count() != 10) {
         state.SkipWithError("the plug-ins could not be loaded");
         return;
@@ -63,7 +63,7 @@ void BM_RaiseEveryEvent(benchmark::State& state) {
             if (e == kEventAppQuitAfter) continue;
             int count = 0;
             benchmark::DoNotOptimize(
-                SCENE::CallPluginsFunctionIfExist(world.scene, 0, e, 12, &count));
+                orvex::CallPluginsFunctionIfExist(world.scene, 0, e, 12, &count));
             handlers += count;
         }
     }

@@ -1,6 +1,7 @@
 // The VAT breakdown keywords of a 2,000-object scene whose objects fall in three headings of
 // three VAT rates: the amount of each rate (every heading's totals once per rate) and the
 // rate itself, with and without a scene-wide discount.
+#include "engine/api/keyword_reader_scene.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
@@ -83,7 +84,7 @@ void Breakdown(benchmark::State& state, int id, bool discounted) {
     for (auto _ : state) {
         for (const char* a : args) {
             answer.Clear();
-            benchmark::DoNotOptimize(scene.s->GetSceneKeywordValue(id, a, &answer));
+            benchmark::DoNotOptimize(orvex::GetSceneKeywordValue(scene.s, id, a, &answer));
         }
     }
     answer.Destroy();

@@ -69,7 +69,7 @@ void BM_XmlExport(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     const std::string file = platform::EnginePath((folder / "scene.xml").string());
     for (auto _ : state) {
-        const int ok = SCENE::ExportXml(scene.s, file.c_str(), 0);
+        const int ok = orvex::ExportXml(scene.s, file.c_str(), 0);
         if (!ok) state.SkipWithError("the export failed");
         benchmark::DoNotOptimize(ok);
     }

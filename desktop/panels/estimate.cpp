@@ -8,6 +8,7 @@
 #include "desktop/shell/html_label.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/template_file.h"
+#include "engine/base/money_rounding.h"
 
 #include <QDebug>
 #include <QDir>
@@ -155,9 +156,10 @@ QString FindInside(const QString& folder, const QStringList& names) {
     return current;
 }
 
-// A value rounded half away from zero at the second decimal of its decimal value (its 15
-// significant digits, so that 161.625 held as 161.62499999999997 goes up as a cashier rounds
-// it): its sign, whole digits and two decimals. Nothing for an infinite or undefined value.
+// A value rounded to the cent by the engine's one rounding of money (orvex::RoundMoney: half
+// away from zero on its decimal value, so that 161.625 held as 161.62499999999997 goes up as a
+// cashier rounds it, and as the estimate's own lines are rounded): its sign, whole digits and
+// two decimals. Nothing for an infinite or undefined value.
 struct Cents {
     bool negative = false;
     std::string whole;
@@ -166,7 +168,10 @@ struct Cents {
 
 std::optional<Cents> RoundToCents(double value) {
     if (!std::isfinite(value)) return {};
-    // The double nearest the value's 15 significant digits: its shortest text is those digits.
+    value = orvex::RoundMoney(value, 2);
+    // Its digits: the shortest text of the double nearest its 15 significant digits, which
+    // holds every cent of a rounded amount (and, beyond the amounts the rounding reaches, the
+    // digits the double holds, none of them past the first decimal).
     char significant[40];
     const auto [significantEnd, significantError] =
         std::to_chars(significant, significant + sizeof significant, value,
@@ -187,18 +192,8 @@ std::optional<Cents> RoundToCents(double value) {
     const size_t point = text.find('.');
     std::string whole = text.substr(0, point);
     std::string decimals = point == std::string::npos ? std::string() : text.substr(point + 1);
-    const bool up = decimals.size() > 2 && decimals[2] >= '5';
     decimals.resize(2, '0');
-    std::string digits = whole + decimals;
-    if (up) {
-        size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9')
-            digits[--i] = '0';
-        if (i == 0)
-            digits.insert(digits.begin(), '1');
-        else
-            ++digits[i - 1];
-    }
+    const std::string digits = whole + decimals;
     cents.whole = digits.substr(0, digits.size() - 2);
     cents.decimals = digits.substr(digits.size() - 2);
     // No "-0,00".

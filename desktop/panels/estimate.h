@@ -15,9 +15,9 @@ class HtmlLabel;
 class DesignSession;
 struct DesktopState;
 
-// A price as text: the value rounded half away from zero at the second decimal of its shortest
-// decimal text (2.675 gives 2.68), always two decimals after `strDecimalChar`, no thousands
-// separator ("-3,46", "1000000,00"). An infinite or undefined value gives "".
+// A price as text: the value rounded to the cent as the engine rounds money (half away from
+// zero on its decimal value: 2.675 gives 2.68), always two decimals after `strDecimalChar`, no
+// thousands separator ("-3,46", "1000000,00"). An infinite or undefined value gives "".
 QString FormatValue(double dValue, const QString& strDecimalChar);
 
 // A quantity as text: rounded as a price, but without trailing zeros, and without the

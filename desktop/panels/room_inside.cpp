@@ -3,6 +3,7 @@
 #include "desktop/client/orvantis_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
+#include "engine/geometry/wall_chain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,54 +27,6 @@ Line LineOf(const PlanWall& w) {
     return {w.x, w.y, w.x + w.length * ux, w.y + w.length * uy, ux, uy};
 }
 
-// The walls joined end to end with wall `first` (an end of one within their thicknesses of an
-// end of the other, whichever way either runs; the nearest where several could go on), in the
-// order of the line they make, each with whether the line runs through it from its start.
-std::vector<std::pair<size_t, bool>> ChainThrough(const std::vector<PlanWall>& walls,
-                                                  const std::vector<Line>& lines, size_t first,
-                                                  std::vector<bool>& used) {
-    used[first] = true;
-    auto walk = [&](double x, double y, double thickness, double stopX, double stopY) {
-        std::vector<std::pair<size_t, bool>> next;
-        for (;;) {
-            int found = -1;
-            bool fromStart = true;
-            double best = 0;
-            for (size_t k = 0; k < walls.size(); ++k) {
-                if (used[k]) continue;
-                const double reach = thickness + walls[k].thickness + 2.0;
-                const double ds = std::hypot(lines[k].ax - x, lines[k].ay - y);
-                const double de = std::hypot(lines[k].bx - x, lines[k].by - y);
-                const double d = std::min(ds, de);
-                if (d > reach || (found >= 0 && d >= best)) continue;
-                found = int(k);
-                fromStart = ds <= de;
-                best = d;
-            }
-            if (found < 0) return next;
-            const size_t k = size_t(found);
-            used[k] = true;
-            next.emplace_back(k, fromStart);
-            x = fromStart ? lines[k].bx : lines[k].ax;
-            y = fromStart ? lines[k].by : lines[k].ay;
-            thickness = walls[k].thickness;
-            // Back at the wall the line started from: the room is closed.
-            if (std::hypot(stopX - x, stopY - y) <= thickness + walls[first].thickness + 2.0)
-                return next;
-        }
-    };
-    const Line& l = lines[first];
-    const auto after = walk(l.bx, l.by, walls[first].thickness, l.ax, l.ay);
-    const auto before = walk(l.ax, l.ay, walls[first].thickness, l.bx, l.by);
-    std::vector<std::pair<size_t, bool>> chain;
-    // The walls found going back from the start run the other way along the line.
-    for (auto it = before.rbegin(); it != before.rend(); ++it)
-        chain.emplace_back(it->first, !it->second);
-    chain.emplace_back(first, true);
-    chain.insert(chain.end(), after.begin(), after.end());
-    return chain;
-}
-
 } // namespace
 
 RoomInside RoomInsideOfWalls(const std::vector<PlanWall>& walls, double width, double depth,
@@ -93,27 +46,32 @@ RoomInside RoomInsideOfWalls(const std::vector<PlanWall>& walls, double width, d
         return inside;
     }
     std::vector<Line> lines;
-    for (const PlanWall& w : standing)
+    std::vector<geom::WallSpan> spans;
+    for (const PlanWall& w : standing) {
         lines.push_back(LineOf(w));
+        spans.push_back(
+            {lines.back().ax, lines.back().ay, lines.back().bx, lines.back().by, w.thickness});
+    }
 
     // Which side of each wall the room lies on: left of the way the wall runs, or right.
     std::vector<bool> insideLeft(standing.size(), false);
     std::vector<bool> used(standing.size(), false);
     for (size_t first = 0; first < standing.size(); ++first) {
         if (used[first]) continue;
-        const auto chain = ChainThrough(standing, lines, first, used);
+        const std::vector<geom::WallLink> chain = geom::ChainWallsThrough(spans, first, used);
         // The line's corners: where the line enters each wall, then where it leaves the last.
         std::vector<std::pair<double, double>> corners;
         double along = 0, thickest = 0;
-        for (const auto& [k, forward] : chain) {
-            corners.emplace_back(forward ? lines[k].ax : lines[k].bx,
-                                 forward ? lines[k].ay : lines[k].by);
+        for (const geom::WallLink& link : chain) {
+            const size_t k = link.wall;
+            corners.emplace_back(link.forward ? lines[k].ax : lines[k].bx,
+                                 link.forward ? lines[k].ay : lines[k].by);
             along += standing[k].length;
             thickest = std::max(thickest, standing[k].thickness);
         }
-        const auto& [lastWall, lastForward] = chain.back();
-        corners.emplace_back(lastForward ? lines[lastWall].bx : lines[lastWall].ax,
-                             lastForward ? lines[lastWall].by : lines[lastWall].ay);
+        const geom::WallLink& last = chain.back();
+        corners.emplace_back(last.forward ? lines[last.wall].bx : lines[last.wall].ax,
+                             last.forward ? lines[last.wall].by : lines[last.wall].ay);
         double area2 = 0; // twice the signed area, counter-clockwise positive
         for (size_t k = 0; k < corners.size(); ++k) {
             const auto& p = corners[k];
@@ -121,8 +79,9 @@ RoomInside RoomInsideOfWalls(const std::vector<PlanWall>& walls, double width, d
             area2 += p.first * q.second - q.first * p.second;
         }
         const bool encloses = chain.size() >= 2 && std::fabs(area2) / 2 > along * thickest / 4.0;
-        for (const auto& [k, forward] : chain)
-            insideLeft[k] = encloses ? (area2 > 0) == forward : standing[k].roomBehind;
+        for (const geom::WallLink& link : chain)
+            insideLeft[link.wall] =
+                encloses ? (area2 > 0) == link.forward : standing[link.wall].roomBehind;
     }
 
     constexpr double kInf = std::numeric_limits<double>::infinity();

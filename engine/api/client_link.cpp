@@ -109,7 +109,7 @@ int CLIENTAPP_SetFields() {
         char field[kFieldSize] = {}, text[kFieldSize] = {};
         Part(value, 0, field);
         Part(value, 1, text);
-        const bool parsed = scene && scene->ParseLine(text, &expanded);
+        const bool parsed = scene && orvex::ParseLine(scene, text, &expanded);
         if (!parsed || !b.setInfo(field, static_cast<const char*>(expanded.UseItems()))) {
             Report("Set", n, value, ini);
             break;
@@ -138,7 +138,7 @@ int CLIENTAPP_GetFields() {
             break;
         }
         answer[kFieldSize - 1] = 0; // whatever the client wrote, the value ends in the buffer
-        if (scene) scene->SetInfo(keyword, answer);
+        if (scene) orvex::SetInfo(scene, keyword, answer);
     }
     b.close();
     return 1;

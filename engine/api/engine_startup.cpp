@@ -3,6 +3,7 @@
 #include "engine/api/engine_startup.h"
 
 #include "engine/api/client_link.h"
+#include "engine/api/keyword_engine.h"
 #include "engine/api/plugins.h"
 #include "engine/api/user_context.h"
 #include "engine/base/dico.h"
@@ -86,10 +87,11 @@ void EngineStartup() {
     // settings, the plug-in events of pricing, the keywords of a page's title block.
     SCENE_SetSessionServices(SCENE_ProductionSessionServices());
     SetPluginEventRaiser([](SCENE* scene, int event, int32_t objectId) {
-        return SCENE::CallPluginsFunctionIfExist(scene, HWND(0), event, objectId, nullptr);
+        return orvex::CallPluginsFunctionIfExist(scene, HWND(0), event, objectId, nullptr);
     });
-    SetPageTextExpander(
-        [](SCENE* scene, const char* text, LSCHAR* out) { return scene->ParseLine(text, out); });
+    SetPageTextExpander([](SCENE* scene, const char* text, LSCHAR* out) {
+        return orvex::ParseLine(scene, text, out);
+    });
     SDK_InitSessions();                        // last: the default session and the tables
 }
 

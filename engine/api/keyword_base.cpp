@@ -1,6 +1,6 @@
 // The customer file read and written by keyword: the field map that ties each Base keyword
 // (and the few Scene keywords stored the same way) to a stored field, the writer behind
-// SCENE::SetInfo and the Base class's reader.
+// orvex::SetInfo and the Base class's reader.
 //
 // The seller is the tables' user whose identifier is the scene's seller identifier, else the
 // tables' current user; the site is the one whose code is the seller's site code. Writes never
@@ -8,6 +8,8 @@
 // store its id. Writes to the installation's tables (the site, a seller other than the current
 // user) need the current user's Administrator right and are saved at once; a write the tables'
 // file did not take answers 0.
+#include "engine/api/keyword_base.h"
+
 #include "engine/api/keyword_engine.h"
 #include "engine/api/session.h"
 #include "engine/api/keyword_table.h"
@@ -325,7 +327,7 @@ int StoredField(const KEYWORDFIELD& row, SCENE* scene, const Places& at, int ind
         home = scene;
         break;
     case kLine:
-        home = scene->GetBillbookLine(index);
+        home = orvex::GetBillbookLine(scene, index);
         break;
     case kCurrency: {
         LIST* l = at.tables ? at.tables->UseList(kTmemCurrencies) : nullptr;
@@ -367,7 +369,7 @@ int SceneTextField(const SCENE* scene, int id, TYPEDVALUE* out) {
 // The billbook line's code, read from the codes table: written by finding the code's item
 // (SetKeywordValue), never into the item.
 int BillbookCodeField(SCENE* scene, TMEM* t, int index, TYPEDVALUE* out, int reading) {
-    BILLBOOK* line = scene->GetBillbookLine(index);
+    BILLBOOK* line = orvex::GetBillbookLine(scene, index);
     if (!reading || !line || !t) return 0;
     const int code = LoadShort(FIELD_AT(line, BILLBOOK, code));
     auto* c = static_cast<CODEDITEM*>(t->UseList(kTmemBillbookCodes)->UseItem(code - 1));
@@ -376,7 +378,7 @@ int BillbookCodeField(SCENE* scene, TMEM* t, int index, TYPEDVALUE* out, int rea
 
 // The billbook line's amount, the lines brought in step with the total before it is read.
 int BillbookAmountField(SCENE* scene, int index, TYPEDVALUE* out, int reading) {
-    BILLBOOK* line = scene->GetBillbookLine(index);
+    BILLBOOK* line = orvex::GetBillbookLine(scene, index);
     if (!line) return 0;
     if (reading) scene->UpdateBillbookTotal();
     return Set(out, FIELD_AT(line, BILLBOOK, amount), 4, kTvHundredths);
@@ -526,29 +528,29 @@ int ChosenField(SCENE* scene, const Places& at, int id, int index, TYPEDVALUE* o
 // ---------------------------------------------------------------------------------------
 // Billbook lines
 
-BILLBOOK* SCENE::GetBillbookLine(int index) {
+BILLBOOK* orvex::GetBillbookLine(SCENE* scene, int index) {
     if (index < 0 || index >= BILLBOOK::kLines) return nullptr;
-    return reinterpret_cast<BILLBOOK*>(billbook + size_t(index) * sizeof(BILLBOOK));
+    return reinterpret_cast<BILLBOOK*>(scene->billbook + size_t(index) * sizeof(BILLBOOK));
 }
 
 // ---------------------------------------------------------------------------------------
 // The field map
 
-int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
+int orvex::GetKeywordField(SCENE* scene, int id, int index, TYPEDVALUE* out, int reading) {
     if (!out) return 0;
     *out = {nullptr, 0, kTvText};
-    const Places at = PlacesOf(this);
+    const Places at = PlacesOf(scene);
     if (const KEYWORDFIELD* row = FindKeywordField(id))
-        return StoredField(*row, this, at, index, out, reading);
-    return ChosenField(this, at, id, index, out, reading);
+        return StoredField(*row, scene, at, index, out, reading);
+    return ChosenField(scene, at, id, index, out, reading);
 }
 
 // ---------------------------------------------------------------------------------------
 // Writing
 
-int SCENE::SetKeywordValue(int id, int index, const char* value) {
+int orvex::SetKeywordValue(SCENE* scene, int id, int index, const char* value) {
     if (!value) value = "";
-    Places at = PlacesOf(this);
+    Places at = PlacesOf(scene);
     TMEM* t = at.tables;
 
     // The installation's tables change only for an existing site, and (the site, or a seller
@@ -570,19 +572,19 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
     case kKeywordSceneDepth:
     case kKeywordSceneHeight: {
         // A length text in the scene's measure unit, as the room size is read.
-        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
+        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(scene->unitRank);
         int32_t v = 0;
         if (!unit || !unit->ValueFromText(value, &v, 0, 0, 0)) return 1;
-        POINT3D size = room;
+        POINT3D size = scene->room;
         if (id == kKeywordSceneWidth) size.x = v;
         if (id == kKeywordSceneDepth) size.y = v;
         if (id == kKeywordSceneHeight) size.z = v;
-        orvex::SetRoomSize(this, &size);
+        orvex::SetRoomSize(scene, &size);
         return 1;
     }
     case kKeywordSceneComment:
     case kKeywordSceneXml:
-        SetText(id - kKeywordSceneComment, value);
+        scene->SetText(id - kKeywordSceneComment, value);
         return 1;
     case kKeywordBaseCustomerTitle:
     case kKeywordBaseCustomerTitleCode:
@@ -597,8 +599,9 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
             id == kKeywordBaseSiteDeliveryTitleCode || id == kKeywordBaseSellerTitleCode;
         const int item = FindItemId(t, kTmemTitles, value, byCode);
         if (item < 0) return 1;
-        void* title = id <= kKeywordBaseCustomerTitleCode   ? FIELD_AT(this, SCENE, customer)
-                      : id <= kKeywordBaseDeliveryTitleCode ? FIELD_AT(this, SCENE, deliveryContact)
+        void* title = id <= kKeywordBaseCustomerTitleCode ? FIELD_AT(scene, SCENE, customer)
+                      : id <= kKeywordBaseDeliveryTitleCode
+                          ? FIELD_AT(scene, SCENE, deliveryContact)
                       : id <= kKeywordBaseSiteDeliveryTitleCode
                           ? FIELD_AT(&at.site->delivery, DELIVERYBLOCK, person)
                           : FIELD_AT(at.seller, TMEMUSER, person);
@@ -625,8 +628,8 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
             item = FindItemId(t, kTmemCountries, value, byCode);
         }
         if (item < 0) return 1;
-        POSTALADDRESS* a = id <= kKeywordBaseCustomerCountryCode       ? &customerAddress
-                           : id <= kKeywordBaseDeliveryCountryCode     ? &deliveryAddress
+        POSTALADDRESS* a = id <= kKeywordBaseCustomerCountryCode       ? &scene->customerAddress
+                           : id <= kKeywordBaseDeliveryCountryCode     ? &scene->deliveryAddress
                            : id <= kKeywordBaseSiteDeliveryCountryCode ? &at.site->delivery.address
                            : id == kKeywordBaseSiteCountry             ? &at.site->address
                                                                        : &at.seller->address;
@@ -636,18 +639,18 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
     case kKeywordBaseCurrencySymbol: {
         CURRENCY c{};
         if (t && t->GetCurrencyFromSymbol(value, &c))
-            SetCurrency(orvex::FieldText(c.code, sizeof c.code).c_str());
+            scene->SetCurrency(orvex::FieldText(c.code, sizeof c.code).c_str());
         return 1;
     }
     case kKeywordBaseBillbookLineCode: {
-        BILLBOOK* line = GetBillbookLine(index);
+        BILLBOOK* line = GetBillbookLine(scene, index);
         const int rank = FindItemRank(t, kTmemBillbookCodes, value, true);
         if (line && rank >= 0) StoreShort(FIELD_AT(line, BILLBOOK, code), rank + 1);
         return 1;
     }
     default: {
         TYPEDVALUE field;
-        if (!GetKeywordField(id, index, &field, 0)) return 1;
+        if (!GetKeywordField(scene, id, index, &field, 0)) return 1;
         field.FromText(value);
         break;
     }
@@ -657,7 +660,7 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
         // the next one), or made to an item another program removed meanwhile (dropped).
         const int saved = t->SaveChanges(before);
         if (saved != 1) {
-            SDK_Log(nullptr, "SCENE::SetKeywordValue( ) tables not written",
+            SDK_Log(nullptr, "orvex::SetKeywordValue( ) tables not written",
                     saved == 0 ? "change kept for the next save" : "item gone, change dropped",
                     orvex::FieldText(t->tablesPath, sizeof t->tablesPath).c_str());
             return 0;
@@ -669,7 +672,8 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
 // ---------------------------------------------------------------------------------------
 // The Base reader
 
-int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, int size) {
+int orvex::GetBaseKeywordText(SCENE* scene, TMEM* tmem, int id, const char* args, char* out,
+                              int size) {
     if (!out || size <= 0) return kKeywordUnknown;
     out[0] = 0;
     if (!args) args = "";
@@ -690,7 +694,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
         if (id >= kKeywordBaseCurrencyRate && id <= kKeywordBaseCurrencySymbol) {
             index = -1;
             const LIST* l = tmem ? tmem->UseList(kTmemCurrencies) : nullptr;
-            const std::string code = orvex::FieldText(currency2, sizeof currency2);
+            const std::string code = orvex::FieldText(scene->currency2, sizeof scene->currency2);
             for (int i = 0; l && i < l->count; ++i) {
                 auto* c = static_cast<const CURRENCY*>(l->UseItem(i));
                 if (c && SameNoCase(c->code, sizeof c->code, code.c_str())) {
@@ -699,7 +703,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
                 }
             }
         }
-        GetInfo(id, index, out, size);
+        GetInfo(scene, id, index, out, size);
     } else {
         switch (id) {
         case kKeywordBaseBillbookLineCode:
@@ -708,7 +712,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
         case kKeywordBaseBillbookAppelation:
         case kKeywordBaseBillbookAmount:
         case kKeywordBaseBillbookPercentage:
-            GetInfo(id, orvex::Atol32(first) - 1, out, size);
+            GetInfo(scene, id, orvex::Atol32(first) - 1, out, size);
             break;
         case kKeywordBaseBillbookLine: {
             // The line whose code is the found code's rank + 1, and one of its keywords.
@@ -718,30 +722,30 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             const int rank = FindItemRank(tmem, kTmemBillbookCodes, code, true);
             int index = -1;
             for (int i = 0; rank >= 0 && i < BILLBOOK::kLines; ++i)
-                if (LoadShort(FIELD_AT(GetBillbookLine(i), BILLBOOK, code)) == rank + 1) {
+                if (LoadShort(FIELD_AT(GetBillbookLine(scene, i), BILLBOOK, code)) == rank + 1) {
                     index = i;
                     break;
                 }
             const int field = KEYWORD_FindInRange(name, 5001, 126);
-            if (index >= 0 && field) GetInfo(field, index, out, size);
+            if (index >= 0 && field) GetInfo(scene, field, index, out, size);
             break;
         }
         case kKeywordBaseCountermark: {
             char title[256] = "";
-            GetTitle(title, sizeof title);
+            scene->GetTitle(title, sizeof title);
             orvex::CopyCut(out, size, title);
             break;
         }
         case kKeywordBaseStatus: {
-            const char* status = statusRank >= 1 && statusRank <= 3
-                                     ? orvex::EngineString(850 + statusRank)
+            const char* status = scene->statusRank >= 1 && scene->statusRank <= 3
+                                     ? orvex::EngineString(850 + scene->statusRank)
                                      : nullptr;
             orvex::CopyCut(out, size, status ? status : "");
             break;
         }
         case kKeywordBaseFileNameWithoutExt: {
             char path[MAX_PATH] = "", name[MAX_PATH] = "";
-            GetFileName(path, sizeof path);
+            scene->GetFileName(path, sizeof path);
             ST8(path, name, sizeof name);
             orvex::CopyCut(out, size, name);
             break;
@@ -758,7 +762,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
                 break;
             }
             // The scene's choice n, 1-based (0 none), in the table ExtraLines n.
-            const int c = LoadShort(static_cast<char*>(FIELD_AT(this, SCENE, extraInfoChoices)) +
+            const int c = LoadShort(static_cast<char*>(FIELD_AT(scene, SCENE, extraInfoChoices)) +
                                     2 * (n - 1));
             const LIST* l = tmem ? tmem->UseList(kTmemExtraLines1 + n - 1) : nullptr;
             auto* item = c > 0 && l ? static_cast<const CODEDITEM*>(l->UseItem(c - 1)) : nullptr;
@@ -774,7 +778,9 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             int32_t n = 0;
             if (!numbered(4, &n)) return kKeywordNoMemory;
             if (id == kKeywordBaseFreeText) {
-                orvex::CopyCut(out, size, orvex::FieldText(freeTexts[n - 1], sizeof freeTexts[0]));
+                orvex::CopyCut(
+                    out, size,
+                    orvex::FieldText(scene->freeTexts[n - 1], sizeof scene->freeTexts[0]));
                 break;
             }
             const LIST* l = tmem ? tmem->UseList(kTmemTitlesOfTextBoxes) : nullptr;
@@ -783,7 +789,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             break;
         }
         case kKeywordBaseTopicDescription:
-            if (CODEDITEM* c = ItemById(tmem, kTmemSubjects, topic))
+            if (CODEDITEM* c = ItemById(tmem, kTmemSubjects, scene->topic))
                 orvex::CopyCut(out, size, orvex::FieldText(c->name, sizeof c->name));
             break;
         default:
@@ -818,11 +824,12 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
     return kKeywordAnswered;
 }
 
-int SCENE::GetBaseKeywordValue(int id, const char* args, VLIST* answer) {
+int orvex::GetBaseKeywordValue(SCENE* scene, int id, const char* args, VLIST* answer) {
     if (!answer) return kKeywordNoMemory;
     answer->Clear();
     std::string buffer(kReaderBuffer, '\0');
-    const int code = GetBaseKeywordText(UseTmem(), id, args, buffer.data(), kReaderBuffer);
+    const int code =
+        GetBaseKeywordText(scene, scene->UseTmem(), id, args, buffer.data(), kReaderBuffer);
     if (code != kKeywordAnswered) return code;
     return KEYWORD_SetAnswer(answer, buffer.c_str()) ? kKeywordAnswered : kKeywordNoMemory;
 }

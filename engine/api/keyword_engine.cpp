@@ -6,6 +6,12 @@
 #include "engine/api/client_link.h"
 
 #include "engine/api/keyword_table.h"
+#include "engine/api/keyword_base.h"
+#include "engine/api/keyword_reader_heading.h"
+#include "engine/api/keyword_reader_object.h"
+#include "engine/api/keyword_reader_scene.h"
+#include "engine/api/keyword_reader_supplier.h"
+#include "engine/api/keyword_reader_system.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/base/typedvalue.h"
@@ -125,20 +131,20 @@ void KEYWORDCONTEXT::Destroy() {
     entries.Destroy();
 }
 
-int SCENE::SetKeywordContext(int kind, int value) {
-    KEYWORDCONTEXT& c = keywordContext;
+int orvex::SetKeywordContext(SCENE* scene, int kind, int value) {
+    KEYWORDCONTEXT& c = scene->keywordContext;
     switch (kind) {
     case 1:
         if (value < 0 || value >= c.entries.count) return 0;
         c.line = value;
         return 1;
     case 4: {
-        if (value < 0 || value >= UseMember(kMemberHeadings)->count) return 0;
+        if (value < 0 || value >= scene->UseMember(kMemberHeadings)->count) return 0;
         c.heading = value;
         const bool bySupplier = c.supplier[0] != 0;
         const std::string supplier(c.supplier, strnlen(c.supplier, sizeof c.supplier));
-        const int n = CountObjectsInList(bySupplier ? supplier.c_str() : nullptr, value, nullptr,
-                                         nullptr, 0, bySupplier ? 5 : 4);
+        const int n = scene->CountObjectsInList(bySupplier ? supplier.c_str() : nullptr, value,
+                                                nullptr, nullptr, 0, bySupplier ? 5 : 4);
         return n > 0 ? 1 : 0;
     }
     case 5:
@@ -153,7 +159,7 @@ int SCENE::SetKeywordContext(int kind, int value) {
 // ---------------------------------------------------------------------------------------
 // Evaluation
 
-int SCENE::GetKeywordValue(KEYWORDREQUEST* request) {
+int orvex::GetKeywordValue(SCENE* scene, KEYWORDREQUEST* request) {
     if (!request) return kKeywordUnknown;
     VLIST* answer = &request->answer;
     answer->Clear();
@@ -172,19 +178,19 @@ int SCENE::GetKeywordValue(KEYWORDREQUEST* request) {
     char args[256];
     if (!ST22(text, args, sizeof args, '(', ')')) return kKeywordBadArgument;
 
-    const KEYWORDCONTEXT& c = keywordContext;
+    const KEYWORDCONTEXT& c = scene->keywordContext;
     const std::string supplier(c.supplier, strnlen(c.supplier, sizeof c.supplier));
     switch (request->classId) {
     case kKeywordSystem:
-        return GetSystemKeywordValue(id, args, answer);
+        return GetSystemKeywordValue(scene, id, args, answer);
     case kKeywordSupplier:
-        return GetSupplierKeywordValue(id, args, answer, supplier.c_str());
+        return GetSupplierKeywordValue(scene, id, args, answer, supplier.c_str());
     case kKeywordScene:
-        return GetSceneKeywordValue(id, args, answer);
+        return GetSceneKeywordValue(scene, id, args, answer);
     case kKeywordHeading:
-        return GetHeadingKeywordValue(id, args, answer, c.heading);
+        return GetHeadingKeywordValue(scene, id, args, answer, c.heading);
     case kKeywordBase:
-        return GetBaseKeywordValue(id, args, answer);
+        return GetBaseKeywordValue(scene, id, args, answer);
     case kKeywordObject: {
         RANKNB entry;
         std::memcpy(&entry, &request->entry, sizeof entry);
@@ -197,10 +203,10 @@ int SCENE::GetKeywordValue(KEYWORDREQUEST* request) {
         // A scene without the object asked for has nothing to answer (a text expanded on an
         // empty scene asks for rank 0).
         const int rank = entry.ObjectRank();
-        if (rank < 0 || rank >= GetObjectNb()) return kKeywordUnknown;
+        if (rank < 0 || rank >= scene->GetObjectNb()) return kKeywordUnknown;
         LSCHAR value;
         value.Create(kLsCharStep, 1);
-        int code = GetObjectKeywordValue(rank, entry.quantity, id, args, &value);
+        int code = GetObjectKeywordValue(scene, rank, entry.quantity, id, args, &value);
         if (code == kKeywordAnswered) {
             const char* items = static_cast<const char*>(value.UseItems());
             if (value.count > 0 && !answer->AddCluster(items, value.count)) code = kKeywordNoMemory;
@@ -216,7 +222,7 @@ int SCENE::GetKeywordValue(KEYWORDREQUEST* request) {
 // ---------------------------------------------------------------------------------------
 // Text expansion
 
-int SCENE::ParseLine(const char* text, LSCHAR* out) {
+int orvex::ParseLine(SCENE* scene, const char* text, LSCHAR* out) {
     if (!out) return 0;
     if (out->itemSize != 1) {
         out->Destroy();
@@ -256,7 +262,7 @@ int SCENE::ParseLine(const char* text, LSCHAR* out) {
         if (classId) {
             // An expression too long for the request stays as written, never cut.
             const bool fits = request.Init(classId, keyword, args);
-            if (fits) code = GetKeywordValue(&request);
+            if (fits) code = GetKeywordValue(scene, &request);
         }
         if (code != kKeywordAnswered) {
             if (!Append(out, "@", 1)) {
@@ -282,7 +288,7 @@ int SCENE::ParseLine(const char* text, LSCHAR* out) {
 // ---------------------------------------------------------------------------------------
 // Reading and writing
 
-void SCENE::GetInfo(char* out, int size, int id, const char* args) {
+void orvex::GetInfo(SCENE* scene, char* out, int size, int id, const char* args) {
     if (!out || size <= 0) return;
     out[0] = 0;
     const int cls = ClassOfId(id);
@@ -291,7 +297,7 @@ void SCENE::GetInfo(char* out, int size, int id, const char* args) {
     if (!KEYWORD_Load(id, name, sizeof name)) return;
     KEYWORDREQUEST request{};
     if (request.Init(cls, name, args ? args : "") &&
-        GetKeywordValue(&request) == kKeywordAnswered) {
+        GetKeywordValue(scene, &request) == kKeywordAnswered) {
         int n = 0;
         const char* value = KEYWORD_UseAnswer(&request.answer, &n);
         orvex::CopyCut(out, size,
@@ -301,11 +307,11 @@ void SCENE::GetInfo(char* out, int size, int id, const char* args) {
     request.Destroy();
 }
 
-int SCENE::GetInfo(int id, int index, char* out, int size) {
+int orvex::GetInfo(SCENE* scene, int id, int index, char* out, int size) {
     if (!out || size <= 0) return 1;
     out[0] = 0;
     TYPEDVALUE field;
-    if (GetKeywordField(id, index, &field, 1)) {
+    if (GetKeywordField(scene, id, index, &field, 1)) {
         if (field.type == kTvText) {
             // A stored text fills its field without a NUL when a file holds it so: it is read
             // within its field, never past it.
@@ -329,7 +335,7 @@ int SCENE::GetInfo(int id, int index, char* out, int size) {
     case kKeywordSceneTotalRefSellingPriceVATIncl:
     case kKeywordSceneTotalRefSellingPriceVATExcl: {
         char text[kPriceKeywordTextSize] = "";
-        GetScenePriceKeywordText(text, unsigned(id), index, nullptr);
+        scene->GetScenePriceKeywordText(text, unsigned(id), index, nullptr);
         orvex::CopyCut(out, size, std::string_view(text, strnlen(text, sizeof text)));
         break;
     }
@@ -339,7 +345,7 @@ int SCENE::GetInfo(int id, int index, char* out, int size) {
     return 1;
 }
 
-int SCENE::SetInfo(const char* expression, const char* value) {
+int orvex::SetInfo(SCENE* scene, const char* expression, const char* value) {
     if (!expression) return 1;
     const int id = KEYWORD_GetField(expression, 0);
     int index = 0;
@@ -352,19 +358,19 @@ int SCENE::SetInfo(const char* expression, const char* value) {
         index = line - 1;
     }
     // 0 too when the installation's tables did not take the write.
-    return SetKeywordValue(id, index, value ? value : "") ? 1 : 0;
+    return SetKeywordValue(scene, id, index, value ? value : "") ? 1 : 0;
 }
 
-void SCENE::GetDbMark(char* name, char* detail, int size) {
+void orvex::GetDbMark(SCENE* scene, char* name, char* detail, int size) {
     if (size <= 0) return;
     if (name) name[0] = 0;
     if (detail) detail[0] = 0;
     if (!name || !detail) return;
-    GetInfo(kKeywordBaseCustomerName, 0, name, size);
+    GetInfo(scene, kKeywordBaseCustomerName, 0, name, size);
     if (name[0]) {
-        GetInfo(kKeywordBaseCustomerFirstName, 0, detail, size);
+        GetInfo(scene, kKeywordBaseCustomerFirstName, 0, detail, size);
         return;
     }
-    GetInfo(kKeywordBaseCustomerCompany, 0, name, size);
-    if (name[0]) GetInfo(kKeywordBaseAbout, 0, detail, size);
+    GetInfo(scene, kKeywordBaseCustomerCompany, 0, name, size);
+    if (name[0]) GetInfo(scene, kKeywordBaseAbout, 0, detail, size);
 }

@@ -1,7 +1,7 @@
 // The keyword engine: expressions @Class.Keyword(args) read and written on a scene. One
 // KEYWORDREQUEST is built per evaluation and handed to the reader of its class; the request
 // also travels between programs as the body of the hidden window's copy-data message, so its
-// layout is fixed. The scene members are declared with the scene (engine/model/scene/scene.h).
+// layout is fixed. Its operations on a scene are the free functions at the end.
 #pragma once
 
 #include "engine/base/api.h"
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct LSCHAR;
 struct SCENE;
 
 #pragma pack(push, 1)
@@ -58,3 +59,26 @@ const char* KEYWORD_UseAnswer(const VLIST* answer, int* length);
 // setter stores the scene and returns it; the getter answers only while that scene lives.
 ORVEX_EXPORT SCENE* SCENE_SetCurrent(SCENE* scene);
 SCENE* SCENE_GetCurrent();
+
+namespace orvex {
+
+// Expands the keyword expressions of a text into out (ending with a NUL); 1, or 0 when memory
+// runs out.
+ORVEX_API int ParseLine(SCENE* scene, const char* text, LSCHAR* out);
+// The value of keyword `id` with these arguments, at most size - 1 characters and a NUL; empty
+// on any failure.
+ORVEX_API void GetInfo(SCENE* scene, char* out, int size, int id, const char* args);
+// The stored value of a keyword the customer-file field map knows, or a scene price keyword
+// (index: billbook line, currency rank or decimals); always 1.
+ORVEX_API int GetInfo(SCENE* scene, int id, int index, char* out, int size);
+// 0 only when a billbook line number is outside 1-10, else 1.
+ORVEX_API int SetInfo(SCENE* scene, const char* expression, const char* value);
+// The two texts that identify the scene's customer.
+ORVEX_API void GetDbMark(SCENE* scene, char* name, char* detail, int size);
+// One keyword request through the reader of its class: its answer code.
+ORVEX_API int GetKeywordValue(SCENE* scene, KEYWORDREQUEST* request);
+// Sets a part of the scene's keyword context: 1 the current line, 4 the current heading (0
+// when it holds no entry), 5 the spare value; 0 for a value out of range, 1 otherwise.
+ORVEX_API int SetKeywordContext(SCENE* scene, int kind, int value);
+
+} // namespace orvex

@@ -1,6 +1,8 @@
 // The Heading keyword class: a heading's catalogue, model and finish texts, its name and
 // discounts, totals over a range of headings and the margins and coefficients computed from
 // them.
+#include "engine/api/keyword_reader_heading.h"
+
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
@@ -119,14 +121,15 @@ double Computed(SCENE* s, int id, int first, int last) {
 
 } // namespace
 
-int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int defaultHeading) {
+int orvex::GetHeadingKeywordValue(SCENE* scene, int id, const char* args, VLIST* answer,
+                                  int defaultHeading) {
     if (id < kKeywordHeadingNumberOfObjects ||
         id > kKeywordHeadingTotalSellingPriceVATExclEcoPartExcl)
         return kNotAnswered;
     const ARGS a(args);
     int heading = defaultHeading;
     if (a.IsNumber(1) && a.Number(1, -1) >= 0) heading = a.Number(1, 0) - 1;
-    const LIST* headings = UseMember(kMemberHeadings);
+    const LIST* headings = scene->UseMember(kMemberHeadings);
     const int count = headings ? headings->count : 0;
     if (heading < 0 || heading >= count) return kOutOfRange;
 
@@ -134,23 +137,23 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
         const std::string code = a.Text(4, 19);
         char value[kPriceKeywordTextSize] = "";
-        GetHeadingsPriceKeywordText(value, id, a.Number(3, SceneDecimals(this)), heading,
-                                    LastHeading(a, heading, count),
-                                    code.empty() ? nullptr : code.c_str());
+        scene->GetHeadingsPriceKeywordText(value, id, a.Number(3, SceneDecimals(scene)), heading,
+                                           LastHeading(a, heading, count),
+                                           code.empty() ? nullptr : code.c_str());
         return Answer(answer, value);
     }
     if (IsComputed(id)) {
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
         const int decimals =
-            a.Number(3, id >= kKeywordHeadingNetMarginPercentage ? 2 : SceneDecimals(this));
-        return Answer(answer,
-                      Number(Computed(this, id, heading, LastHeading(a, heading, count)), decimals));
+            a.Number(3, id >= kKeywordHeadingNetMarginPercentage ? 2 : SceneDecimals(scene));
+        return Answer(
+            answer, Number(Computed(scene, id, heading, LastHeading(a, heading, count)), decimals));
     }
 
-    const GENERIC* generic = UseHeadingGeneric(heading);
+    const GENERIC* generic = scene->UseHeadingGeneric(heading);
     switch (id) {
     case kKeywordHeadingNumberOfObjects: {
-        const int n = GetHeadingNbObjectForDisplay(heading);
+        const int n = scene->GetHeadingNbObjectForDisplay(heading);
         if (n == 0) return kAnswered;
         return Answer(answer, std::to_string(n));
     }
@@ -162,7 +165,7 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
                                   : orvex::FieldText(generic->catalogCode, sizeof generic->catalogCode));
     case kKeywordHeadingCatalogueDescription: {
         int handle = 0;
-        const CATALOG* c = GetHeadingCatalog(heading, &handle);
+        const CATALOG* c = scene->GetHeadingCatalog(heading, &handle);
         if (!c) return kAnswered;
         LIST description;
         description.Create(kLsCharStep, 1);
@@ -187,14 +190,14 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
             line = a.Number(2, 1) - 1;
         }
         char text[kPriceKeywordTextSize] = "";
-        GetHeadingGenericText(heading, line, id, text);
+        scene->GetHeadingGenericText(heading, line, id, text);
         if (!text[0]) return kAnswered;
         return Answer(answer, text);
     }
     case kKeywordHeadingModelDescription: {
         LSCHAR lines;
         lines.Create(kLsCharStep, 1);
-        GetHeadingModelDescriptionLines(heading, a.Number(2, 1), a.Number(3, 999), &lines);
+        scene->GetHeadingModelDescriptionLines(heading, a.Number(2, 1), a.Number(3, 999), &lines);
         const std::string text = orvex::ListText(lines);
         lines.Destroy();
         if (!generic || generic->model < 0) return kAnswered;
@@ -202,17 +205,17 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
     }
     case kKeywordHeadingName: {
         char name[kHeadingNameSize] = "";
-        GetHeadingDisplayName(heading, name, nullptr);
+        scene->GetHeadingDisplayName(heading, name, nullptr);
         return Answer(answer, name);
     }
     case kKeywordHeadingDiscountPercentage:
         if (!a.Has(2)) return kBadArgument;
-        return Answer(answer, Number(GetHeadingDiscountPercent(heading), a.Number(2, 2)));
+        return Answer(answer, Number(scene->GetHeadingDiscountPercent(heading), a.Number(2, 2)));
     case kKeywordHeadingDiscountAmountVATIncl:
     case kKeywordHeadingDiscountAmountVATExcl:
         if (!a.Has(2)) return kBadArgument;
         return Answer(answer,
-                      Number(GetHeadingDiscountAmount(
+                      Number(scene->GetHeadingDiscountAmount(
                                  heading, id == kKeywordHeadingDiscountAmountVATIncl ? 1 : 0),
                              a.Number(2, 2)));
     case kKeywordHeadingVATAmount: {
@@ -220,7 +223,7 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         double sum = 0;
         for (int h = heading, last = LastHeading(a, heading, count); h <= last; ++h) {
             double t[kTotalSlots] = {};
-            orvex::ComputeTotalsBySlot(this, h, t, priceDecimals, 1);
+            orvex::ComputeTotalsBySlot(scene, h, t, scene->priceDecimals, 1);
             sum += t[kTotalNetIncl] - t[kTotalNetExcl];
         }
         return Answer(answer, Number(sum, a.Number(3, 2)));
@@ -228,12 +231,12 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
     case kKeywordHeadingVATPercentage: {
         if (!a.Has(2)) return kBadArgument;
         char rate[kPriceKeywordTextSize] = "";
-        GetHeadingVATRateText(rate, a.Number(2, 2), heading);
+        scene->GetHeadingVATRateText(rate, a.Number(2, 2), heading);
         return Answer(answer, rate);
     }
     case kKeywordHeadingModelProductSheet: {
         int handle = 0;
-        const CATALOG* c = GetHeadingCatalog(heading, &handle);
+        const CATALOG* c = scene->GetHeadingCatalog(heading, &handle);
         if (!c || !generic || generic->model < 0) return kAnswered;
         char sheet[1024] = "";
         if (!c->GetScriptDirectiveText(24, generic->model, 14, sheet, sizeof sheet, HFILE(handle)) ||

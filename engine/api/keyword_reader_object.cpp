@@ -1,5 +1,7 @@
 // The Object keyword class: fields, descriptions, comments, quantity and prices of the
 // object of an estimate line, and calls into outside libraries with that object.
+#include "engine/api/keyword_reader_object.h"
+
 #include "engine/api/keyword_dllcall.h"
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
@@ -68,10 +70,10 @@ constexpr uint8_t kEcoPartKind = OBJTYPE_OPEN;
 
 } // namespace
 
-int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char* args,
+int orvex::GetObjectKeywordValue(SCENE* scene, int rank, int32_t quantity, int id, const char* args,
                                  LSCHAR* out) {
     if (id < kKeywordObjectNumber || id > kKeywordObjectCostTotaltPriceVATExcl) return kNotAnswered;
-    OBJECT* o = UseObject(rank);
+    OBJECT* o = scene->UseObject(rank);
     // A line without its object (a scene without objects, where an expanded text asks for the
     // first) stays as written.
     if (!o) return kNotAnswered;
@@ -99,7 +101,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
     case kKeywordObjectDescription: {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        GetObjectBuiltDescription(rank, &text, 4);
+        scene->GetObjectBuiltDescription(rank, &text, 4);
         const std::string built = orvex::ListText(text);
         text.Destroy();
         return Put(out, TextLines(built, a.Number(1, 1), a.Number(2, 999), a.Has(3), a.Text(3, 31)));
@@ -108,7 +110,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         const std::string name = a.Text(1, 79);
-        GetObjectDescriptionSection(o, name.c_str(), 0, &text);
+        scene->GetObjectDescriptionSection(o, name.c_str(), 0, &text);
         const std::string special = orvex::ListText(text);
         text.Destroy();
         return Put(out, special);
@@ -116,7 +118,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
     case kKeywordObjectFitterComment:
     case kKeywordObjectCustomerComment:
     case kKeywordObjectSupplierComment: {
-        const char* comment = UseObjectComment(rank, id - kKeywordObjectSpecialDescription);
+        const char* comment = scene->UseObjectComment(rank, id - kKeywordObjectSpecialDescription);
         if (!comment || !*comment) return kAnswered;
         return Put(out, ReplaceLineBreaks(comment, a.Text(1, 31)));
     }
@@ -130,7 +132,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
     case kKeywordObjectPointValue:
         return Put(out, Number(o->pointValue, a.Number(1, 5)));
     case kKeywordObjectObjectVATRate:
-        return Put(out, Number(GetObjectHeadingVATCoeff(o), a.Number(1, 3)));
+        return Put(out, Number(scene->GetObjectHeadingVATCoeff(o), a.Number(1, 3)));
     case kKeywordObjectWidthIfDifferent:
     case kKeywordObjectDepthIfDifferent:
     case kKeywordObjectHeightIfDifferent:
@@ -138,7 +140,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
     case kKeywordObjectOutOfHeadingFinishChoice: {
         LIST text;
         text.Create(kLsCharStep, 1);
-        GetObjectFinishesDescription(rank, &text);
+        scene->GetObjectFinishesDescription(rank, &text);
         const std::string finishes = orvex::ListText(text);
         text.Destroy();
         return Put(out, ReplaceLineBreaks(finishes, a.Text(1, 31)));
@@ -146,7 +148,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
     case kKeywordObjectDllCall: {
         std::string value;
         bool hasValue = false;
-        const int code = KEYWORD_CallDll(this, args, o->id, &value, &hasValue);
+        const int code = KEYWORD_CallDll(scene, args, o->id, &value, &hasValue);
         if (code != kAnswered || !hasValue) return code;
         return Put(out, value);
     }
@@ -165,8 +167,8 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         id == kKeywordObjectEcoPartVATIncl || id == kKeywordObjectEcoPartVATExcl ||
         id == kKeywordObjectCostUnitPriceVATExcl || id == kKeywordObjectCostTotaltPriceVATExcl) {
         char value[kPriceKeywordTextSize] = "";
-        GetObjectPriceFromKeyWord(value, id, a.Number(1, SceneDecimals(this)), rank, q,
-                                  int(sizeof value));
+        scene->GetObjectPriceFromKeyWord(value, id, a.Number(1, SceneDecimals(scene)), rank, q,
+                                         int(sizeof value));
         return Put(out, value);
     }
     return kNotAnswered;

@@ -1,5 +1,7 @@
 // The Scene keyword class: dates, file name, comment, units and room size, discounts, totals,
 // VAT and its breakdown by rate, the scene's id and calls into outside libraries.
+#include "engine/api/keyword_reader_scene.h"
+
 #include "engine/api/keyword_dllcall.h"
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
@@ -98,24 +100,25 @@ double VatOfRate(SCENE* s, const std::vector<double>& rates, size_t k, int decim
 
 } // namespace
 
-int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
+int orvex::GetSceneKeywordValue(SCENE* scene, int id, const char* args, VLIST* answer) {
     const ARGS a(args);
     switch (id) {
     case kKeywordSceneCreationDate:
     case kKeywordSceneModificationDate: {
         char date[kDateTextMax] = "";
-        DATE_LongToString(id == kKeywordSceneCreationDate ? creationTime : saveTime, date);
+        DATE_LongToString(id == kKeywordSceneCreationDate ? scene->creationTime : scene->saveTime,
+                          date);
         return Answer(answer, date);
     }
     case kKeywordSceneFileName: {
         char path[MAX_PATH] = "";
-        GetFileName(path, sizeof path);
+        scene->GetFileName(path, sizeof path);
         char name[80] = "";
         ST8B(path, name, sizeof name);
         return Answer(answer, name);
     }
     case kKeywordSceneDescription: {
-        const char* comment = UseText(0);
+        const char* comment = scene->UseText(0);
         return Answer(answer, TextLines(comment ? comment : "", a.Number(1, 1), a.Number(2, 999),
                                         a.Has(3), a.Text(3, 31)));
     }
@@ -123,76 +126,76 @@ int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
     case kKeywordSceneLinearUnit:
     case kKeywordSceneSurfaceUnit:
     case kKeywordSceneVolumeUnit: {
-        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
+        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(scene->unitRank);
         const int label = id == kKeywordSceneUnit ? 0 : id - kKeywordSceneHeight;
         return Answer(answer, unit ? orvex::FieldText(unit->names[label], 6) : std::string());
     }
     case kKeywordSceneWidth:
     case kKeywordSceneDepth:
     case kKeywordSceneHeight: {
-        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
-        const int32_t v = id == kKeywordSceneWidth   ? room.x
-                          : id == kKeywordSceneDepth ? room.y
-                                                     : room.z;
+        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(scene->unitRank);
+        const int32_t v = id == kKeywordSceneWidth   ? scene->room.x
+                          : id == kKeywordSceneDepth ? scene->room.y
+                                                     : scene->room.z;
         char length[64] = "";
         if (unit) unit->ValueToText(v, length);
         return Answer(answer, length);
     }
     case kKeywordSceneDiscountPercentage:
-        return Answer(answer, Number(GetHeadingDiscountPercent(-1), a.Number(1, 2)));
+        return Answer(answer, Number(scene->GetHeadingDiscountPercent(-1), a.Number(1, 2)));
     case kKeywordSceneDiscountAmountVATIncl:
     case kKeywordSceneDiscountAmountVATExcl:
-        return Answer(answer, Number(GetHeadingDiscountAmount(
+        return Answer(answer, Number(scene->GetHeadingDiscountAmount(
                                          -1, id == kKeywordSceneDiscountAmountVATIncl ? 1 : 0),
                                      a.Number(1, 2)));
     case kKeywordSceneVATAmount: {
-        const NET net = NetTotals(this, -1);
-        return Answer(answer, Number(net.incl - net.excl, a.Number(1, SceneDecimals(this))));
+        const NET net = NetTotals(scene, -1);
+        return Answer(answer, Number(net.incl - net.excl, a.Number(1, SceneDecimals(scene))));
     }
     case kKeywordSceneVATPercentage: {
         char rate[kPriceKeywordTextSize] = "";
-        GetHeadingVATRateText(rate, a.Number(1, 1), -1);
+        scene->GetHeadingVATRateText(rate, a.Number(1, 1), -1);
         return Answer(answer, rate);
     }
     case kKeywordSceneCurrencySymbol:
-        return Answer(answer, orvex::FieldText(currency, sizeof currency));
+        return Answer(answer, orvex::FieldText(scene->currency, sizeof scene->currency));
     case kKeywordSceneAcceptanceReason:
     case kKeywordSceneRefusalReason:
     case kKeywordSceneAcceptanceDate:
     case kKeywordSceneDDEIdent:
     case kKeywordSceneVATType: {
         char value[1024] = "";
-        GetInfo(id, 0, value, sizeof value);
+        GetInfo(scene, id, 0, value, sizeof value);
         return Answer(answer, value);
     }
     case kKeywordSceneId: {
         char ident[64];
-        std::snprintf(ident, sizeof ident, "%08X_%s", uint32_t(creationTime),
-                      orvex::FieldText(userCode, sizeof userCode).c_str());
+        std::snprintf(ident, sizeof ident, "%08X_%s", uint32_t(scene->creationTime),
+                      orvex::FieldText(scene->userCode, sizeof scene->userCode).c_str());
         return Answer(answer, ident);
     }
     case kKeywordSceneVAT2Amount:
     case kKeywordSceneVAT2Percentage: {
         if (!a.Has(1) || !a.Has(2)) return kBadArgument;
         const int decimals = a.Number(2, 2);
-        const std::vector<double> rates = VatRates(this);
+        const std::vector<double> rates = VatRates(scene);
         const int k = a.Number(1, 1) - 1;
         if (k < 0 || size_t(k) >= rates.size()) return Answer(answer, "");
         const double v = id == kKeywordSceneVAT2Percentage
                              ? (rates[size_t(k)] - 1) * 100
-                             : VatOfRate(this, rates, size_t(k), decimals);
+                             : VatOfRate(scene, rates, size_t(k), decimals);
         return Answer(answer, Number(v, decimals));
     }
     case kKeywordSceneDllCall: {
         std::string value;
         bool hasValue = false;
-        const int code = KEYWORD_CallDll(this, args, -1, &value, &hasValue);
+        const int code = KEYWORD_CallDll(scene, args, -1, &value, &hasValue);
         if (code != kAnswered || !hasValue) return code;
         return Answer(answer, value);
     }
     case kKeywordSceneComment:
     case kKeywordSceneXml: {
-        const char* t = UseText(id - kKeywordSceneComment);
+        const char* t = scene->UseText(id - kKeywordSceneComment);
         return Answer(answer, t ? t : "");
     }
     default:
@@ -206,8 +209,8 @@ int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
          id <= kKeywordSceneTotalSellingPriceVATExclEcoPartExcl)) {
         const std::string code = a.Text(2, 19);
         char value[kPriceKeywordTextSize] = "";
-        GetScenePriceKeywordText(value, unsigned(id), a.Number(1, SceneDecimals(this)),
-                                 code.empty() ? nullptr : code.c_str());
+        scene->GetScenePriceKeywordText(value, unsigned(id), a.Number(1, SceneDecimals(scene)),
+                                        code.empty() ? nullptr : code.c_str());
         return Answer(answer, value);
     }
     return kNotAnswered; // kKeywordSceneInfo and every id outside the class

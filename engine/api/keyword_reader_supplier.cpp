@@ -1,4 +1,6 @@
 // The Supplier keyword class: fields of the suppliers of the scene's supplier list.
+#include "engine/api/keyword_reader_supplier.h"
+
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
 #include "engine/model/tables/suplist.h"
@@ -44,13 +46,13 @@ std::string SupplierField(const SUPPLIER& s, int id) {
 
 } // namespace
 
-int SCENE::GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
+int orvex::GetSupplierKeywordValue(SCENE* scene, int id, const char* args, VLIST* answer,
                                    const char* defaultSupplier) {
     const ARGS a(args);
     std::string wanted = a.Text(1, 59);
     if (wanted.empty() && defaultSupplier) wanted = orvex::FieldText(defaultSupplier, 59);
     if (wanted.empty()) return kBadArgument;
-    const SUPLIST* list = UseSuplist();
+    const SUPLIST* list = scene->UseSuplist();
     if (!list) return kAnswered; // no list: known, without value
     if (id < kKeywordSupplierCompany || id > kKeywordSupplierFichierInformatique)
         return kNotAnswered;

@@ -1,4 +1,6 @@
 // The System keyword class: today's date, the reference currency's symbol.
+#include "engine/api/keyword_reader_system.h"
+
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
 #include "engine/model/tables/tmem.h"
@@ -10,7 +12,7 @@
 
 using namespace kwreader;
 
-int SCENE::GetSystemKeywordValue(int id, const char*, VLIST* answer) {
+int orvex::GetSystemKeywordValue(SCENE* scene, int id, const char*, VLIST* answer) {
     switch (id) {
     case kKeywordSystemDate: {
         // Day first whatever the user's date order: the texts this fills were written for it.
@@ -25,7 +27,7 @@ int SCENE::GetSystemKeywordValue(int id, const char*, VLIST* answer) {
         return kAnswered; // known, and never has a value
     case kKeywordSystemCurrencySymbol: {
         // The reference currency is the tables' first; without one the symbol is empty.
-        const TMEM* tables = UseTmem();
+        const TMEM* tables = scene->UseTmem();
         const LIST* currencies = tables ? &tables->lists[kTmemCurrencies] : nullptr;
         const auto* first = currencies && currencies->count > 0
                                 ? static_cast<const CURRENCY*>(currencies->UseItem(0))

@@ -166,7 +166,7 @@ int SUPLIST_ExecDllFunction(SUPLIST* list, int n, int index, CALLPARAMS* block) 
     return 0;
 }
 
-int SCENE::GenerateOrder(SCENE* scene, const char* supplierId, const char* orderText,
+int orvex::GenerateOrder(SCENE* scene, const char* supplierId, const char* orderText,
                          int32_t /*reserved*/, const char* orderDir, const char* orderFile,
                          int year, int week, HWND window, CALLPARAMS* blockOut) {
     SUPLIST* list = scene ? scene->UseSuplist() : nullptr;
@@ -187,21 +187,21 @@ int SCENE::GenerateOrder(SCENE* scene, const char* supplierId, const char* order
     return answer;
 }
 
-int SCENE::ExportOrderFile(SCENE* scene, const char* supplierId, const char* orderText, int year,
+int orvex::ExportOrderFile(SCENE* scene, const char* supplierId, const char* orderText, int year,
                            int week, const char* orderDir, const char* orderFile) {
     SUPLIST* list = scene ? scene->UseSuplist() : nullptr;
     if (!list || !supplierId) return 0;
     const int n = list->FindSupplierFromId(supplierId);
     if (n < 0) return 0;
-    const int answer = SCENE::GenerateOrder(scene, supplierId, orderText, 0, orderDir, orderFile,
+    const int answer = orvex::GenerateOrder(scene, supplierId, orderText, 0, orderDir, orderFile,
                                             year, week, GetActiveWindow(), nullptr);
     const SUPPLIER* supplier = list->UseSupplier(n);
     if (supplier && (supplier->flags & kSupplierWorktopDxf) && orderFile)
-        SCENE::ExportWorktopsPathInDxf(scene, orderFile, supplierId);
+        orvex::ExportWorktopsPathInDxf(scene, orderFile, supplierId);
     return answer;
 }
 
-int SCENE::ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId) {
+int orvex::ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId) {
     if (!scene || !orderFile || !*orderFile) return 0;
     std::string base = orderFile;
     const size_t dot = base.rfind('.');
@@ -220,13 +220,13 @@ int SCENE::ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const ch
         if (o->kind != 4 && o->kind != 5) continue;
         char name[MAX_PATH + 64];
         std::snprintf(name, sizeof name, "%s-%d-%d.dxf", base.c_str(), int(o->id), int(o->number));
-        if (!SCENE::ExportWorktopPathDxf(scene, rank, name)) break;
+        if (!orvex::ExportWorktopPathDxf(scene, rank, name)) break;
         ++written;
     }
     return written;
 }
 
-int SCENE::ExportWorktopPathDxf(SCENE* scene, int rank, const char* file) {
+int orvex::ExportWorktopPathDxf(SCENE* scene, int rank, const char* file) {
     if (!scene || !file || !*file) return 0;
     const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;

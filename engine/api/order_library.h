@@ -60,3 +60,23 @@ ORVEX_API int SUPLIST_GetListForDllFunction(SUPLIST* list, int index, LIST* iden
 // is such a supplier (whatever the function answered), else 0.
 ORVEX_API int SUPLIST_ExecDllFunction(SUPLIST* list, int n, int index, CALLPARAMS* block);
 
+namespace orvex {
+
+// Builds the order block and calls GenerateOrder; its answer, 0 for an unknown supplier.
+// blockOut (332 bytes, may be null) gets the block as the library left it on success. With Ctrl
+// held, the order file viewer ([Veltura] OrderViewer of the engine INI, "notepad" when absent)
+// is started on the order file.
+ORVEX_API int GenerateOrder(SCENE* scene, const char* supplierId, const char* orderText,
+                            int32_t reserved, const char* orderDir, const char* orderFile, int year,
+                            int week, HWND window, CALLPARAMS* blockOut);
+// GenerateOrder, then the worktop DXF files when the supplier asks for them. 0 for an unknown
+// supplier, else what GenerateOrder answered.
+ORVEX_API int ExportOrderFile(SCENE* scene, const char* supplierId, const char* orderText, int year,
+                              int week, const char* orderDir, const char* orderFile);
+// One DXF file per worktop of the supplier (any supplier when the identifier is null or empty)
+// named "<order file less its extension>-<id>-<number>.dxf"; the number written.
+ORVEX_API int ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId);
+// One worktop's DXF file; 1 when written.
+ORVEX_API int ExportWorktopPathDxf(SCENE* scene, int rank, const char* file);
+
+} // namespace orvex

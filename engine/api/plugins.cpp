@@ -266,7 +266,7 @@ const PLUGIN* PLUGINLIST_Use(int index) {
     return &(*State().list)[size_t(index)];
 }
 
-int SCENE::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+int orvex::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
                                       char* answer, int answerSize, int* count) {
     if (count) *count = 0;
     if (scene && scene->UseParent()) return 0;
@@ -317,11 +317,11 @@ int SCENE::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int3
     return 1;
 }
 
-int SCENE::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+int orvex::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
                                       int* count) {
-    return SCENE::CallPluginsFunctionIfExist(scene, window, event, objectId, nullptr, 0, count);
+    return orvex::CallPluginsFunctionIfExist(scene, window, event, objectId, nullptr, 0, count);
 }
 
-int SCENE::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event) {
-    return SCENE::CallPluginsFunctionIfExist(scene, window, event, -1, nullptr);
+int orvex::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event) {
+    return orvex::CallPluginsFunctionIfExist(scene, window, event, -1, nullptr);
 }

@@ -41,3 +41,19 @@ ORVEX_API void PLUGINLIST_Exit();
 ORVEX_API int PLUGINLIST_Count();
 ORVEX_API const PLUGIN* PLUGINLIST_Use(int index);
 
+namespace orvex {
+
+// The scene, their first argument, may be null where an event has no scene.
+// A host of the engine raises the application, file, scene, selection and object events.
+// Raises an event: 0 when a plug-in vetoed it or when the scene is a temporary child of another,
+// else 1. An object id of -1 with a window and a scene stands for the scene's active object. The
+// answer buffer (may be null) is lent to each handler through its block; *count (may be null)
+// gets the number of handlers that ran. Event 0 loads the plug-ins the scene's configuration INI
+// names; event 3, not vetoed, unloads them all.
+ORVEX_API int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+                                         char* answer, int answerSize, int* count);
+ORVEX_API int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+                                         int* count);
+ORVEX_API int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event);
+
+} // namespace orvex

@@ -2,6 +2,8 @@
 // Keyword texts come from scenes and page layouts, that is from outside: a keyword may only
 // call what the engine INI names, and only a plain file of the engine's own folder, loaded by
 // its absolute path so that no search path picks the code that runs.
+#include "engine/api/scene_dll_call.h"
+
 #include "engine/api/keyword_dllcall.h"
 
 #include "engine/model/scene/callparams.h"
@@ -48,16 +50,16 @@ int KEYWORD_IsLibraryAllowed(const char* library, const char* className) {
     return WIZARD_IsInAllowList("Keywords", library, className);
 }
 
-int SCENE::CallDllFunction(const char* library, const char* className, const char* functionName,
-                           int32_t objectId, HWND window, char* answer, int answerSize,
-                           int* called) {
+int orvex::CallDllFunction(SCENE* scene, const char* library, const char* className,
+                           const char* functionName, int32_t objectId, HWND window, char* answer,
+                           int answerSize, int* called) {
     if (called) *called = 0;
     if (!className || !functionName) return 0;
     const std::string enginePath = OUTSIDELIB_EnginePath(library);
     if (enginePath.empty()) return 0;
 
     // The library receives the block's handle, which names nothing once the call returns.
-    SCENECALLBLOCK scope(this, objectId, window, answer, answerSize);
+    SCENECALLBLOCK scope(scene, objectId, window, answer, answerSize);
     return DLL_CallFunction(enginePath.c_str(), className, functionName,
                             PLUGIN_ARG(scope.Handle()), called);
 }
@@ -81,7 +83,7 @@ int KEYWORD_CallDll(SCENE* scene, const char* args, int32_t objectId, std::strin
     if (!KEYWORD_IsLibraryAllowed(library.c_str(), className.c_str())) return kwreader::kAnswered;
     std::vector<char> buffer(kDllCallAnswerSize, '\0');
     int called = 0;
-    scene->CallDllFunction(library.c_str(), className.c_str(), function.c_str(), objectId, 0,
+    orvex::CallDllFunction(scene, library.c_str(), className.c_str(), function.c_str(), objectId, 0,
                            buffer.data(), int(buffer.size()), &called);
     if (!called) return kwreader::kAnswered;
     buffer.back() = 0; // whatever the library did, the value ends inside the buffer

@@ -54,7 +54,7 @@ int ServeKeyword(SCENE* scene, const uint8_t* data, size_t size) {
     // The answer list inside the bytes names another program's memory: a fresh one is made.
     std::memset(&request.answer, 0, sizeof request.answer);
     request.answer.Create(80, 1, 80);
-    const int code = scene->GetKeywordValue(&request);
+    const int code = orvex::GetKeywordValue(scene, &request);
     int result = 0;
     if (code == kKeywordAnswered) {
         int n = 0;

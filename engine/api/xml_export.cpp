@@ -1,5 +1,6 @@
 #include "engine/api/xml_export.h"
 
+#include "engine/api/keyword_engine.h"
 #include "engine/base/plandate.h"
 #include "engine/catalog/catalog_cells.h"
 #include "engine/model/tables/suplist.h"
@@ -182,12 +183,12 @@ struct Export {
 
     std::string Info(int id) {
         char b[1024] = "";
-        s->GetInfo(id, 0, b, sizeof b);
+        orvex::GetInfo(s, id, 0, b, sizeof b);
         return b;
     }
     std::string Keyword(int id) {
         char b[1024] = "";
-        s->GetInfo(b, sizeof b, id, "");
+        orvex::GetInfo(s, b, sizeof b, id, "");
         return b;
     }
     std::string HeadingPrice(int keyword, int decimals, int h) {
@@ -1094,7 +1095,7 @@ bool IsWellFormedXmlContent(std::string_view text) {
 
 } // namespace orvex
 
-int SCENE::ExportXml(SCENE* scene, const char* fileName, int factorise) {
+int orvex::ExportXml(SCENE* scene, const char* fileName, int factorise) {
     if (!scene || !fileName || !*fileName) return 0;
     const char* sep = SYSTEM_UseDecSep();
     const char formerSeparator = sep && *sep ? sep[0] : '.';
@@ -1113,10 +1114,10 @@ int SCENE::ExportXml(SCENE* scene, const char* fileName, int factorise) {
     return result ? 1 : 0;
 }
 
-int SCENE::XMLExport(SCENE* scene, const char* fileName) {
+int orvex::XMLExport(SCENE* scene, const char* fileName) {
     if (!scene) return 0;
     int factorise = 1;
     const char* ini = scene->UseIniPath();
     if (ini && *ini) factorise = GetPrivateProfileIntA("Scene", "XMLFacto", 1, ini);
-    return SCENE::ExportXml(scene, fileName, factorise != 0);
+    return orvex::ExportXml(scene, fileName, factorise != 0);
 }

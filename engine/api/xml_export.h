@@ -19,4 +19,11 @@ namespace orvex {
 // user keeps in a scene or an object be copied into the document unchanged.
 bool IsWellFormedXmlContent(std::string_view text);
 
+// Takes the factorisation from [Scene] XMLFacto of the scene's configuration INI file (default
+// 1: identical objects merged into one line). 1, or 0 on failure.
+ORVEX_API int XMLExport(SCENE* scene, const char* fileName);
+// The export with the factorisation given. 0 when the file cannot be written, else 1. The
+// decimal separator and the scene's option word are as they were afterwards, whatever happened.
+ORVEX_API int ExportXml(SCENE* scene, const char* fileName, int factorise);
+
 } // namespace orvex

@@ -6,6 +6,7 @@
 #include "desktop/panels/estimate.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
+#include "engine/base/money_rounding.h"
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/decimal_separator.h"
 #include "tests/desktop/support/main_window_fixture.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -443,6 +446,65 @@ TEST_F(Estimate, AmountsBeyondAnyPriceLeaveTheirCellsAndTheTotalEmpty) {
         const QString page = Generate();
         EXPECT_TRUE(page.endsWith(QLatin1String(c.footer))) << page.toStdString();
         EXPECT_EQ(warnings.Lines().size(), c.warnings) << warnings.Lines().join('\n').toStdString();
+    }
+}
+
+// The page rounds what it prints as the engine rounds its estimate's amounts, with the one
+// rounding of money: a line's total scaled by the coefficient onto half a cent, either side of
+// zero (a line of discount is negative), the scene's discount so scaled, and the page's total
+// made of them, each is the engine's rounding of the same amount.
+TEST_F(Estimate, ThePagesAmountsAreRoundedAsTheEngineRoundsMoney) {
+    WriteMarkedTemplates();
+    WriteTemplate("footer.htm", "[F @T|@RM|@X|@V]");
+    struct Case {
+        const char* line; // the entry's total price, as the engine writes it
+        int32_t k;        // its occurrences
+        int32_t coefficient;
+        const char* net; // the scene's net total, its total being the line's
+    };
+    const Case cases[] = {
+        {"10,05", 1, 150, "9,95"},      // 15.075 and 14.925
+        {"-12,35", 1, 110, "-12,45"},   // -13.585 and -13.695
+        {"2,675", 1, 100, "2,665"},     // held a hair below their half cent
+        {"161,625", 1, 100, "161,615"}, // the same
+        {"0,7", 3, 115, "0,69"},        // 2.415 of three, the net of one scaled
+        {"-0,005", 1, 100, "0,005"},    // half a cent either side of zero
+        {"1,005", 1, 100, "-1,005"},
+    };
+    auto cents = [](double amount) { return std::llround(orvex::RoundMoney(amount, 2) * 100); };
+    auto text = [](long long c) {
+        char out[40];
+        std::snprintf(out, sizeof out, "%s%lld,%02lld", c < 0 ? "-" : "", std::llabs(c) / 100,
+                      std::llabs(c) % 100);
+        return QString::fromLatin1(out);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " x " + std::to_string(c.k) + " at " +
+                     std::to_string(c.coefficient) + "%");
+        const double coefficient = c.coefficient / 100.0;
+        const double line = std::stod(QString::fromLatin1(c.line).replace(',', '.').toStdString());
+        const double net = std::stod(QString::fromLatin1(c.net).replace(',', '.').toStdString());
+        SceneScript scene;
+        scene.entries = {{12, c.k}};
+        scene.Object(12, QString::fromLatin1(c.line), QStringLiteral("1"),
+                     QString::fromLatin1(c.line));
+        scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] =
+            QString::fromLatin1(c.line);
+        scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] =
+            QString::fromLatin1(c.net);
+        scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("0");
+        OnHost(scene);
+        state_.lCoefficient = c.coefficient;
+        state_.strPriceValidityDate = QStringLiteral("V");
+        const QString page = Generate();
+        const std::vector<QStringList> rows = Rows(page);
+        ASSERT_EQ(rows.size(), 1u);
+        const long long printed = cents(double(c.k) * line * coefficient);
+        EXPECT_EQ(rows[0].back(), text(printed));
+        const long long discount = cents(net * coefficient) - cents(line * coefficient);
+        EXPECT_TRUE(page.endsWith(
+            QStringLiteral("[F %1|%2|0,00|V]").arg(text(printed + discount), text(discount))))
+            << page.toStdString();
     }
 }
 

@@ -4,7 +4,9 @@
 The layers, from the lowest, are listed in LAYERS below; a layer may use every layer under it,
 the automation wrapper stands on the platform and the engine's flat exports alone (it loads the
 engine and calls it by export name), and the desktop program and the plug-ins stand on the
-platform alone (they reach the engine through the automation client); the tools, the tests and
+platform alone (they reach the engine through the automation client), save for the few headers of
+the engine written whole in themselves on the standard library alone (DESKTOP_ENGINE_HEADERS),
+which the desktop compiles in so that it follows the engine's own rule; the tools, the tests and
 the benchmarks stand on all of them, in that order, and nothing under them includes them. Within
 the platform its
 parts are ordered as well, so that the device contexts never come to need the windows again;
@@ -44,6 +46,9 @@ from include_graph import folder_of, include_edges  # noqa: E402
 MODEL_THEMES = ('engine/model/tables', 'engine/model/scene', 'engine/model/estimate',
                 'engine/model/view', 'engine/model/edit')
 MODEL_THEME_PARTS = [[theme] for theme in MODEL_THEMES]
+# The engine's headers the desktop may include: each holds its code whole and includes nothing
+# but the standard library, so that the desktop follows the engine's rule without linking it.
+DESKTOP_ENGINE_HEADERS = ['engine/base/money_rounding.h', 'engine/geometry/wall_chain.h']
 
 
 def layer_table(model_themes):
@@ -67,7 +72,7 @@ def layer_table(model_themes):
         ('model', themes, None),
         ('api', [['engine/api']], None),
         ('wrapper', [['wrapper']], ['platform', 'engine/api/exports']),
-        ('desktop', [['desktop/*', 'plugins']], ['platform']),
+        ('desktop', [['desktop/*', 'plugins']], ['platform'] + DESKTOP_ENGINE_HEADERS),
         # The programs built on everything above: the tools (the demo installation's maker),
         # the tests, which lay kitchens with the demo's builders, and the benchmarks, which
         # borrow the tests' fixtures. Nothing under them may include them.

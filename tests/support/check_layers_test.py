@@ -46,6 +46,11 @@ TREE = [
                                'int SessionCount() { return ListLength() + WindowCount(); }\n'),
     ('desktop/shell/form.cpp', '#include "platform/user/window.h"\n'
                                '#include "engine/api/session.h"\n'),
+    # Of the geometry, the desktop may include the one header written whole for it, no other.
+    ('engine/geometry/wall_chain.h', 'inline int ChainLength() { return 2; }\n'),
+    ('engine/geometry/offset.h', 'int Offset();\n'),
+    ('desktop/panels/room.cpp', '#include "engine/geometry/wall_chain.h"\n'
+                                '#include "engine/geometry/offset.h"\n'),
 ]
 
 
@@ -174,6 +179,9 @@ class LayerCheck(unittest.TestCase):
         # The desktop stands on the platform alone.
         self.assertIn('desktop: desktop/shell -> engine/api, 1 include line(s)', text)
         self.assertNotIn('desktop/shell -> platform/user', text)
+        self.assertIn('desktop: desktop/panels -> engine/geometry, 1 include line(s)', text)
+        self.assertIn('desktop/panels/room.cpp:2 "engine/geometry/offset.h"', text)
+        self.assertNotIn('"engine/geometry/wall_chain.h"', text)
         # Down is no fault, nor a symbol the layer defines itself too.
         self.assertNotIn('Shared()', text)
         self.assertNotIn('engine/api -> engine/base', text)

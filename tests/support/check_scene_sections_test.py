@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The section check of a record's header on a small tree of its own: a record whose methods
-are defined in a scene, a view and an edit source, compiled to objects laid out as CMake lays
-them out, then the header's declarations put in wrong places one at a time.
+are defined in a scene, an estimate, a view, an edit and a session source, compiled to objects
+laid out as CMake lays them out, then the header's declarations put in wrong places one at a
+time.
 
     check_scene_sections_test.py CXX        CXX compiles the tree's sources
 """
@@ -40,41 +41,36 @@ struct ROOM {
     int GetWidth() const { return width; }
     // Overloads alike in count and const-ness, defined in two files.
     int Area(int scale) const;
+    // Moves what the room hosts.
+    static int MoveHosted(ROOM* room, const HOST* host);
 
     // ======== the estimate theme (engine/model/estimate) ========
 
     // ---- prices (engine/model/estimate/room_price.cpp) ----
     int Price(int mode);
     int Area(const HOST* host) const;
-
-    // ======== the session layer (engine/api) ========
-
-    // ---- edits (engine/api/room_edit.cpp) ----
-    // Both grow the room.
-    void Grow(int by);
-    void Widen(int by, int16_t step = 1);
-    // Moves what the room hosts.
-    static int MoveHosted(ROOM* room, const HOST* host);
+    // Both price the room's growth.
+    int GrowthPrice(int by);
+    int WideningPrice(int by, int16_t step = 1);
 };
 '''
 
 SOURCES = [
     ('engine/model/scene/room.cpp', '#include "engine/model/scene/room.h"\n'
                                     'void ROOM::Clear() { width = depth = 0; }\n'
-                                    'int ROOM::Area(int scale) const { return width * scale; }\n'),
+                                    'int ROOM::Area(int scale) const { return width * scale; }\n'
+                                    'int ROOM::MoveHosted(ROOM*, const HOST*) { return 0; }\n'),
     ('engine/model/estimate/room_price.cpp',
      '#include "engine/model/scene/room.h"\n'
      'int ROOM::Price(int mode) { return mode + GetWidth(); }\n'
-     'int ROOM::Area(const HOST*) const { return depth; }\n'),
-    ('engine/api/room_edit.cpp', '#include "engine/model/scene/room.h"\n'
-                                 'void ROOM::Grow(int by) { width += by; }\n'
-                                 'void ROOM::Widen(int by, int16_t step) { width += by * step; }\n'
-                                 'int ROOM::MoveHosted(ROOM*, const HOST*) { return 0; }\n'),
+     'int ROOM::Area(const HOST*) const { return depth; }\n'
+     'int ROOM::GrowthPrice(int by) { return by; }\n'
+     'int ROOM::WideningPrice(int by, int16_t step) { return by * step; }\n'),
 ]
 
-# Methods defined in the view and the edit theme, which define none of the record's: their
-# sources are compiled against GOOD with THEMED_BLOCKS before its end, the way the themes
-# once declared them.
+# Methods defined in the view and the edit theme and in the session layer, which define none of
+# the record's: their sources are compiled against GOOD with THEMED_BLOCKS before its end, the
+# way they once declared them.
 THEMED_BLOCKS = '''
     // ======== the view theme (engine/model/view) ========
 
@@ -85,12 +81,19 @@ THEMED_BLOCKS = '''
 
     // ---- moves (engine/model/edit/room_move.cpp) ----
     void Move(int by);
+
+    // ======== the session layer (engine/api) ========
+
+    // ---- edits (engine/api/room_edit.cpp) ----
+    void Grow(int by);
 '''
 THEMED_SOURCES = [
     ('engine/model/view/room_draw.cpp', '#include "engine/model/scene/room.h"\n'
                                         'int ROOM::Draw(int mode) { return mode + width; }\n'),
     ('engine/model/edit/room_move.cpp', '#include "engine/model/scene/room.h"\n'
                                         'void ROOM::Move(int by) { depth += by; }\n'),
+    ('engine/api/room_edit.cpp', '#include "engine/model/scene/room.h"\n'
+                                 'void ROOM::Grow(int by) { width += by; }\n'),
 ]
 
 
@@ -137,11 +140,11 @@ def replaced(old, new, text=GOOD):
 
 
 def swapped_blocks():
-    """GOOD with the session layer's block before the estimate theme's."""
+    """GOOD with the estimate theme's block before the scene theme's."""
+    scene = GOOD.index('    // ======== the scene theme')
     estimate = GOOD.index('    // ======== the estimate theme')
-    session = GOOD.index('    // ======== the session layer')
     end = GOOD.index('};')
-    return GOOD[:estimate] + GOOD[session:end] + '\n' + GOOD[estimate:session] + GOOD[end:]
+    return GOOD[:scene] + GOOD[estimate:end] + '\n' + GOOD[scene:estimate] + GOOD[end:]
 
 
 class SectionCheck(unittest.TestCase):
@@ -190,14 +193,14 @@ class SectionCheck(unittest.TestCase):
              'ROOM::Area(HOST const*) const is declared in the section of '
              'engine/model/scene/room.cpp but defined in engine/model/estimate/room_price.cpp'),
             ('a static method outside every section',
-             replaced('    // ---- edits (engine/api/room_edit.cpp) ----\n',
-                      '    // ---- edits ----\n'),
+             replaced('    // ---- life of a room (engine/model/scene/room.cpp) ----\n',
+                      '    // ---- life of a room ----\n'),
              'ROOM::MoveHosted(ROOM*, HOST const*) is declared outside every section; defined '
-             'in engine/api/room_edit.cpp'),
+             'in engine/model/scene/room.cpp'),
             ('a method defined nowhere',
-             replaced('    void Grow(int by);\n', '    void Grow(int by);\n    void Shrink();\n'),
-             'ROOM::Shrink() is declared in the section of engine/api/room_edit.cpp and '
-             'defined in no object'),
+             replaced('    int Price(int mode);\n', '    int Price(int mode);\n    void Shrink();\n'),
+             'ROOM::Shrink() is declared in the section of engine/model/estimate/room_price.cpp '
+             'and defined in no object'),
             ('a method of the header in a section of another folder',
              replaced('    int GetWidth() const { return width; }\n', '').replace(
                  '    int Price(int mode);\n',
@@ -211,14 +214,16 @@ class SectionCheck(unittest.TestCase):
              'the section of engine/api/room_price.cpp lies outside its block\'s folder '
              'engine/model/estimate'),
             ('a section of a file that is gone',
-             replaced('(engine/api/room_edit.cpp) ----', '(engine/api/room_edits.cpp) ----'),
-             'the section of engine/api/room_edits.cpp names a file that does not exist'),
+             replaced('(engine/model/estimate/room_price.cpp) ----',
+                      '(engine/model/estimate/room_prices.cpp) ----'),
+             'the section of engine/model/estimate/room_prices.cpp names a file that does not '
+             'exist'),
             ('two sections of one file',
-             replaced('    // Both grow the room.\n',
-                      '    // ---- more edits (engine/api/room_edit.cpp) ----\n'),
+             replaced('    // Both price the room\'s growth.\n',
+                      '    // ---- more prices (engine/model/estimate/room_price.cpp) ----\n'),
              'repeats the section of line'),
             ('blocks out of order', swapped_blocks(),
-             'the block of engine/model/estimate comes after a block of a folder above it'),
+             'the block of engine/model/scene comes after a block of a folder above it'),
         ]
         for what, header, expected in cases:
             with self.subTest(what):
@@ -228,68 +233,71 @@ class SectionCheck(unittest.TestCase):
                 self.assertIn('FAILED', text)
 
     def test_fix_moves_declarations_with_their_own_comments(self):
-        # Clear with its comment to the estimate's section by mistake, Widen alone to the
-        # scene's.
+        # Clear with its comment to the estimate's section by mistake, WideningPrice alone to
+        # the scene's.
         wrong = replaced('    // An empty room.\n    void Clear();\n', '')
         wrong = replaced('    int Area(const HOST* host) const;\n',
                          '    int Area(const HOST* host) const;\n    // An empty room.\n'
                          '    void Clear();\n', wrong)
-        wrong = replaced('    void Widen(int by, int16_t step = 1);\n', '', wrong)
+        wrong = replaced('    int WideningPrice(int by, int16_t step = 1);\n', '', wrong)
         wrong = replaced('    int Area(int scale) const;\n',
                          '    int Area(int scale) const;\n'
-                         '    void Widen(int by, int16_t step = 1);\n', wrong)
+                         '    int WideningPrice(int by, int16_t step = 1);\n', wrong)
         code, text, after = self.run_check(wrong, fix=True)
         self.assertEqual(code, 0, text)
         self.assertIn('rewritten', text)
-        # Each goes to the end of its file's section; Widen leaves the comment it shared with
-        # Area, which stays.
-        self.assertIn('    int Area(int scale) const;\n    // An empty room.\n    void Clear();\n'
+        # Each goes to the end of its file's section; WideningPrice leaves the comment it
+        # shared with Area, which stays.
+        self.assertIn('    static int MoveHosted(ROOM* room, const HOST* host);\n'
+                      '    // An empty room.\n    void Clear();\n'
                       '\n    // ======== the estimate theme', after)
         self.assertIn('    // Overloads alike in count and const-ness, defined in two files.\n'
-                      '    int Area(int scale) const;\n', after)
-        self.assertIn('ROOM::Widen(int, short) moved to engine/api/room_edit.cpp without its '
-                      'comment', text)
-        self.assertIn('    static int MoveHosted(ROOM* room, const HOST* host);\n'
-                      '    void Widen(int by, int16_t step = 1);\n};', after)
+                      '    int Area(int scale) const;\n    // Moves', after)
+        self.assertIn('ROOM::WideningPrice(int, short) moved to '
+                      'engine/model/estimate/room_price.cpp without its comment', text)
+        self.assertIn('    int GrowthPrice(int by);\n'
+                      '    int WideningPrice(int by, int16_t step = 1);\n};', after)
 
     def test_fix_makes_a_section_for_a_file_that_has_none(self):
-        # The session file's methods are defined in a new file of the scene theme: the
+        # The estimate file's methods are defined in a new file of the scene theme: the
         # section moves to the end of the scene's block under its title, each comment with the
-        # declarations under it, and the emptied session block goes.
-        moved = os.path.join(self.root, 'engine/model/scene/room_edit.cpp')
-        shutil.copy(os.path.join(self.root, 'engine/api/room_edit.cpp'), moved)
-        objects = [o.replace('/api/room_edit.cpp.o', '/model/scene/room_edit.cpp.o')
+        # declarations under it, and the emptied estimate block goes.
+        moved = os.path.join(self.root, 'engine/model/scene/room_price.cpp')
+        shutil.copy(os.path.join(self.root, 'engine/model/estimate/room_price.cpp'), moved)
+        objects = [o.replace('/estimate/room_price.cpp.o', '/scene/room_price.cpp.o')
                    for o in self.objects]
-        os.makedirs(os.path.dirname(objects[2]), exist_ok=True)
-        shutil.copy(self.objects[2], objects[2])
+        os.makedirs(os.path.dirname(objects[1]), exist_ok=True)
+        shutil.copy(self.objects[1], objects[1])
         try:
             code, text, after = self.run_check(GOOD, fix=True, objects=objects)
         finally:
             os.remove(moved)
-            os.remove(objects[2])
-        self.assertIn('a new section for engine/model/scene/room_edit.cpp', text)
-        self.assertIn('    // ---- edits (engine/model/scene/room_edit.cpp) ----\n'
-                      '    // Both grow the room.\n    void Grow(int by);\n', after)
-        self.assertIn('    // Moves what the room hosts.\n'
-                      '    static int MoveHosted(ROOM* room, const HOST* host);\n'
-                      '\n    // ======== the estimate theme', after)
-        self.assertNotIn('(engine/api', after)
+            os.remove(objects[1])
+        self.assertIn('a new section for engine/model/scene/room_price.cpp', text)
+        self.assertIn('    static int MoveHosted(ROOM* room, const HOST* host);\n\n'
+                      '    // ---- prices (engine/model/scene/room_price.cpp) ----\n'
+                      '    int Price(int mode);\n', after)
+        self.assertIn('    // Both price the room\'s growth.\n    int GrowthPrice(int by);\n'
+                      '    int WideningPrice(int by, int16_t step = 1);\n};', after)
+        self.assertNotIn('(engine/model/estimate', after)
         self.assertEqual(code, 0, text)
 
     def test_refuses_a_method_defined_in_the_view_or_the_edit_theme(self):
-        # Their operations on the record are free functions in the theme's own headers: a
-        # method defined there is refused wherever it is declared, with what to write instead,
-        # and --fix moves none of it; the record's other methods stay accepted.
+        # Their operations on the record are free functions in the theme's own headers, as the
+        # session layer's are: a method defined there is refused wherever it is declared, with
+        # what to write instead, and --fix moves none of it; the record's other methods stay
+        # accepted.
         objects = self.objects + self.themed_objects
         in_scene_section = replaced('    int Area(int scale) const;\n',
                                     '    int Area(int scale) const;\n    int Draw(int mode);\n'
-                                    '    void Move(int by);\n')
+                                    '    void Move(int by);\n    void Grow(int by);\n')
         cases = [
-            ('in blocks of their themes', with_themed_blocks(), 4,
+            ('in blocks of their themes', with_themed_blocks(), 6,
              ['the block of engine/model/view: engine/model/view defines no method of ROOM; its '
               'operations on it are free functions in the theme\'s own headers',
-              'the block of engine/model/edit: engine/model/edit defines no method of ROOM']),
-            ('in the scene theme\'s section', in_scene_section, 2, []),
+              'the block of engine/model/edit: engine/model/edit defines no method of ROOM',
+              'the block of engine/api: engine/api defines no method of ROOM']),
+            ('in the scene theme\'s section', in_scene_section, 3, []),
         ]
         for what, header, count, blocks in cases:
             for fix in (False, True):
@@ -303,6 +311,10 @@ class SectionCheck(unittest.TestCase):
                                   '(ROOM* scene, ...)', text)
                     self.assertIn('ROOM::Move(int) is defined in engine/model/edit/room_move.cpp, '
                                   'but engine/model/edit defines no method of ROOM', text)
+                    self.assertIn('ROOM::Grow(int) is defined in engine/api/room_edit.cpp, but '
+                                  'engine/api defines no method of ROOM: write it as a free '
+                                  'function of orvex declared in the theme\'s own header '
+                                  '(engine/api/<source>.h)', text)
                     for block in blocks:
                         self.assertIn(block, text)
                     self.assertIn('FAILED: %d fault(s)' % count, text)

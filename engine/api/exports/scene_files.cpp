@@ -4,7 +4,9 @@
 #include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_export_support.h"
 #include "engine/api/exports/scene_view.h"
+#include "engine/api/order_library.h"
 #include "engine/api/user_context.h"
+#include "engine/api/xml_export.h"
 #include "engine/base/inifile.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
@@ -158,14 +160,14 @@ int SS0000(int32_t session) {
 int SCN_FileExportXml(int32_t session, int factorized, const char* xmlFile) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         if (!xmlFile || !*xmlFile) return 0;
-        return SCENE::ExportXml(scene, xmlFile, factorized);
+        return orvex::ExportXml(scene, xmlFile, factorized);
     });
 }
 
 int SCN_FileExportOrderFile(int32_t session, const char* supplierId, int year, int week,
                             const char* orderFile) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
-        return SCENE::ExportOrderFile(scene, supplierId, nullptr, year, week, nullptr, orderFile);
+        return orvex::ExportOrderFile(scene, supplierId, nullptr, year, week, nullptr, orderFile);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "engine/api/exports/scene_information.h"
 
 #include "engine/api/exports/export_guard.h"
+#include "engine/api/keyword_engine.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
@@ -50,7 +51,7 @@ int SS0001(int32_t session, const char* text, char* out, int size) {
         if (!d->scene || !out || size <= 0) return 0;
         LSCHAR expanded;
         expanded.Create(kLsCharStep, 1);
-        const int ok = d->scene->ParseLine(text ? text : "", &expanded);
+        const int ok = orvex::ParseLine(d->scene, text ? text : "", &expanded);
         if (ok) CopyListText(expanded, out, size);
         expanded.Destroy();
         return ok ? 1 : 0;
@@ -62,7 +63,7 @@ int SS0002(int32_t session, const char* keyword, const char* value) {
         if (!d->scene || !keyword) return 0;
         // The write's own answer: a keyword the scene refuses (a billbook line outside 1 to
         // 10), or a write the installation's tables did not take, is not reported as written.
-        return d->scene->SetInfo(keyword, value ? value : "") ? 1 : 0;
+        return orvex::SetInfo(d->scene, keyword, value ? value : "") ? 1 : 0;
     });
 }
 

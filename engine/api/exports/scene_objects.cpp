@@ -5,6 +5,7 @@
 
 #include "engine/api/exports/export_guard.h"
 #include "engine/api/keyword_table.h"
+#include "engine/api/keyword_reader_object.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog_spool.h"
@@ -173,8 +174,8 @@ int SO1000(int32_t session, int32_t object, const char* keyword, char* out, int 
         const std::string args(open + 1,
                                size_t(std::min<ptrdiff_t>(close - open - 1, kKeywordArgsMax)));
         CharList value;
-        const int answer = scene->GetObjectKeywordValue(rank, scene->UseObject(rank)->quantity, id,
-                                                        args.c_str(), &value.l);
+        const int answer = orvex::GetObjectKeywordValue(
+            scene, rank, scene->UseObject(rank)->quantity, id, args.c_str(), &value.l);
         orvex::CopyCut(out, size, value.Text());
         return answer == 0 ? 1 : 0;
     });

@@ -13,7 +13,7 @@
 
 struct ORVEX_API KEYWORDCONTEXT {
     int32_t heading;   // current heading index, -1 none: the Heading class's default
-    int32_t spare;     // -1; set by SCENE::SetKeywordContext kind 5, read by nothing
+    int32_t spare;     // -1; set by orvex::SetKeywordContext kind 5, read by nothing
     int32_t line;      // current line in the entries, -1 none
     char supplier[32]; // supplier identifier filtering the entries; empty: every supplier
     LSRANKNB entries;  // estimate entries (16-byte RANKNB items, grow step 50)

@@ -9,12 +9,13 @@
 // answers only for the record that made it (a byte copy of a scene has no bindings).
 //
 // The methods follow the data, in one block per folder that defines them, from the lowest:
-// the scene theme, the estimate theme, then the session layer (engine/api). Inside a block
-// each source that defines methods has one section, headed with its path. This header is the
-// header others call such a source by: a source that defines only SCENE methods has no header
-// of its own. The view and edit themes define no methods of the scene: their operations on it
-// are free functions of orvex taking the scene, declared in the theme's header beside the
-// source that defines them (engine/model/view/<source>.h, engine/model/edit/<source>.h).
+// the scene theme, then the estimate theme. Inside a block each source that defines methods
+// has one section, headed with its path. This header is the header others call such a source
+// by: a source that defines only SCENE methods has no header of its own. The view and edit
+// themes and the session layer (engine/api) define no methods of the scene: their operations
+// on it are free functions of orvex taking the scene, declared in the header beside the source
+// that defines them (engine/model/view/<source>.h, engine/model/edit/<source>.h,
+// engine/api/<source>.h).
 // tests/support/check_scene_sections.py checks every declaration against the objects that
 // define it (`make test` runs it; its --fix moves a declaration to its file).
 #pragma once
@@ -38,10 +39,6 @@ struct SUPLIST; // supplier list of the session
 struct OBJECT;  // placed object record
 struct OBJECTZONE;
 struct GENERIC; // generic record (generic.h)
-struct VLIST;
-struct TYPEDVALUE;
-struct KEYWORDREQUEST; // one keyword evaluation (engine/api/keyword_engine.h)
-struct CALLPARAMS;     // the block a call into an outside library carries
 
 // Sizes and identity.
 constexpr int kSceneSize = 17701;
@@ -1190,114 +1187,6 @@ struct ORVEX_API SCENE {
                                         const char* currencyCode);
     void GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
                                      const char* currencyCode);
-
-    // ======== methods defined in the session layer (engine/api) ========
-
-    // ---- keywords: expansion, expressions (engine/api/keyword_engine.cpp) ----
-    // Expands the keyword expressions of a text into out (ending with a NUL); 1, or 0 when
-    // memory runs out.
-    int ParseLine(const char* text, LSCHAR* out);
-    // The value of keyword `id` with these arguments, at most size - 1 characters and a NUL;
-    // empty on any failure.
-    void GetInfo(char* out, int size, int id, const char* args);
-    // The stored value of a keyword the customer-file field map knows, or a scene price
-    // keyword (index: billbook line, currency rank or decimals); always 1.
-    int GetInfo(int id, int index, char* out, int size);
-    // 0 only when a billbook line number is outside 1-10, else 1.
-    int SetInfo(const char* expression, const char* value);
-    // The two texts that identify the scene's customer.
-    void GetDbMark(char* name, char* detail, int size);
-    // One keyword request through the reader of its class: its answer code.
-    int GetKeywordValue(struct KEYWORDREQUEST* request);
-    int SetKeywordContext(int kind, int value);
-
-    // ---- keywords of the system class (engine/api/keyword_reader_system.cpp) ----
-    // Readers by class: the value text with its NUL in cluster 0 of the answer, and an answer
-    // code (0 answered, 1 not answered, 2 bad or missing argument, 3 out of memory, 4 out of
-    // range).
-    int GetSystemKeywordValue(int id, const char* args, VLIST* answer);
-
-    // ---- keywords of the supplier class (engine/api/keyword_reader_supplier.cpp) ----
-    // As GetSystemKeywordValue.
-    int GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
-                                const char* defaultSupplier);
-
-    // ---- keywords of the scene class (engine/api/keyword_reader_scene.cpp) ----
-    // As GetSystemKeywordValue.
-    int GetSceneKeywordValue(int id, const char* args, VLIST* answer);
-
-    // ---- keywords of the heading class (engine/api/keyword_reader_heading.cpp) ----
-    // As GetSystemKeywordValue.
-    int GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int defaultHeading);
-
-    // ---- keywords of the object class (engine/api/keyword_reader_object.cpp) ----
-    // As GetSystemKeywordValue, for one object and a quantity, the value text into out.
-    int GetObjectKeywordValue(int rank, int32_t quantity, int id, const char* args,
-                              LSCHAR* out);
-
-    // ---- keywords of the customer file (engine/api/keyword_base.cpp) ----
-    // The customer file: its field map (1 with the descriptor, 0 when the keyword has no
-    // stored field here), its writer (always 1) and its reader.
-    int GetKeywordField(int id, int index, TYPEDVALUE* out, int reading);
-    int SetKeywordValue(int id, int index, const char* value);
-    int GetBaseKeywordValue(int id, const char* args, VLIST* answer);
-    // 0 answered, 1 unknown, 3 argument out of range.
-    int GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, int size);
-    // Billbook line 0-9 of the scene, null for another index.
-    BILLBOOK* GetBillbookLine(int index);
-
-    // ---- calls into outside libraries (engine/api/scene_dll_call.cpp) ----
-    // Calls an outside library of the engine's folder with a call block (the scene, the
-    // object id, the window and, when given, the answer buffer) passed by its handle: the
-    // object "<title>.<className>" of an automation server gets the method functionName, a
-    // plain library the export functionName. The library is a plain file name (no folder,
-    // drive or ".."), loaded by its absolute path; callers that take the name from outside
-    // check it against their allow-list first. The function's result; *called (may be null)
-    // says whether it was found and called.
-    int CallDllFunction(const char* library, const char* className, const char* functionName,
-                        int32_t objectId, HWND window, char* answer, int answerSize,
-                        int* called);
-
-    // ---- plug-in events (engine/api/plugins.cpp) ----
-    // The scene, their first argument, may be null where an event has no scene.
-    // A host of the engine raises the application, file, scene, selection and object events.
-    // Raises an event: 0 when a plug-in vetoed it or when the scene is a temporary child of
-    // another, else 1. An object id of -1 with a window and a scene stands for the scene's active
-    // object. The answer buffer (may be null) is lent to each handler through its block; *count
-    // (may be null) gets the number of handlers that ran. Event 0 loads the plug-ins the scene's
-    // configuration INI names; event 3, not vetoed, unloads them all.
-    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
-                                          char* answer, int answerSize, int* count);
-    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
-                                          int* count);
-    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event);
-
-    // ---- supplier orders (engine/api/order_library.cpp) ----
-    // Builds the order block and calls GenerateOrder; its answer, 0 for an unknown supplier.
-    // blockOut (332 bytes, may be null) gets the block as the library left it on success. With
-    // Ctrl held, the order file viewer ([Veltura] OrderViewer of the engine INI, "notepad" when
-    // absent) is started on the order file.
-    static int GenerateOrder(SCENE* scene, const char* supplierId, const char* orderText,
-                             int32_t reserved, const char* orderDir, const char* orderFile,
-                             int year, int week, HWND window, CALLPARAMS* blockOut);
-    // GenerateOrder, then the worktop DXF files when the supplier asks for them. 0 for an
-    // unknown supplier, else what GenerateOrder answered.
-    static int ExportOrderFile(SCENE* scene, const char* supplierId, const char* orderText,
-                               int year, int week, const char* orderDir, const char* orderFile);
-    // One DXF file per worktop of the supplier (any supplier when the identifier is null or
-    // empty) named "<order file less its extension>-<id>-<number>.dxf"; the number written.
-    static int ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId);
-    // One worktop's DXF file; 1 when written.
-    static int ExportWorktopPathDxf(SCENE* scene, int rank, const char* file);
-
-    // ---- the XML document (engine/api/xml_export.cpp) ----
-    // Takes the factorisation from [Scene] XMLFacto of the scene's configuration INI file
-    // (default 1: identical objects merged into one line). 1, or 0 on failure.
-    static int XMLExport(SCENE* scene, const char* fileName);
-    // The export with the factorisation given. 0 when the file cannot be written, else 1. The
-    // decimal separator and the scene's option word are as they were afterwards, whatever
-    // happened.
-    static int ExportXml(SCENE* scene, const char* fileName, int factorise);
 };
 
 #pragma pack(pop)

@@ -3,6 +3,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
+#include "engine/geometry/wall_chain.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
@@ -86,56 +87,44 @@ bool FrontDirection(OBJECT* wall, double* fx, double* fy) {
     return true;
 }
 
-// The walls joined end to end with the wall of `first`, as the corners of the line they make:
-// from the far end of the chain before the wall, through the wall from its start to its end,
-// to the far end of the chain after it. Two walls are joined where an end of one lies within
-// their thicknesses of an end of the other, whichever way either runs; where several could go
-// on, the nearest does. The chain closes (a room all round) when it comes back to the wall.
+// The walls joined end to end with the wall of `first` (geom::ChainWallsThrough), as the
+// corners of the line they make: from the far end of the chain before the wall, through the
+// wall from its start to its end, to the far end of the chain after it. The chain closes (a
+// room all round) when it comes back to the wall: the wall that closes it adds no corner.
 std::vector<std::pair<double, double>> ChainThrough(const std::vector<WallRun>& runs, size_t first,
                                                     double* along, int32_t* thickest) {
+    std::vector<geom::WallSpan> spans;
+    spans.reserve(runs.size());
+    for (const WallRun& r : runs)
+        spans.push_back({r.ax, r.ay, r.bx, r.by, double(r.thickness)});
     std::vector<bool> used(runs.size(), false);
-    used[first] = true;
+    const std::vector<geom::WallLink> links = geom::ChainWallsThrough(spans, first, used);
+    // The lengths added as the walls were found: the wall, those after it, those before it.
+    const size_t at =
+        size_t(std::find_if(links.begin(), links.end(),
+                            [first](const geom::WallLink& l) { return l.wall == first; }) -
+               links.begin());
     *along = runs[first].length;
     *thickest = runs[first].thickness;
-    // From an end of the chain, the next corners the other walls add that way.
-    auto walk = [&](double x, double y, int32_t thickness, double stopX, double stopY) {
-        std::vector<std::pair<double, double>> corners;
-        for (;;) {
-            int next = -1;
-            bool fromStart = true;
-            double best = 0;
-            for (size_t k = 0; k < runs.size(); ++k) {
-                if (used[k]) continue;
-                const double reach = double(thickness) + runs[k].thickness + 2.0;
-                const double ds = std::hypot(runs[k].ax - x, runs[k].ay - y);
-                const double de = std::hypot(runs[k].bx - x, runs[k].by - y);
-                const double d = std::min(ds, de);
-                if (d > reach || (next >= 0 && d >= best)) continue;
-                next = int(k);
-                fromStart = ds <= de;
-                best = d;
-            }
-            if (next < 0) return corners;
-            const WallRun& r = runs[size_t(next)];
-            used[size_t(next)] = true;
-            *along += r.length;
-            *thickest = std::max(*thickest, r.thickness);
-            x = fromStart ? r.bx : r.ax;
-            y = fromStart ? r.by : r.ay;
-            thickness = r.thickness;
-            // Back at the wall the chain started from: the room is closed.
-            if (std::hypot(stopX - x, stopY - y) <= double(thickness) + runs[first].thickness + 2.0)
-                return corners;
-            corners.emplace_back(x, y);
+    for (size_t k = at + 1; k < links.size(); ++k)
+        *along += runs[links[k].wall].length;
+    for (size_t k = at; k-- > 0;)
+        *along += runs[links[k].wall].length;
+    std::vector<std::pair<double, double>> chain;
+    bool past = false; // past the wall of `first`
+    for (const geom::WallLink& link : links) {
+        const WallRun& r = runs[link.wall];
+        *thickest = std::max(*thickest, r.thickness);
+        if (link.wall == first) {
+            chain.emplace_back(r.ax, r.ay);
+            chain.emplace_back(r.bx, r.by);
+            past = true;
+        } else if (!link.closes) {
+            // Before the wall, where the line enters each wall; after it, where it leaves.
+            const bool start = link.forward != past;
+            chain.emplace_back(start ? r.ax : r.bx, start ? r.ay : r.by);
         }
-    };
-    const WallRun& w = runs[first];
-    std::vector<std::pair<double, double>> after = walk(w.bx, w.by, w.thickness, w.ax, w.ay);
-    std::vector<std::pair<double, double>> before = walk(w.ax, w.ay, w.thickness, w.bx, w.by);
-    std::vector<std::pair<double, double>> chain(before.rbegin(), before.rend());
-    chain.emplace_back(w.ax, w.ay);
-    chain.emplace_back(w.bx, w.by);
-    chain.insert(chain.end(), after.begin(), after.end());
+    }
     return chain;
 }
 

@@ -8,6 +8,7 @@
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 
+#include "engine/api/keyword_base.h"
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
 #include "engine/model/edit/object_place.h"
@@ -122,18 +123,18 @@ class KeywordScene : public DemoSpool {
     std::string Parse(const char* text) { return kwtest::ParseText(s, text); }
     std::string Info(int id, const char* args = "") {
         char out[512] = "x";
-        s->GetInfo(out, sizeof out, id, args);
+        orvex::GetInfo(s, out, sizeof out, id, args);
         return out;
     }
     std::string ById(int id, int index = 0) {
         char out[512] = "x";
-        EXPECT_EQ(s->GetInfo(id, index, out, sizeof out), 1);
+        EXPECT_EQ(orvex::GetInfo(s, id, index, out, sizeof out), 1);
         return out;
     }
     // The Base reader through the engine: the value, or "<code n>" when it is not answered.
     std::string Base(int id, const char* args = "") {
         ScopedVList answer(1, 1, 64);
-        const int code = s->GetBaseKeywordValue(id, args, &answer.v);
+        const int code = orvex::GetBaseKeywordValue(s, id, args, &answer.v);
         if (code != 0) return "<code " + std::to_string(code) + ">";
         int n = 0;
         const char* text = KEYWORD_UseAnswer(&answer.v, &n);

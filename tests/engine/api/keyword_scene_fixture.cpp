@@ -1,5 +1,11 @@
 #include "tests/engine/api/keyword_scene_fixture.h"
 
+#include "engine/api/keyword_engine.h"
+#include "engine/api/keyword_reader_heading.h"
+#include "engine/api/keyword_reader_object.h"
+#include "engine/api/keyword_reader_scene.h"
+#include "engine/api/keyword_reader_supplier.h"
+#include "engine/api/keyword_reader_system.h"
 #include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
@@ -48,7 +54,7 @@ void SetArticlePrice(OBJECT& o, double gross) {
 std::string ParseText(SCENE* s, const char* text) {
     LSCHAR out;
     out.Create(kLsCharStep, 1);
-    EXPECT_EQ(s->ParseLine(text, &out), 1);
+    EXPECT_EQ(orvex::ParseLine(s, text, &out), 1);
     std::string r;
     if (out.count > 0) {
         const char* items = static_cast<const char*>(out.UseItems());
@@ -140,26 +146,28 @@ Reply Answer(Read read) {
 } // namespace
 
 Reply KeywordScene::System(int id, const char* args) {
-    return Answer([&](VLIST* a) { return s->GetSystemKeywordValue(id, args, a); });
+    return Answer([&](VLIST* a) { return orvex::GetSystemKeywordValue(s, id, args, a); });
 }
 
 Reply KeywordScene::Supplier(int id, const char* args, const char* defaultSupplier) {
-    return Answer([&](VLIST* a) { return s->GetSupplierKeywordValue(id, args, a, defaultSupplier); });
+    return Answer(
+        [&](VLIST* a) { return orvex::GetSupplierKeywordValue(s, id, args, a, defaultSupplier); });
 }
 
 Reply KeywordScene::Scene(int id, const char* args) {
-    return Answer([&](VLIST* a) { return s->GetSceneKeywordValue(id, args, a); });
+    return Answer([&](VLIST* a) { return orvex::GetSceneKeywordValue(s, id, args, a); });
 }
 
 Reply KeywordScene::Heading(int id, const char* args, int defaultHeading) {
-    return Answer([&](VLIST* a) { return s->GetHeadingKeywordValue(id, args, a, defaultHeading); });
+    return Answer(
+        [&](VLIST* a) { return orvex::GetHeadingKeywordValue(s, id, args, a, defaultHeading); });
 }
 
 Reply KeywordScene::Object(int rank, int32_t quantity, int id, const char* args) {
     LSCHAR out;
     out.Create(kLsCharStep, 1);
     Reply r;
-    r.code = s->GetObjectKeywordValue(rank, quantity, id, args, &out);
+    r.code = orvex::GetObjectKeywordValue(s, rank, quantity, id, args, &out);
     const char* p = static_cast<const char*>(out.UseItems());
     if (!p || out.count <= 0) {
         r.text = "<none>";

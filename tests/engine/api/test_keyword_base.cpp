@@ -4,6 +4,8 @@
 #include "tests/engine/api/keyword_fixture.h"
 #include "tests/support/file_size_limit.h"
 
+#include "engine/api/keyword_base.h"
+#include "engine/api/keyword_engine.h"
 #include "engine/base/plandate.h"
 #include "engine/base/date.h"
 #include "engine/base/measureunit.h"
@@ -109,7 +111,7 @@ TEST_F(KeywordBase, DeliveryFallsBackOnTheCustomer) {
     EXPECT_EQ(Parse("@Base.DeliveryPhone()"), "03 20");
     // Writing always reaches the delivery block itself.
     std::memset(s->deliveryAddress.zip, 0, sizeof s->deliveryAddress.zip);
-    EXPECT_EQ(s->SetInfo("@Base.DeliveryCity()", "Roubaix"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.DeliveryCity()", "Roubaix"), 1);
     EXPECT_STREQ(s->deliveryAddress.city, "Roubaix");
     EXPECT_STREQ(s->customerAddress.city, "Paris");
 }
@@ -136,7 +138,7 @@ TEST_F(KeywordBase, ReasonsFollowTheStatus) {
     EXPECT_EQ(Parse("[@Base.Status()]"), "[]");
     // Reasons are never written.
     s->statusRank = 2;
-    EXPECT_EQ(s->SetInfo("@Base.AcceptanceReason()", "Autre"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.AcceptanceReason()", "Autre"), 1);
     EXPECT_EQ(Parse("@Base.AcceptanceReason()"), "Prix");
 }
 
@@ -180,15 +182,15 @@ TEST_F(KeywordBase, NumberedArguments) {
 }
 
 TEST_F(KeywordBase, CurrencyOfTheScene) {
-    EXPECT_EQ(s->SetInfo("@Base.CurrencySymbol()", "$"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.CurrencySymbol()", "$"), 1);
     EXPECT_STREQ(s->currency2, "USD");
     EXPECT_EQ(Parse("@Base.CurrencyIdentifier()"), "Dollar");
     EXPECT_EQ(Parse("@Base.CurrencySymbol()"), "$");
     // Neither the rate nor the name of a currency of the tables is written.
     const std::vector<uint8_t> before = TableBytes(kTmemCurrencies);
-    EXPECT_EQ(s->SetInfo("@Base.CurrencyRate()", "9.5"), 1);
-    EXPECT_EQ(s->SetInfo("@Base.CurrencyIdentifier()", "Peso"), 1);
-    EXPECT_EQ(s->SetInfo("@Base.CurrencySymbol()", "no such symbol"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.CurrencyRate()", "9.5"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.CurrencyIdentifier()", "Peso"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.CurrencySymbol()", "no such symbol"), 1);
     EXPECT_EQ(TableBytes(kTmemCurrencies), before);
     EXPECT_STREQ(s->currency2, "USD");
     // A currency code the tables do not have: no value.
@@ -215,11 +217,11 @@ TEST_F(KeywordBase, TitleAndCountryWritesStoreTheItemsId) {
     for (const auto& c : cases) {
         const int16_t* f = c.field;
         int16_t v;
-        EXPECT_EQ(s->SetInfo(c.expression, c.value), 1);
+        EXPECT_EQ(orvex::SetInfo(s, c.expression, c.value), 1);
         std::memcpy(&v, f, sizeof v);
         EXPECT_EQ(v, c.id) << c.expression;
         // A value naming no item changes nothing.
-        EXPECT_EQ(s->SetInfo(c.expression, "Nowhere"), 1);
+        EXPECT_EQ(orvex::SetInfo(s, c.expression, "Nowhere"), 1);
         std::memcpy(&v, f, sizeof v);
         EXPECT_EQ(v, c.id) << c.expression;
     }
@@ -229,39 +231,39 @@ TEST_F(KeywordBase, TitleAndCountryWritesStoreTheItemsId) {
 
 TEST_F(KeywordBase, BillbookLineCodeAndTheLineOfACode) {
     const std::vector<uint8_t> codes = TableBytes(kTmemBillbookCodes);
-    ASSERT_EQ(s->SetInfo("@Base.BillbookLineCode(4)", "sol"), 1);
-    EXPECT_EQ(+s->GetBillbookLine(3)->code, 3);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.BillbookLineCode(4)", "sol"), 1);
+    EXPECT_EQ(+orvex::GetBillbookLine(s, 3)->code, 3);
     EXPECT_EQ(TableBytes(kTmemBillbookCodes), codes);
     EXPECT_EQ(Parse("@Base.BillbookLineCode(4)"), "SOL");
-    ASSERT_EQ(s->SetInfo("@Base.BillbookLineCode(4)", "none"), 1);
-    EXPECT_EQ(+s->GetBillbookLine(3)->code, 3);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.BillbookLineCode(4)", "none"), 1);
+    EXPECT_EQ(+orvex::GetBillbookLine(s, 3)->code, 3);
 
     // BillbookLine(code, keyword) reads the line carrying that code, wherever it is.
-    ASSERT_EQ(s->SetInfo("@Base.BillbookLineCode(1)", "liv"), 1);
-    ASSERT_EQ(s->SetInfo("@Base.BillbookLineCode(2)", "ACO"), 1);
-    EXPECT_EQ(+s->GetBillbookLine(0)->code, 2);
-    EXPECT_EQ(+s->GetBillbookLine(1)->code, 1);
-    ASSERT_EQ(s->SetInfo("@Base.BillbookAppelation(1)", "Premier"), 1);
-    ASSERT_EQ(s->SetInfo("@Base.BillbookAppelation(2)", "Second"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.BillbookLineCode(1)", "liv"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.BillbookLineCode(2)", "ACO"), 1);
+    EXPECT_EQ(+orvex::GetBillbookLine(s, 0)->code, 2);
+    EXPECT_EQ(+orvex::GetBillbookLine(s, 1)->code, 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.BillbookAppelation(1)", "Premier"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.BillbookAppelation(2)", "Second"), 1);
     EXPECT_EQ(Parse("@Base.BillbookLine(LIV, BillbookAppelation)"), "Premier");
     EXPECT_EQ(Parse("@Base.BillbookLine(aco,EchéanceLibellé)"), "Second");
     EXPECT_EQ(Parse("[@Base.BillbookLine(XYZ,BillbookAppelation)]"), "[]");
     EXPECT_EQ(Parse("[@Base.BillbookLine(LIV,Nothing)]"), "[]");
-    EXPECT_EQ(s->GetBillbookLine(10), nullptr);
-    EXPECT_EQ(s->GetBillbookLine(-1), nullptr);
-    EXPECT_EQ(s->GetBillbookLine(0), reinterpret_cast<BILLBOOK*>(s->billbook));
+    EXPECT_EQ(orvex::GetBillbookLine(s, 10), nullptr);
+    EXPECT_EQ(orvex::GetBillbookLine(s, -1), nullptr);
+    EXPECT_EQ(orvex::GetBillbookLine(s, 0), reinterpret_cast<BILLBOOK*>(s->billbook));
 }
 
 TEST_F(KeywordBase, SiteWritesNeedTheSiteAndTheAdministratorRight) {
     SetCurrentUser("ADMIN", 0x0001);
     const std::string file = TablesFile();
-    ASSERT_EQ(s->SetInfo("@Base.SiteFax()", "X"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SiteFax()", "X"), 1);
     EXPECT_EQ(Parse("@Base.SiteExt()"), "X");
     EXPECT_NE(TablesFile(), file) << "saved";
     // SiteExt is the fax under another name: never written.
-    ASSERT_EQ(s->SetInfo("@Base.SiteExt()", "Y"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SiteExt()", "Y"), 1);
     EXPECT_EQ(Parse("@Base.SiteFax()"), "X");
-    ASSERT_EQ(s->SetInfo("@Base.SiteCountry()", "BE"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SiteCountry()", "BE"), 1);
     EXPECT_EQ(+Site()->address.country, 2);
     EXPECT_EQ(Parse("@Base.SiteCountry()"), "Belgique");
 
@@ -271,7 +273,7 @@ TEST_F(KeywordBase, SiteWritesNeedTheSiteAndTheAdministratorRight) {
     const std::vector<uint8_t> sites = TableBytes(kTmemSites);
     for (const char* e : {"@Base.SiteFax()", "@Base.SiteCity()", "@Base.SiteDeliveryTitle()",
                           "@Base.SiteCountry()", "@Base.SellerSiteName()"})
-        EXPECT_EQ(s->SetInfo(e, "France"), 1) << e;
+        EXPECT_EQ(orvex::SetInfo(s, e, "France"), 1) << e;
     EXPECT_EQ(TableBytes(kTmemSites), sites);
     EXPECT_EQ(TablesFile(), saved);
 
@@ -279,7 +281,7 @@ TEST_F(KeywordBase, SiteWritesNeedTheSiteAndTheAdministratorRight) {
     // reads an empty site.
     SetCurrentUser("ADMIN", 0x0001);
     std::memcpy(Seller()->siteCode, "S99", 4);
-    EXPECT_EQ(s->SetInfo("@Base.SiteFax()", "Z"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.SiteFax()", "Z"), 1);
     EXPECT_EQ(TableBytes(kTmemSites), sites);
     EXPECT_EQ(TablesFile(), saved);
     EXPECT_EQ(Parse("[@Base.SiteFax()][@Base.SellerSiteName()]"), "[][]");
@@ -289,31 +291,31 @@ TEST_F(KeywordBase, SellerWrites) {
     // The seller is the current user: no right needed, saved at once, SellerCity too.
     SetCurrentUser("MDURAND", 0x000E);
     std::string file = TablesFile();
-    ASSERT_EQ(s->SetInfo("@Base.SellerCity()", "Nantes"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SellerCity()", "Nantes"), 1);
     EXPECT_STREQ(Seller()->address.city, "Nantes");
     EXPECT_NE(TablesFile(), file) << "SellerCity is saved";
     EXPECT_EQ(Parse("@Base.SellerCity()"), "Nantes");
     file = TablesFile();
-    ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Dupont"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SellerName()", "Dupont"), 1);
     EXPECT_STREQ(Seller()->person.name, "Dupont");
     EXPECT_NE(TablesFile(), file);
     ExpectSavedSeller("Nantes", "Dupont");
     // Titles and countries by item, the items kept.
     const std::vector<uint8_t> titles = TableBytes(kTmemTitles);
-    ASSERT_EQ(s->SetInfo("@Base.SellerTitleCode()", "MME"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SellerTitleCode()", "MME"), 1);
     EXPECT_EQ(+Seller()->person.title, 2);
-    ASSERT_EQ(s->SetInfo("@Base.SellerCountry()", "Belgique"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SellerCountry()", "Belgique"), 1);
     EXPECT_EQ(+Seller()->address.country, 2);
     EXPECT_EQ(TableBytes(kTmemTitles), titles);
 
     // Another user without the Administrator right changes no seller.
     SetCurrentUser("ADMIN", 0x000E);
     file = TablesFile();
-    ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Leroy"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SellerName()", "Leroy"), 1);
     EXPECT_STREQ(Seller()->person.name, "Dupont");
     EXPECT_EQ(TablesFile(), file);
     SetCurrentUser("ADMIN", 0x0001);
-    ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Leroy"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SellerName()", "Leroy"), 1);
     EXPECT_STREQ(Seller()->person.name, "Leroy");
 }
 
@@ -325,11 +327,11 @@ TEST_F(KeywordBase, ATablesWriteTheFileDidNotTakeAnswersZero) {
     ASSERT_EQ(tables.Save(), 1); // the file as this copy holds it
     const std::string file = TablesFile();
     EXPECT_EQ(testsupport::WithFileSizeLimit(
-                  1024, [&] { return s->SetInfo("@Base.SellerCity()", "Nantes"); }),
+                  1024, [&] { return orvex::SetInfo(s, "@Base.SellerCity()", "Nantes"); }),
               0);
     EXPECT_EQ(TablesFile(), file);
     EXPECT_EQ(Parse("@Base.SellerCity()"), "Nantes") << "kept for the next write";
-    ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Dupont"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SellerName()", "Dupont"), 1);
     ExpectSavedSeller("Nantes", "Dupont");
 
     // Another program removes the seller; this copy still shows it.
@@ -344,7 +346,7 @@ TEST_F(KeywordBase, ATablesWriteTheFileDidNotTakeAnswersZero) {
         ASSERT_EQ(other.Save(), 1);
     }
     ASSERT_NE(Seller(), nullptr);
-    EXPECT_EQ(s->SetInfo("@Base.SellerPhone()", "99 99"), 0);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.SellerPhone()", "99 99"), 0);
     TMEM again;
     ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
     EXPECT_EQ(again.FindUser("MDURAND", nullptr, nullptr), nullptr);
@@ -362,69 +364,69 @@ TEST_F(KeywordBase, RoomSizeInTheScenesMeasureUnit) {
     ASSERT_GE(cm, 0) << "a centimetre unit";
     s->SetMeasureUnit(cm);
     const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(cm);
-    ASSERT_EQ(s->SetInfo("@Scene.Width()", "420"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Scene.Width()", "420"), 1);
     EXPECT_EQ(+s->room.x, unit->ValueFromMM(4200));
     char text[64] = "";
     unit->ValueToText(s->room.x, text);
     EXPECT_STREQ(text, "420") << "read back as it was written";
     const int32_t depth = s->room.y;
-    ASSERT_EQ(s->SetInfo("@Scène.Profondeur()", "not a length"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Scène.Profondeur()", "not a length"), 1);
     EXPECT_EQ(+s->room.y, depth) << "a text that is no length changes nothing";
-    ASSERT_EQ(s->SetInfo("@Scene.Height()", "250"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Scene.Height()", "250"), 1);
     EXPECT_EQ(+s->room.z, unit->ValueFromMM(2500));
 }
 
 TEST_F(KeywordBase, DatesWeeksAndPlannedDates) {
     // YYYYMMDD, trailing blanks allowed (a text padded to 32 characters).
     const std::string padded = "20260307" + std::string(24, ' ');
-    ASSERT_EQ(s->SetInfo("@Base.ValidityDate()", padded.c_str()), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.ValidityDate()", padded.c_str()), 1);
     EXPECT_EQ(+s->validityDate.year, 2026);
     EXPECT_EQ(+s->validityDate.month, 3);
     EXPECT_EQ(+s->validityDate.day, 7);
-    ASSERT_EQ(s->SetInfo("@Base.CreationDate()", padded.c_str()), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.CreationDate()", padded.c_str()), 1);
     EXPECT_EQ(Parse("@Base.CreationDate()"), ById(5026));
     EXPECT_EQ(Parse("@Base.CreationDate()"), Parse("@Base.ValidityDate()"));
     EXPECT_NE(ById(5026), "");
-    ASSERT_EQ(s->SetInfo("@Scene.AcceptanceDate()", "20260102"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Scene.AcceptanceDate()", "20260102"), 1);
     EXPECT_EQ(+s->acceptanceDate.day, 2);
 
     // A planned date answers only in its own kind.
-    ASSERT_EQ(s->SetInfo("@Base.DeliveryWeek()", "202610"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.DeliveryWeek()", "202610"), 1);
     EXPECT_EQ(Parse("@Base.DeliveryWeek()"), "2026-10");
     EXPECT_EQ(Parse("[@Base.DeliveryDay()][@Base.DeliveryBegin()]"), "[][]");
-    ASSERT_EQ(s->SetInfo("@Base.DeliveryDay()", "20260310"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.DeliveryDay()", "20260310"), 1);
     EXPECT_EQ(Parse("[@Base.DeliveryWeek()]"), "[]");
     EXPECT_NE(Parse("@Base.DeliveryDay()"), "");
-    ASSERT_EQ(s->SetInfo("@Base.InstallationFrom()", "20260401"), 1);
-    ASSERT_EQ(s->SetInfo("@Base.InstallationTo()", "20260405"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.InstallationFrom()", "20260401"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.InstallationTo()", "20260405"), 1);
     EXPECT_NE(Parse("@Base.InstallationFrom()"), "");
     EXPECT_NE(Parse("@Base.InstallationTo()"), Parse("@Base.InstallationFrom()"));
 
-    ASSERT_EQ(s->SetInfo("@Base.DecisionWeek()", "2026101"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.DecisionWeek()", "2026101"), 1);
     EXPECT_EQ(std::string(s->decisionWeek), "202610");
     EXPECT_NE(Parse("@Base.DecisionWeek()"), "");
 }
 
 TEST_F(KeywordBase, SceneTextsNumbersAndAmounts) {
-    ASSERT_EQ(s->SetInfo("@Scene.Comment()", "Première ligne"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Scene.Comment()", "Première ligne"), 1);
     EXPECT_STREQ(s->UseText(0), "Première ligne");
     EXPECT_EQ(ById(4190), "Première ligne");
-    ASSERT_EQ(s->SetInfo("@Scene.Xml()", "<a/>"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Scene.Xml()", "<a/>"), 1);
     EXPECT_STREQ(s->UseText(1), "<a/>");
-    ASSERT_EQ(s->SetInfo("@Scene.DDEIdent()", "0123456789ABCDEFGHIJ"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Scene.DDEIdent()", "0123456789ABCDEFGHIJ"), 1);
     EXPECT_EQ(ById(4187), "0123456789ABCDE") << "cut to the field";
-    ASSERT_EQ(s->SetInfo("@Base.ApplicableVATRate()", "2"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.ApplicableVATRate()", "2"), 1);
     EXPECT_EQ(+s->vatType, 2);
-    ASSERT_EQ(s->SetInfo("@Base.EstimateInternalNumber()", "I-1"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.EstimateInternalNumber()", "I-1"), 1);
     EXPECT_STREQ(s->estimateInternalNumber, "") << "read only";
-    ASSERT_EQ(s->SetInfo("@Base.EstimateNumber()", "D-2026-001"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.EstimateNumber()", "D-2026-001"), 1);
     EXPECT_EQ(Parse("@Base.EstimateNumber()"), "D-2026-001");
-    ASSERT_EQ(s->SetInfo("@Base.BillbookAmount(2)", "12.345"), 1);
-    EXPECT_EQ(+s->GetBillbookLine(1)->amount, 1235);
-    ASSERT_EQ(s->SetInfo("@Base.SiteCode()", "S02"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.BillbookAmount(2)", "12.345"), 1);
+    EXPECT_EQ(+orvex::GetBillbookLine(s, 1)->amount, 1235);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.SiteCode()", "S02"), 1);
     EXPECT_STREQ(Site()->code, "S01") << "never written";
     // The mark without a customer name or company: nothing.
-    ASSERT_EQ(s->SetInfo("@Base.TopicIdentifier()", "9"), 1);
+    ASSERT_EQ(orvex::SetInfo(s, "@Base.TopicIdentifier()", "9"), 1);
     EXPECT_EQ(Parse("[@Base.TopicDescription()]"), "[]");
 }
 
@@ -443,12 +445,12 @@ TEST_F(KeywordBase, FieldMapGivesNoWritableFieldForReadOnlyKeywords) {
     for (int id : {4177, 4178, 5004, 5005, 5012, 5013, 5034, 5035, 5036, 5038, 5040, 5063,
                    5064, 5071, 5072, 5082, 5088, 5092, 5093, 5096, 5097, 5103, 5104, 5114,
                    5115, 5122, 5123, 5025, 5033, 5044, 5047, 5049, 5050, 5058, 5109})
-        EXPECT_EQ(s->GetKeywordField(id, 0, &v, 0), 0) << id;
-    EXPECT_EQ(s->GetKeywordField(5011, 0, &v, 0), 1);
+        EXPECT_EQ(orvex::GetKeywordField(s, id, 0, &v, 0), 0) << id;
+    EXPECT_EQ(orvex::GetKeywordField(s, 5011, 0, &v, 0), 1);
     EXPECT_EQ(v.value, static_cast<void*>(s->customer.name));
     EXPECT_EQ(v.maxLength, 31);
-    EXPECT_EQ(s->GetKeywordField(5045, 10, &v, 1), 0) << "no line 11";
-    EXPECT_EQ(s->GetKeywordField(5011, 0, nullptr, 1), 0);
+    EXPECT_EQ(orvex::GetKeywordField(s, 5045, 10, &v, 1), 0) << "no line 11";
+    EXPECT_EQ(orvex::GetKeywordField(s, 5011, 0, nullptr, 1), 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // checked for their mechanics (they stay as written while their classes do not answer).
 #include "tests/engine/api/keyword_fixture.h"
 
+#include "engine/api/keyword_base.h"
+#include "engine/api/keyword_engine.h"
 #include "engine/model/estimate/object_prices.h"
 #include "platform/kernel/heap.h"
 
@@ -98,15 +100,16 @@ TEST_F(KeywordEngine, AnExpressionTooLongForTheRequestStaysAsWritten) {
 TEST_F(KeywordEngine, ExpansionReusesTheCallersListAndCountsItsNul) {
     LSCHAR out;
     out.Create(4, 1);
-    ASSERT_EQ(s->ParseLine("first @Base.CustomerName() text, much longer than the second", &out),
-              1);
-    ASSERT_EQ(s->ParseLine("@Base.CustomerFirstName()", &out), 1);
+    ASSERT_EQ(
+        orvex::ParseLine(s, "first @Base.CustomerName() text, much longer than the second", &out),
+        1);
+    ASSERT_EQ(orvex::ParseLine(s, "@Base.CustomerFirstName()", &out), 1);
     ASSERT_EQ(out.count, 7);
     EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "Claire");
-    ASSERT_EQ(s->ParseLine(nullptr, &out), 1);
+    ASSERT_EQ(orvex::ParseLine(s, nullptr, &out), 1);
     EXPECT_EQ(out.count, 1);
     out.Destroy();
-    EXPECT_EQ(s->ParseLine("x", nullptr), 0);
+    EXPECT_EQ(orvex::ParseLine(s, "x", nullptr), 0);
 }
 
 TEST_F(KeywordEngine, ExpansionReportsMemoryRunningOut) {
@@ -114,7 +117,7 @@ TEST_F(KeywordEngine, ExpansionReportsMemoryRunningOut) {
     out.Create(kLsCharStep, 1);
     const std::string text = std::string(5000, 'a') + "@Base.CustomerName()";
     platform::HeapInjectFailures(0, 1000);
-    const int result = s->ParseLine(text.c_str(), &out);
+    const int result = orvex::ParseLine(s, text.c_str(), &out);
     platform::HeapClearFailures();
     EXPECT_EQ(result, 0);
     out.Destroy();
@@ -129,9 +132,9 @@ TEST_F(KeywordEngine, ReadingByExpressionGivesEmptyTextsOnFailure) {
     EXPECT_EQ(Info(4000), "");
     EXPECT_EQ(Info(5052, "9"), "") << "code 3 of the Base reader";
     char small[4] = "zzz";
-    s->GetInfo(small, sizeof small, 5011, nullptr);
+    orvex::GetInfo(s, small, sizeof small, 5011, nullptr);
     EXPECT_STREQ(small, "Mar");
-    s->GetInfo(small, 0, 5011, nullptr); // no room: untouched
+    orvex::GetInfo(s, small, 0, 5011, nullptr); // no room: untouched
     EXPECT_STREQ(small, "Mar");
 }
 
@@ -149,58 +152,58 @@ TEST_F(KeywordEngine, ReadingByIdGivesStoredValuesAndScenePrices) {
     EXPECT_EQ(ById(5011), "Martin");
     EXPECT_EQ(ById(5999), "");
     char out[8] = "zz";
-    EXPECT_EQ(s->GetInfo(5011, 0, out, 0), 1);
+    EXPECT_EQ(orvex::GetInfo(s, 5011, 0, out, 0), 1);
     EXPECT_STREQ(out, "zz");
 }
 
 TEST_F(KeywordEngine, WritingByExpression) {
-    EXPECT_EQ(s->SetInfo("@Base.CustomerName()", "Durand"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.CustomerName()", "Durand"), 1);
     EXPECT_EQ(ById(5011), "Durand");
-    EXPECT_EQ(s->SetInfo("Base.ClientPrénom()", "Luc"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "Base.ClientPrénom()", "Luc"), 1);
     EXPECT_EQ(ById(5017), "Luc");
     // The class must be named: without it nothing is written, and the call still succeeds.
-    EXPECT_EQ(s->SetInfo("CustomerName()", "Nobody"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "CustomerName()", "Nobody"), 1);
     EXPECT_EQ(ById(5011), "Durand");
-    EXPECT_EQ(s->SetInfo("@Base.Nothing()", "x"), 1);
-    EXPECT_EQ(s->SetInfo(nullptr, "x"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.Nothing()", "x"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, nullptr, "x"), 1);
 
     // Billbook lines 1 to 10; another number writes nothing and answers 0.
     const std::vector<uint8_t> before(s->billbook, s->billbook + sizeof s->billbook);
-    EXPECT_EQ(s->SetInfo("@Base.BillbookAmount(0)", "1"), 0);
-    EXPECT_EQ(s->SetInfo("@Base.BillbookAmount(11)", "1"), 0);
-    EXPECT_EQ(s->SetInfo("@Base.BillbookAppelation(x)", "1"), 0);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.BillbookAmount(0)", "1"), 0);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.BillbookAmount(11)", "1"), 0);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.BillbookAppelation(x)", "1"), 0);
     EXPECT_EQ(std::vector<uint8_t>(s->billbook, s->billbook + sizeof s->billbook), before);
-    EXPECT_EQ(s->SetInfo("@Base.BillbookAppelation(10)", "Solde"), 1);
-    EXPECT_STREQ(s->GetBillbookLine(9)->name, "Solde");
-    EXPECT_EQ(s->SetInfo("@Base.BillbookPercentage(2)", "25"), 1);
-    EXPECT_EQ(+s->GetBillbookLine(1)->percentage, 25);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.BillbookAppelation(10)", "Solde"), 1);
+    EXPECT_STREQ(orvex::GetBillbookLine(s, 9)->name, "Solde");
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.BillbookPercentage(2)", "25"), 1);
+    EXPECT_EQ(+orvex::GetBillbookLine(s, 1)->percentage, 25);
 }
 
 TEST_F(KeywordEngine, CustomerMark) {
     char name[64] = "x", detail[64] = "x";
-    s->GetDbMark(name, detail, sizeof name);
+    orvex::GetDbMark(s, name, detail, sizeof name);
     EXPECT_STREQ(name, "Martin");
     EXPECT_STREQ(detail, "Claire");
 
     std::memset(s->customer.name, 0, sizeof s->customer.name);
     std::snprintf(s->company, sizeof s->company, "ACME");
     std::snprintf(s->about, sizeof s->about, "Cuisine");
-    s->GetDbMark(name, detail, sizeof name);
+    orvex::GetDbMark(s, name, detail, sizeof name);
     EXPECT_STREQ(name, "ACME");
     EXPECT_STREQ(detail, "Cuisine");
 
     std::memset(s->company, 0, sizeof s->company);
-    s->GetDbMark(name, detail, sizeof name);
+    orvex::GetDbMark(s, name, detail, sizeof name);
     EXPECT_STREQ(name, "");
     EXPECT_STREQ(detail, "");
-    s->GetDbMark(nullptr, detail, sizeof detail); // nothing to write into: no harm
+    orvex::GetDbMark(s, nullptr, detail, sizeof detail); // nothing to write into: no harm
 }
 
 TEST_F(KeywordEngine, DispatchByClass) {
     KEYWORDREQUEST r{};
     auto code = [&](int cls, const char* keyword, const char* args) {
         EXPECT_TRUE(r.Init(cls, keyword, args));
-        return s->GetKeywordValue(&r);
+        return orvex::GetKeywordValue(s, &r);
     };
     EXPECT_EQ(code(kKeywordBase, "CustomerName", ""), 0);
     int n = 0;
@@ -215,17 +218,17 @@ TEST_F(KeywordEngine, DispatchByClass) {
     // No argument list: code 2.
     ASSERT_TRUE(r.Init(kKeywordBase, "CustomerName", ""));
     std::memcpy(r.text, "CustomerName", 13);
-    EXPECT_EQ(s->GetKeywordValue(&r), 2);
-    EXPECT_EQ(s->GetKeywordValue(nullptr), 1);
+    EXPECT_EQ(orvex::GetKeywordValue(s, &r), 2);
+    EXPECT_EQ(orvex::GetKeywordValue(s, nullptr), 1);
 
     // An Object request with a negative rank takes the context's current line: none here.
     ASSERT_TRUE(r.Init(kKeywordObject, "Quantity", ""));
     r.entry.rank = -1;
-    EXPECT_EQ(s->GetKeywordValue(&r), 4);
+    EXPECT_EQ(orvex::GetKeywordValue(s, &r), 4);
     // A rank the scene does not have is not answered.
     ASSERT_TRUE(r.Init(kKeywordObject, "Quantity", ""));
     r.entry.rank = 40;
-    EXPECT_EQ(s->GetKeywordValue(&r), 1);
+    EXPECT_EQ(orvex::GetKeywordValue(s, &r), 1);
     r.Destroy();
 
     EXPECT_FALSE(r.Init(kKeywordBase, "CustomerName", std::string(120, 'a').c_str()));
@@ -242,31 +245,31 @@ TEST_F(KeywordEngine, ContextOfTheEstimateTable) {
     EXPECT_EQ(+c.entries.itemSize, 16);
 
     // The current line only within the entries.
-    EXPECT_EQ(s->SetKeywordContext(1, 0), 0);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 1, 0), 0);
     RANKNB e{};
     e.rank = 1;
     e.quantity = 300;
     ASSERT_TRUE(c.entries.AddItem(&e));
-    EXPECT_EQ(s->SetKeywordContext(1, 0), 1);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 1, 0), 1);
     EXPECT_EQ(+c.line, 0);
-    EXPECT_EQ(s->SetKeywordContext(1, 1), 0);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 1, 1), 0);
     EXPECT_EQ(+c.line, 0);
 
     // The heading: 1 when it has objects (of the context's supplier when one is set).
-    EXPECT_EQ(s->SetKeywordContext(4, 2), 0);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 4, 2), 0);
     EXPECT_EQ(+c.heading, -1);
-    s->SetKeywordContext(4, 1);
+    orvex::SetKeywordContext(s, 4, 1);
     EXPECT_EQ(+c.heading, 1) << "the heading stays set";
     c.Destroy();
     c.Init(nullptr);
-    EXPECT_EQ(s->SetKeywordContext(4, 1), 1);
-    EXPECT_EQ(s->SetKeywordContext(4, 0), 1);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 4, 1), 1);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 4, 0), 1);
     EXPECT_EQ(+c.heading, 0);
 
-    EXPECT_EQ(s->SetKeywordContext(5, -1), 0);
-    EXPECT_EQ(s->SetKeywordContext(5, 7), 1);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 5, -1), 0);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 5, 7), 1);
     EXPECT_EQ(+c.spare, 7);
-    EXPECT_EQ(s->SetKeywordContext(9, 123), 1);
+    EXPECT_EQ(orvex::SetKeywordContext(s, 9, 123), 1);
 
     c.Destroy();
     EXPECT_EQ(+c.heading, -1);
@@ -280,11 +283,11 @@ TEST_F(KeywordEngine, ObjectRequestsTakeTheContextsCurrentLine) {
     RANKNB e{};
     e.rank = 99; // beyond the scene's objects
     ASSERT_TRUE(c.entries.AddItem(&e));
-    ASSERT_EQ(s->SetKeywordContext(1, 0), 1);
+    ASSERT_EQ(orvex::SetKeywordContext(s, 1, 0), 1);
     KEYWORDREQUEST r{};
     ASSERT_TRUE(r.Init(kKeywordObject, "Quantity", ""));
     r.entry.rank = -1;
-    EXPECT_EQ(s->GetKeywordValue(&r), 1) << "the line's object is not in the scene";
+    EXPECT_EQ(orvex::GetKeywordValue(s, &r), 1) << "the line's object is not in the scene";
     r.Destroy();
     // The scene frees what the context still holds.
 }
@@ -320,14 +323,15 @@ TEST(KeywordEngineEmptyScene, ObjectExpressionsStayWithoutObjects) {
     SCENE* s = NewTestScene();
     LSCHAR out;
     out.Create(kLsCharStep, 1);
-    ASSERT_EQ(s->ParseLine("q=@Object.Quantity()", &out), 1);
+    ASSERT_EQ(orvex::ParseLine(s, "q=@Object.Quantity()", &out), 1);
     EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "q=@Object.Quantity()");
     // No tables bound: seller and site values are empty, nothing breaks.
-    ASSERT_EQ(s->ParseLine("[@Base.SellerName()][@Base.SiteCity()][@Base.CustomerTitle()]", &out),
-              1);
+    ASSERT_EQ(
+        orvex::ParseLine(s, "[@Base.SellerName()][@Base.SiteCity()][@Base.CustomerTitle()]", &out),
+        1);
     EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "[][][]");
-    EXPECT_EQ(s->SetInfo("@Base.SellerName()", "x"), 1);
-    EXPECT_EQ(s->SetInfo("@Base.SiteFax()", "x"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.SellerName()", "x"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Base.SiteFax()", "x"), 1);
     out.Destroy();
     FreeTestScene(s);
 }

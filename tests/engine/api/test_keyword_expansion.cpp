@@ -3,6 +3,7 @@
 // and a value written by expression reads back the same.
 #include "tests/engine/api/keyword_scene_fixture.h"
 
+#include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/date.h"
 #include "engine/base/list.h"
@@ -22,7 +23,7 @@ class KeywordExpansion : public KeywordScene {
   protected:
     std::string Info(int id, const char* args = "") {
         char out[256] = "x";
-        s->GetInfo(out, sizeof out, id, args);
+        orvex::GetInfo(s, out, sizeof out, id, args);
         return out;
     }
     static int Id(const char* name, int first, int count) {
@@ -78,10 +79,10 @@ TEST_F(KeywordExpansion, SystemDateThroughTheEngine) {
 TEST_F(KeywordExpansion, RoomWrittenAndReadInCentimetres) {
     s->SetMeasureUnit(1);
     ASSERT_EQ(Scene(4156).text, "cm");
-    EXPECT_EQ(s->SetInfo("@Scene.Width()", "420"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "@Scene.Width()", "420"), 1);
     EXPECT_EQ(+s->room.x, 4200);
     EXPECT_EQ(Parse("@Scene.Width()"), "420");
-    EXPECT_EQ(s->SetInfo("Scene.Depth()", "310"), 1);
+    EXPECT_EQ(orvex::SetInfo(s, "Scene.Depth()", "310"), 1);
     EXPECT_EQ(+s->room.y, 3100);
     EXPECT_EQ(Info(4158), "310");
 }

@@ -3,6 +3,7 @@
 // answer, the field's address, its size and its type must be what the switches gave.
 #include "tests/engine/api/keyword_fixture.h"
 
+#include "engine/api/keyword_base.h"
 #include "engine/base/plandate.h"
 #include "engine/base/string.h"
 #include "engine/base/typedvalue.h"
@@ -152,7 +153,7 @@ int GetKeywordField(SCENE* s, int id, int index, TYPEDVALUE* out, int reading) {
         return TextField(out, s->phoneExts[id - kKeywordBaseCustomerExt1], 11);
     if (id >= kKeywordBaseCustomerPhone1 && id <= kKeywordBaseCustomerPhone3)
         return TextField(out, s->phones[id - kKeywordBaseCustomerPhone1], 21);
-    BILLBOOK* line = s->GetBillbookLine(index);
+    BILLBOOK* line = orvex::GetBillbookLine(s, index);
     switch (id) {
     case kKeywordBaseCustomerTitle:
     case kKeywordBaseCustomerTitleCode:
@@ -457,7 +458,7 @@ class KeywordFieldMap : public KeywordScene {
         SCOPED_TRACE(scenario);
         TYPEDVALUE oldCode{}, newCode{};
         before_table::GetKeywordField(s, kKeywordBaseSiteCode, 0, &oldCode, 1);
-        s->GetKeywordField(kKeywordBaseSiteCode, 0, &newCode, 1);
+        orvex::GetKeywordField(s, kKeywordBaseSiteCode, 0, &newCode, 1);
         const char* oldSite = SiteBase(oldCode);
         const char* newSite = SiteBase(newCode);
 
@@ -472,7 +473,7 @@ class KeywordFieldMap : public KeywordScene {
                     TYPEDVALUE now{reinterpret_cast<void*>(2), -9, -9};
                     const int wasAnswer =
                         before_table::GetKeywordField(s, id, index, &was, reading);
-                    const int nowAnswer = s->GetKeywordField(id, index, &now, reading);
+                    const int nowAnswer = orvex::GetKeywordField(s, id, index, &now, reading);
                     const std::string where = "id " + std::to_string(id) + " index " +
                                               std::to_string(index) + " reading " +
                                               std::to_string(reading);
@@ -528,10 +529,10 @@ TEST_F(KeywordFieldMap, TableSaysWhatTheSwitchesSaidForEveryKeyword) {
              s->statusReason = int16_t(accepting);
              SetKind(s->installationPlanning, PLANDATE::kWeek);
              SetKind(s->deliveryPlanning, PLANDATE::kDay);
-             BILLBOOK* line = s->GetBillbookLine(0);
+             BILLBOOK* line = orvex::GetBillbookLine(s, 0);
              const int16_t code = 2, unknown = 99;
              std::memcpy(&line->code, &code, sizeof code);
-             std::memcpy(&s->GetBillbookLine(3)->code, &unknown, sizeof unknown);
+             std::memcpy(&orvex::GetBillbookLine(s, 3)->code, &unknown, sizeof unknown);
              s->SetText(0, "Un commentaire");
              s->SetText(1, "<xml/>");
              SITEINFO* site = Site();

@@ -3,6 +3,7 @@
 // codes that keep an expression as written, and the values that exist only in some scenes.
 #include "tests/engine/api/keyword_scene_fixture.h"
 
+#include "engine/api/keyword_reader_supplier.h"
 #include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/model/scene/generic.h"
@@ -82,7 +83,7 @@ TEST_F(KeywordScene, SupplierFieldsByIdentifierOrContext) {
     {
         VLIST answer;
         answer.Create(80, 1, 80);
-        EXPECT_EQ(s->GetSupplierKeywordValue(4101, "ABC", &answer, ""), 0);
+        EXPECT_EQ(orvex::GetSupplierKeywordValue(s, 4101, "ABC", &answer, ""), 0);
         EXPECT_EQ(+answer.clusters.count, 2);
         EXPECT_EQ(kwtest::ClusterText(answer), "Abc Cuisines");
         answer.Destroy();

@@ -49,7 +49,7 @@ class XmlExport : public kwtest::KeywordScene {
     // The document of a scene written to a file of the test folder, checked by the parser.
     std::string Export(SCENE* scene, int factorise, const char* name = "scene.xml") {
         const std::string host = folder_ + "/" + name;
-        EXPECT_EQ(SCENE::ExportXml(scene, platform::EnginePath(host).c_str(), factorise), 1);
+        EXPECT_EQ(orvex::ExportXml(scene, platform::EnginePath(host).c_str(), factorise), 1);
         const std::string text = testsupport::ReadHostFile(host);
         std::string why;
         EXPECT_TRUE(testsupport::IsWellFormedXml(text, &why)) << why << "\n" << text;
@@ -283,13 +283,13 @@ TEST_F(XmlExport, FactorisationMergesIdenticalUnits) {
     EXPECT_EQ(Count(apart, "<Item Reference=\"MH1P060\">"), 2) << apart;
     EXPECT_EQ(Count(apart, "<Quantity>2.00</Quantity>"), 0);
 
-    // SCENE::XMLExport takes the choice from the configuration INI file.
+    // orvex::XMLExport takes the choice from the configuration INI file.
     const std::string host = folder_ + "/facto.xml";
     ASSERT_TRUE(WritePrivateProfileStringA("Scene", "XMLFacto", "0", s->UseIniPath()));
-    ASSERT_EQ(SCENE::XMLExport(s, platform::EnginePath(host).c_str()), 1);
+    ASSERT_EQ(orvex::XMLExport(s, platform::EnginePath(host).c_str()), 1);
     EXPECT_EQ(Count(testsupport::ReadHostFile(host), "<Item Reference=\"MH1P060\">"), 2);
     ASSERT_TRUE(WritePrivateProfileStringA("Scene", "XMLFacto", nullptr, s->UseIniPath()));
-    ASSERT_EQ(SCENE::XMLExport(s, platform::EnginePath(host).c_str()), 1);
+    ASSERT_EQ(orvex::XMLExport(s, platform::EnginePath(host).c_str()), 1);
     EXPECT_EQ(Count(testsupport::ReadHostFile(host), "<Item Reference=\"MH1P060\">"), 1);
 }
 
@@ -474,12 +474,12 @@ TEST_F(XmlExport, SeparatorAndOptionWordAreRestored) {
     EXPECT_NE(text.find("<VATRate>19.6</VATRate>"), std::string::npos) << "a point inside";
     // A file that cannot be made: 0, nothing written, both restored all the same.
     const std::string bad = folder_ + "/missing/scene.xml";
-    EXPECT_EQ(SCENE::ExportXml(s, platform::EnginePath(bad).c_str(), 1), 0);
+    EXPECT_EQ(orvex::ExportXml(s, platform::EnginePath(bad).c_str(), 1), 0);
     EXPECT_FALSE(std::filesystem::exists(bad));
     EXPECT_EQ(SYSTEM_UseDecSep()[0], ',');
     EXPECT_EQ(s->options1, options);
-    EXPECT_EQ(SCENE::ExportXml(nullptr, "x.xml", 1), 0);
-    EXPECT_EQ(SCENE::ExportXml(s, "", 1), 0);
+    EXPECT_EQ(orvex::ExportXml(nullptr, "x.xml", 1), 0);
+    EXPECT_EQ(orvex::ExportXml(s, "", 1), 0);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ class ClientLink : public FlatTest {
     }
     std::string Customer() {
         char name[256] = "";
-        scene_->GetInfo(5011, 0, name, sizeof name);
+        orvex::GetInfo(scene_, 5011, 0, name, sizeof name);
         return name;
     }
 
@@ -81,7 +81,7 @@ TEST_F(ClientLink, FieldsGoToTheClientWithTheirKeywordsExpanded) {
     EXPECT_STREQ(log_(), "");
     ASSERT_EQ(SCSCL1(module_), 1);
     EXPECT_EQ(CLIENTAPP_IsBound(), 1);
-    scene_->SetInfo("Base.CustomerName()", "DURAND");
+    orvex::SetInfo(scene_, "Base.CustomerName()", "DURAND");
     EXPECT_EQ(CLIENTAPP_SetFields(), 1);
     EXPECT_STREQ(log_(), "open;set NAME=Client DURAND;set CODE=[a=b];close;");
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::MessageBox), nullptr);
@@ -129,7 +129,7 @@ TEST_F(ClientLink, CollectedValuesAreTheCustomerKeywords) {
     // Through the keyword engine, as a text's expression.
     LSCHAR out;
     out.Create(64, 1);
-    ASSERT_EQ(scene_->ParseLine("[@Customer.code()]", &out), 1);
+    ASSERT_EQ(orvex::ParseLine(scene_, "[@Customer.code()]", &out), 1);
     EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "[C42]");
     out.Destroy();
     answer.Destroy();

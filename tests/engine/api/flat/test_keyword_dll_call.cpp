@@ -4,6 +4,8 @@
 // library that is not allowed, or named with a folder, is not even loaded.
 #include "tests/engine/api/flat/flat_test_util.h"
 
+#include "engine/api/keyword_reader_object.h"
+#include "engine/api/keyword_reader_scene.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"
@@ -58,7 +60,7 @@ class KeywordDllCall : public FlatTest {
     // The Scene and Object readers' answers: code and text ("<none>" without value).
     std::string Scene(const char* args, int* code) {
         answer_.Clear();
-        *code = scene_->GetSceneKeywordValue(4189, args, &answer_);
+        *code = orvex::GetSceneKeywordValue(scene_, 4189, args, &answer_);
         if (answer_.clusters.count <= 0) return "<none>";
         int32_t n = 0;
         const char* p = static_cast<const char*>(answer_.UseCluster(0, &n));
@@ -92,7 +94,7 @@ TEST_F(KeywordDllCall, AnAllowedLibraryWritesTheValue) {
     EXPECT_EQ(Scene("kwtest.dll,Calc,ObjectId", &code), "-1");
     LSCHAR out;
     out.Create(256, 1);
-    EXPECT_EQ(scene_->GetObjectKeywordValue(0, 0, 4343, "kwtest.dll,Calc,ObjectId", &out), 1)
+    EXPECT_EQ(orvex::GetObjectKeywordValue(scene_, 0, 0, 4343, "kwtest.dll,Calc,ObjectId", &out), 1)
         << "a scene without objects";
     OBJECT o;
     std::memset(&o, 0, sizeof o);
@@ -102,7 +104,8 @@ TEST_F(KeywordDllCall, AnAllowedLibraryWritesTheValue) {
     ASSERT_TRUE(scene_->UseMember(kMemberObjects)->AddItem(&o));
     ASSERT_TRUE(reinterpret_cast<VLIST*>(scene_->UseMember(kMemberExtraKeyClusters))
                     ->AddCluster(nullptr, 0));
-    EXPECT_EQ(scene_->GetObjectKeywordValue(0, 0, 4343, "kwtest.dll,Calc,ObjectId", &out), 0);
+    EXPECT_EQ(orvex::GetObjectKeywordValue(scene_, 0, 0, 4343, "kwtest.dll,Calc,ObjectId", &out),
+              0);
     EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "1234");
     out.Destroy();
 }

@@ -142,7 +142,7 @@ TEST_F(OrderLibrary, WorktopDxfFilesBesideTheOrderFile) {
     AddWorktop(17, 3, "DEMO", 0x4000); // its state keeps it out
     AddWorktop(19, 4, "OTHER");         // not of that supplier's catalogues
 
-    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "WOOD", nullptr, 2024, 12, nullptr, Order().c_str()),
+    EXPECT_EQ(orvex::ExportOrderFile(scene_, "WOOD", nullptr, 2024, 12, nullptr, Order().c_str()),
               1);
     for (const char* name : {"ORDER-12-1.dxf", "ORDER-15-2.dxf"}) {
         SCOPED_TRACE(name);
@@ -157,11 +157,11 @@ TEST_F(OrderLibrary, WorktopDxfFilesBesideTheOrderFile) {
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER-17-3.dxf"));
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER-19-4.dxf"));
     // Without a supplier every worktop but the one kept out by its state.
-    EXPECT_EQ(SCENE::ExportWorktopsPathInDxf(scene_, Order().c_str(), nullptr), 3);
+    EXPECT_EQ(orvex::ExportWorktopsPathInDxf(scene_, Order().c_str(), nullptr), 3);
     EXPECT_TRUE(fs::exists(folder_ + "/ORD/ORDER-19-4.dxf"));
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER-17-3.dxf"));
     // A folder that does not exist: the first file fails and stops the export.
-    EXPECT_EQ(SCENE::ExportWorktopsPathInDxf(
+    EXPECT_EQ(orvex::ExportWorktopsPathInDxf(
                   scene_, platform::EnginePath(folder_ + "/NONE/ORDER.TXT").c_str(), nullptr),
               0);
 }
@@ -173,27 +173,27 @@ TEST_F(OrderLibrary, ExportAnswersWhatTheLibraryAnswered) {
     AddWorktop(12, 1, "DEMO");
 
     // An unknown supplier: 0, nothing called, no file.
-    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "NOBODY", nullptr, 2024, 12, nullptr, Order().c_str()),
+    EXPECT_EQ(orvex::ExportOrderFile(scene_, "NOBODY", nullptr, 2024, 12, nullptr, Order().c_str()),
               0);
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER-12-1.dxf"));
     EXPECT_FALSE(fs::exists(log_));
     // A missing library: 0, the DXF files written all the same.
-    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "NOLIB", nullptr, 2024, 12, nullptr, Order().c_str()),
+    EXPECT_EQ(orvex::ExportOrderFile(scene_, "NOLIB", nullptr, 2024, 12, nullptr, Order().c_str()),
               0);
     EXPECT_TRUE(fs::exists(folder_ + "/ORD/ORDER-12-1.dxf"));
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER.TXT"));
     // A name without a dot means no library: no call.
-    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "NODOT", nullptr, 2024, 12, nullptr, Order().c_str()),
+    EXPECT_EQ(orvex::ExportOrderFile(scene_, "NODOT", nullptr, 2024, 12, nullptr, Order().c_str()),
               0);
     EXPECT_FALSE(fs::exists(log_));
     // The library writes the order file the block names, and answers 1.
-    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "WOOD", "CMD-1", 2024, 12, nullptr, Order().c_str()),
+    EXPECT_EQ(orvex::ExportOrderFile(scene_, "WOOD", "CMD-1", 2024, 12, nullptr, Order().c_str()),
               1);
     EXPECT_EQ(testsupport::ReadHostFile(folder_ + "/ORD/ORDER.TXT"),
               "GenerateOrder file=" + Order() + " week=12 year=2024 object=-1 supplier=WOOD dir=\r\n");
     // A library answering 0 is answered 0.
     setAnswer_(0);
-    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "WOOD", nullptr, 2024, 12, nullptr, Order().c_str()),
+    EXPECT_EQ(orvex::ExportOrderFile(scene_, "WOOD", nullptr, 2024, 12, nullptr, Order().c_str()),
               0);
 }
 
@@ -202,7 +202,7 @@ TEST_F(OrderLibrary, BlockAndOptionWordLiveForTheCallAlone) {
     setHook_(&SeeAndChangeOptions);
     scene_->options1 = kSceneOrderCallCleared | 0x00000100u;
     const uint32_t before = scene_->options1;
-    EXPECT_EQ(SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
+    EXPECT_EQ(orvex::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
                                    nullptr),
               1);
     EXPECT_EQ(g_seenOptions, 0x00000100u) << "the bit is cleared during the call";
@@ -255,7 +255,7 @@ TEST_F(OrderLibrary, ViewerStartsOnTheOrderFileWithCtrlHeld) {
     platform::ui::SetKeyDown(VK_CONTROL, true);
     setAnswer_(0); // the library writes nothing
     const std::string viewed = platform::EnginePath(folder_ + "/ORD/VIEW ME.TXT");
-    EXPECT_EQ(SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, viewed.c_str(), 2024, 3, 0,
+    EXPECT_EQ(orvex::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, viewed.c_str(), 2024, 3, 0,
                                    nullptr),
               0);
     bool seen = false;
@@ -267,7 +267,7 @@ TEST_F(OrderLibrary, ViewerStartsOnTheOrderFileWithCtrlHeld) {
     // A viewer that cannot start is no error.
     WriteFile(Engine("orders.ini"), "[Veltura]\r\nOrderViewer=no-such-viewer-program\r\n");
     setAnswer_(1);
-    EXPECT_EQ(SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
+    EXPECT_EQ(orvex::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
                                    nullptr),
               1);
 }
@@ -299,7 +299,7 @@ TEST_F(OrderLibrary, TheViewerIsNeverTakenFromTheCurrentFolder) {
     setAnswer_(0); // the library writes nothing: the viewer is started
     for (const std::string& entries : {std::string(":.:"), "." + std::string(":") + bin}) {
         ::setenv("PATH", entries.c_str(), 1);
-        SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
+        orvex::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
                              nullptr);
     }
     ::setenv("PATH", path.c_str(), 1);
@@ -330,7 +330,7 @@ TEST_F(OrderLibrary, AutomationServerLibraryIsCalledByName) {
     EXPECT_EQ(SUPPLIER_HasOrderFunction(s, kOrderView), 1);
     EXPECT_EQ(SUPPLIER_HasOrderFunction(s, kOrderCheck), 0);
     EXPECT_EQ(s->availability, kOrderProbed | 0x02 | 0x10);
-    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "SRV", nullptr, 2024, 12, nullptr, Order().c_str()),
+    EXPECT_EQ(orvex::ExportOrderFile(scene_, "SRV", nullptr, 2024, 12, nullptr, Order().c_str()),
               1);
     EXPECT_EQ(testsupport::ReadHostFile(folder_ + "/ORD/ORDER.TXT"), "server order for SRV\r\n");
     EXPECT_EQ(SUPLIST_ExecDllFunction(&list_, 0, kOrderView, nullptr), 1);

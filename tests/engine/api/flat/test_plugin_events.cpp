@@ -45,7 +45,7 @@ class PluginEvents : public FlatTest {
     void TearDown() override {
         // Whatever a test left loaded goes.
         unsetenv("PLUGTEST_VETO");
-        SCENE::CallPluginsFunctionIfExist(nullptr, 0, kEventAppQuitAfter);
+        orvex::CallPluginsFunctionIfExist(nullptr, 0, kEventAppQuitAfter);
         EXPECT_EQ(PLUGINLIST_Count(), 0);
         if (scene_) scene_->Destroy();
         std::free(scene_);
@@ -74,7 +74,7 @@ class PluginEvents : public FlatTest {
         return fresh;
     }
     int Raise(int event, int32_t objectId = -1, HWND window = 0, int* count = nullptr) {
-        return SCENE::CallPluginsFunctionIfExist(scene_, window, event, objectId, count);
+        return orvex::CallPluginsFunctionIfExist(scene_, window, event, objectId, count);
     }
     static bool Loaded(const std::string& path) {
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -148,9 +148,9 @@ TEST_F(PluginEvents, AChildSceneRaisesNothing) {
     SCENE* child = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
     ASSERT_TRUE(child->CreateChildScene(scene_));
     int count = -1;
-    EXPECT_EQ(SCENE::CallPluginsFunctionIfExist(child, 0, 8, -1, &count), 0);
+    EXPECT_EQ(orvex::CallPluginsFunctionIfExist(child, 0, 8, -1, &count), 0);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(SCENE::CallPluginsFunctionIfExist(child, 0, kEventAppQuitAfter), 0);
+    EXPECT_EQ(orvex::CallPluginsFunctionIfExist(child, 0, kEventAppQuitAfter), 0);
     EXPECT_EQ(Log(), "");
     EXPECT_EQ(PLUGINLIST_Count(), 1) << "the child's quit unloaded nothing";
     child->Destroy();
@@ -237,14 +237,14 @@ TEST_F(PluginEvents, HandlersReadTheBlockAndWriteTheAnswer) {
     EXPECT_EQ(Log(), "plugA OnObjectPlaceBefore id=12 window=34\n");
     char subject[64] = "";
     int count = 0;
-    EXPECT_EQ(SCENE::CallPluginsFunctionIfExist(scene_, 0, kEventOrderGetEmailSubject, -1, subject,
+    EXPECT_EQ(orvex::CallPluginsFunctionIfExist(scene_, 0, kEventOrderGetEmailSubject, -1, subject,
                                                 sizeof subject, &count),
               1);
     EXPECT_EQ(count, 2);
     EXPECT_STREQ(subject, "Commande plugB") << "each handler writes in turn";
     // A small buffer keeps its end.
     char small[6] = "xxxxx";
-    SCENE::CallPluginsFunctionIfExist(scene_, 0, kEventOrderGetEmailSubject, -1, small,
+    orvex::CallPluginsFunctionIfExist(scene_, 0, kEventOrderGetEmailSubject, -1, small,
                                       sizeof small, nullptr);
     EXPECT_STREQ(small, "Comma");
 }

@@ -68,7 +68,7 @@ class Thunk : public FlatTest {
     std::string Expanded(const char* text) {
         LSCHAR out;
         out.Create(64, 1);
-        scene_->ParseLine(text, &out);
+        orvex::ParseLine(scene_, text, &out);
         std::string s = static_cast<const char*>(out.UseItems());
         out.Destroy();
         return s;
