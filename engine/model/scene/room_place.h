@@ -32,6 +32,10 @@ RoomShift FindRoomShift(SCENE* scene);
 // the 3D views show the room as they did where it stood.
 void CarryCameraWithRoom(SCENE* scene, RoomShift before);
 
+// Whether a perspective camera is placed on the scene for the room's shift to carry: without
+// one, an edit need not ask where the room stands.
+bool CameraGoesWithRoom(const SCENE* scene);
+
 // Moves the perspective camera placed on the scene by (dx, dy) in plan: the scene moved whole.
 void CarryCameraBy(SCENE* scene, int64_t dx, int64_t dy);
 
