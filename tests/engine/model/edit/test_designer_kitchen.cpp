@@ -897,9 +897,9 @@ std::string LikeObjectsMissed(SCENE* s) {
 
 // A drop undone and its step closed takes the dropped article away from the end of the list:
 // the indexes of marked and of like objects forget it and keep the others (a drop after it does
-// not read the whole kitchen again), and still find what a reading of every object finds, with
-// the undone drop's article selected and active before it went; a removal before the end has
-// both read again.
+// not read the whole kitchen again, nor the objects the removal leaves as they were), and still
+// find what a reading of every object finds, with the undone drop's article selected and active
+// before it went; a removal before the end has both read again.
 TEST_F(DesignerKitchen, UndoneDropsKeepTheMarkedAndLikeIndexes) {
     SCENE* s = NewScene();
     ASSERT_TRUE(Grow(s, 48, false, 5u));
@@ -926,6 +926,8 @@ TEST_F(DesignerKitchen, UndoneDropsKeepTheMarkedAndLikeIndexes) {
         ASSERT_EQ(s->GetObjectNb(), before) << where << ": the undone drop taken away";
         EXPECT_TRUE(marked->valid && marked->count == before) << where << ": marked index dropped";
         EXPECT_TRUE(like->valid && like->count == before) << where << ": like index dropped";
+        // Taking the last article away renumbers no other object: none is handed out for it.
+        EXPECT_LT(like->pending.size(), size_t(before / 4)) << where << ": objects handed out";
         for (const uint32_t mask : {kObjSelected, kObjActive, orvex::kMarkedObjectBits}) {
             ASSERT_TRUE(orvex::MarkedRanks(s, mask, &found));
             ASSERT_EQ(found, ScannedMarked(s, mask)) << where << ", mask " << mask;
