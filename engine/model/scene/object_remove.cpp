@@ -576,7 +576,7 @@ void SCENE::UnlinkObjectBeforeRemove(int rank) {
     if (!(o->state & (kObjDeleted | kOutOfNumbering))) ShiftObjectNumbers(rank, 0);
     const int32_t removed = UseObject(rank)->order;
     const int n = GetObjectNb();
-    bool relinked = false;
+    std::vector<int32_t> relinked;
     const auto* base = static_cast<const OBJECT*>(UseMember(kMemberObjects)->UseItems());
     for (int i = 0; base && i < n; ++i) {
         // Read in place, and handed out (kept by an open undo step, read again by the indexes)
@@ -590,15 +590,23 @@ void SCENE::UnlinkObjectBeforeRemove(int rank) {
         if (order == q->order && host == q->host && parent == q->parent &&
             first == q->neighbour[0] && second == q->neighbour[1])
             continue;
-        relinked = relinked || host != q->host || parent != q->parent;
+        const bool linked = host != q->host || parent != q->parent;
         OBJECT* p = UseObject(i);
         p->order = order;
         p->host = host;
         p->parent = parent;
         p->neighbour[0] = first;
         p->neighbour[1] = second;
+        if (linked) relinked.push_back(int32_t(i));
     }
-    if (relinked) orvex::TallyObjectLinksRenumbered(this);
+    // A few links changed (the pieces of an article taken away with it) are told one by one;
+    // many have the index of what hangs on what made again.
+    constexpr size_t kToldOneByOne = 64;
+    if (relinked.size() > kToldOneByOne)
+        orvex::TallyObjectLinksRenumbered(this);
+    else
+        for (const int32_t r : relinked)
+            orvex::TallyObjectChangedAt(this, r);
 }
 
 int SCENE::RemoveObject(int rank) {

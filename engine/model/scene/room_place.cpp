@@ -45,8 +45,11 @@ bool MostSharedAmong(SCENE* s, const Ranks& ranks, const int32_t box[3], Counts 
         int objects;
     };
     std::vector<Count> tally;
+    // Read through the block's address, taken once: a pass may look at every object.
+    const ObjectArray objects(s);
+    const int n = s->GetObjectNb();
     for (const int r : ranks) {
-        const OBJECT* o = r >= 0 && r < s->GetObjectNb() ? PeekObject(s, r) : nullptr;
+        const OBJECT* o = r >= 0 && r < n ? objects[r] : nullptr;
         if (!o || (o->state & kObjExcludedMask) || !counts(o)) continue;
         RoomShift shift;
         if (!ShiftFromBox(o, box, &shift)) continue;
