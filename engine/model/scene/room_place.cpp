@@ -142,12 +142,22 @@ void CarryCameraWithRoom(SCENE* s, RoomShift before) {
 }
 
 std::vector<WallPlace> HandLaidWallPlaces(SCENE* s) {
+    return s ? HandLaidWallPlaces(s, FindRoomShift(s)) : std::vector<WallPlace>{};
+}
+
+std::vector<WallPlace> HandLaidWallPlaces(SCENE* s, RoomShift shift) {
     std::vector<WallPlace> places;
     if (!s) return places;
     const int32_t box[3] = {s->room.x, s->room.y, s->room.z};
-    const RoomShift shift = FindRoomShift(s, box);
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = PeekObject(s, r);
+    // The walls are the tally's, when it has them.
+    std::vector<int32_t> walls;
+    if (!TallyRanksOfKind(s, OBJTYPE_WALL, &walls)) {
+        walls.resize(size_t(std::max(s->GetObjectNb(), 0)));
+        for (size_t r = 0; r < walls.size(); ++r)
+            walls[r] = int32_t(r);
+    }
+    for (const int32_t r : walls) {
+        const OBJECT* o = r < s->GetObjectNb() ? PeekObject(s, r) : nullptr;
         if (!o || o->kind != OBJTYPE_WALL || (o->state & (kObjExcludedMask | kObjDeleted)) ||
             (o->flags2 & (kObj2Absent | kObj2AbsentUnder)))
             continue;

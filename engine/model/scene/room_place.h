@@ -48,6 +48,8 @@ struct WallPlace {
 // room's box, wherever it stands): such a room is wherever its walls are. Empty when a wall
 // follows the box, or there is none.
 std::vector<WallPlace> HandLaidWallPlaces(SCENE* scene);
+// The same, the room's shift (FindRoomShift of the scene) given.
+std::vector<WallPlace> HandLaidWallPlaces(SCENE* scene, RoomShift shift);
 
 // After an edit that may have moved the whole of a room drawn by hand (its undo): when every one
 // of the walls of `before` stands shifted by one same amount, the perspective camera placed on
