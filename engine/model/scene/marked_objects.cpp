@@ -122,9 +122,9 @@ void MarkedObjectsRemovedAtEnd(const SCENE* s, int before, uint32_t block) {
         x->valid = false;
         return;
     }
-    x->ranks.erase(std::remove_if(x->ranks.begin(), x->ranks.end(),
-                                  [first](int32_t r) { return r >= first; }),
-                   x->ranks.end());
+    x->ranks.erase(
+        std::remove_if(x->ranks.begin(), x->ranks.end(), [first](int32_t r) { return r >= first; }),
+        x->ranks.end());
     x->listed.resize(size_t(first));
     x->told.resize(size_t(first));
     x->block = Objects(s)->data;
