@@ -174,6 +174,10 @@ std::vector<int32_t> ArticlesOverUnits(SCENE* s, const std::vector<int32_t>* pic
     std::vector<int> articles;
     std::vector<int32_t> near;
     const int n = s->GetObjectNb();
+    // Many picked (the whole kitchen moved): one pass over every object costs less than a
+    // search about each.
+    constexpr size_t kSearchedAbout = 256;
+    if (picks && picks->size() > kSearchedAbout) picks = nullptr;
     if (picks) {
         for (const int32_t r : *picks) {
             OBJECT* o = r >= 0 && r < n ? orvex::PeekObject(s, r) : nullptr;
