@@ -148,6 +148,11 @@ struct EditKitchen {
         // (a run of the larger kitchen is timed once, the smaller one's least of three).
         if (!LayWorktops() || SE1000(session.id) != 1) return;
         orvex::GetAction(s, kActionNone);
+        // And one unit dropped and undone: the undo of the laying had every index of the
+        // objects (selection, like objects, plan bounds) read again at the next edit, which the
+        // larger kitchen's one timed run would otherwise pay for instead of its edit.
+        if (Drop({"MB1P030", dropX, dropY}) < 0 || SE1000(session.id) != 1) return;
+        orvex::GetAction(s, kActionNone);
         ok_ = true;
     }
     bool Ok() const { return ok_; }

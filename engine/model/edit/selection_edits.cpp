@@ -521,7 +521,9 @@ void SelectionMove3D(SCENE* scene, const POINT3D* source, double sourceZ, double
                      double sourceY, const POINT3D* target, double targetZ, double targetX,
                      double targetY, int copy, int treatCrash, int crashOption) {
     GetAction(scene, copy ? 2 : 5);
-    const orvex::RoomShift roomBefore = orvex::FindRoomShift(scene);
+    // Where the room stands matters only to a camera placed on it, which a move leaves placed.
+    const bool camera = orvex::CameraGoesWithRoom(scene);
+    const orvex::RoomShift roomBefore = camera ? orvex::FindRoomShift(scene) : orvex::RoomShift{};
     // A unit moved without the hob or sink set into the worktop over it takes them along, in
     // the same step: left behind they would stand on nothing once the worktops follow the
     // unit. They are selected for the move only.
@@ -554,7 +556,7 @@ void SelectionMove3D(SCENE* scene, const POINT3D* source, double sourceZ, double
     // The whole room moved: the camera placed on it goes with it.
     if (everything && keepAngle)
         orvex::CarryCameraBy(scene, int64_t(target->x) - source->x, int64_t(target->y) - source->y);
-    else
+    else if (camera)
         orvex::CarryCameraWithRoom(scene, roomBefore);
     selectCarried(0);
 }

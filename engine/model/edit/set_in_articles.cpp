@@ -11,6 +11,7 @@
 #include "engine/geometry/polyrel.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
@@ -126,31 +127,82 @@ class Pieces {
     bool undrawnRead_ = false;
 };
 
+struct Unit {
+    POINT2D footprint[4];
+    int32_t top;
+};
+
+// The unit an article can be set into over it, when the object is one.
+bool UnitOf(SCENE* s, int rank, OBJECT* o, Unit* u) {
+    if (o->kind != OBJTYPE_STANDARD || !(o->state & kObjCatalogued) || !o->IsCrashable())
+        return false;
+    int32_t bottom = 0;
+    s->GetObjectTopBottom(rank, &u->top, &bottom);
+    o->GetFootprint2D(u->footprint);
+    return true;
+}
+
+// The ranks, ascending, of the objects that may stand over one of the units: those the index of
+// plan bounds finds over each unit's footprint, with the objects past the plan store's entries.
+// An article's footprint holds its middle, so one whose middle lies over a unit is among them.
+// False for a scene without the index.
+bool RanksOverUnits(SCENE* s, const std::vector<Unit>& units, std::vector<int32_t>* out) {
+    out->clear();
+    std::vector<int32_t> found;
+    for (const Unit& u : units) {
+        RECT2D probe{};
+        probe.SetFromPoints(u.footprint, 4);
+        if (!orvex::PlanBoundsMayMeet(s, probe, &found)) return false;
+        out->insert(out->end(), found.begin(), found.end());
+    }
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+    for (int r = std::max(s->store2D.GetEntryNb(), 0); r < s->GetObjectNb(); ++r)
+        if (out->empty() || r > out->back()) out->push_back(r);
+    return true;
+}
+
 // The ids of the articles set into the worktop over the units `moved` picks (their middle over
-// the unit, their top above the unit's) that are not picked themselves.
+// the unit, their top above the unit's) that are not picked themselves. `picks`, when given,
+// holds (ascending) every rank `moved` may pick: the units are looked for among them and the
+// articles near them, instead of through every object.
 template <class Moved>
-std::vector<int32_t> ArticlesOverUnits(SCENE* s, Moved moved) {
+std::vector<int32_t> ArticlesOverUnits(SCENE* s, const std::vector<int32_t>* picks, Moved moved) {
     std::vector<int32_t> out;
     if (!s) return out;
-    struct Unit {
-        POINT2D footprint[4];
-        int32_t top;
-    };
     std::vector<Unit> units;
     std::vector<int> articles;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        OBJECT* o = orvex::PeekObject(s, r);
-        if (!Live(o)) continue;
-        const bool picked = moved(r, o);
-        if (CanBeSetIn(o)) {
-            if (!picked) articles.push_back(r);
-        } else if (picked && o->kind == OBJTYPE_STANDARD && (o->state & kObjCatalogued) &&
-                   o->IsCrashable()) {
+    std::vector<int32_t> near;
+    const int n = s->GetObjectNb();
+    // Many picked (the whole kitchen moved): one pass over every object costs less than a
+    // search about each.
+    constexpr size_t kSearchedAbout = 256;
+    if (picks && picks->size() > kSearchedAbout) picks = nullptr;
+    if (picks) {
+        for (const int32_t r : *picks) {
+            OBJECT* o = r >= 0 && r < n ? orvex::PeekObject(s, r) : nullptr;
             Unit u{};
-            int32_t bottom = 0;
-            s->GetObjectTopBottom(r, &u.top, &bottom);
-            o->GetFootprint2D(u.footprint);
-            units.push_back(u);
+            if (Live(o) && !CanBeSetIn(o) && moved(r, o) && UnitOf(s, r, o, &u)) units.push_back(u);
+        }
+        if (units.empty()) return out;
+        if (!RanksOverUnits(s, units, &near)) picks = nullptr;
+        for (const int32_t r : near) {
+            const OBJECT* o = picks && r < n ? orvex::PeekObject(s, r) : nullptr;
+            if (CanBeSetIn(o) && !moved(r, o)) articles.push_back(r);
+        }
+    }
+    if (!picks) {
+        units.clear();
+        for (int r = 0; r < n; ++r) {
+            OBJECT* o = orvex::PeekObject(s, r);
+            if (!Live(o)) continue;
+            const bool picked = moved(r, o);
+            Unit u{};
+            if (CanBeSetIn(o)) {
+                if (!picked) articles.push_back(r);
+            } else if (picked && UnitOf(s, r, o, &u)) {
+                units.push_back(u);
+            }
         }
     }
     if (units.empty()) return out;
@@ -183,7 +235,10 @@ bool IsSetIntoWorktop(const OBJECT* o) {
 }
 
 std::vector<int32_t> SetInArticlesOverUnits(SCENE* s, uint32_t mask) {
-    return ArticlesOverUnits(s, [mask](int, const OBJECT* o) { return (o->state & mask) != 0; });
+    std::vector<int32_t> marked;
+    const bool found = s && orvex::MarkedRanks(s, mask, &marked);
+    return ArticlesOverUnits(s, found ? &marked : nullptr,
+                             [mask](int, const OBJECT* o) { return (o->state & mask) != 0; });
 }
 
 SetInArticlesOnUnit SetInArticlesOverUnit(SCENE* s, int rank) {
@@ -196,7 +251,8 @@ SetInArticlesOnUnit SetInArticlesOverUnit(SCENE* s, int rank) {
     found.angle = unit->angle;
     found.angleX = unit->angleX;
     found.angleY = unit->angleY;
-    found.ids = ArticlesOverUnits(s, [rank](int r, const OBJECT*) { return r == rank; });
+    const std::vector<int32_t> picks{int32_t(rank)};
+    found.ids = ArticlesOverUnits(s, &picks, [rank](int r, const OBJECT*) { return r == rank; });
     return found;
 }
 

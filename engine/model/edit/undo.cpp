@@ -1025,8 +1025,11 @@ int CancelAction(SCENE* scene) {
     // The tally follows the undo as it follows an edit: each record put back is told to it where
     // it is written, and what the calls underneath change they tell themselves. Dropping it
     // instead would have the next edit count the whole scene again.
-    const orvex::RoomShift roomBefore = orvex::FindRoomShift(scene);
-    const std::vector<orvex::WallPlace> wallsBefore = orvex::HandLaidWallPlaces(scene);
+    // Where the room stands matters only to a camera placed on it, which an undo leaves placed.
+    const bool camera = orvex::CameraGoesWithRoom(scene);
+    const orvex::RoomShift roomBefore = camera ? orvex::FindRoomShift(scene) : orvex::RoomShift{};
+    const std::vector<orvex::WallPlace> wallsBefore =
+        camera ? orvex::HandLaidWallPlaces(scene, roomBefore) : std::vector<orvex::WallPlace>{};
     ASIDE aside;
     TakeAside(scene, &aside);
     const int type = std::abs(aside.step.type);
@@ -1073,8 +1076,10 @@ int CancelAction(SCENE* scene) {
     StoreStep(scene, now);
     // A room moved as a whole goes back with the camera placed on it, whether its walls follow
     // its box or were drawn by hand.
-    orvex::CarryCameraWithRoom(scene, roomBefore);
-    orvex::CarryCameraWithHandLaidWalls(scene, wallsBefore);
+    if (camera) {
+        orvex::CarryCameraWithRoom(scene, roomBefore);
+        orvex::CarryCameraWithHandLaidWalls(scene, wallsBefore);
+    }
     return 1;
 }
 

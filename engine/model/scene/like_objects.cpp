@@ -250,6 +250,30 @@ void LikeObjectsReplaced(const SCENE* s) {
     if (LikeObjectsIndex* x = UseLikeObjects(s)) x->valid = false;
 }
 
+void LikeObjectsRemovedAtEnd(const SCENE* s, int before, uint32_t block) {
+    LikeObjectsIndex* x = UseLikeObjects(s);
+    if (!x || !x->valid) return;
+    const int32_t first = Objects(s)->count;
+    if (x->count != before || x->block != block || first < 0 || first > before) {
+        x->valid = false;
+        return;
+    }
+    // The last ranks of their buckets: no other rank moves.
+    for (int32_t rank = before - 1; rank >= first; --rank) {
+        if (x->twinKey[size_t(rank)]) Take(x->twins, x->twinKey[size_t(rank)], rank);
+        if (x->modelKey[size_t(rank)] >= 0) Take(x->models, x->modelKey[size_t(rank)], rank);
+    }
+    x->pending.erase(std::remove_if(x->pending.begin(), x->pending.end(),
+                                    [first](int32_t r) { return r >= first; }),
+                     x->pending.end());
+    x->twinKey.resize(size_t(first));
+    x->modelKey.resize(size_t(first));
+    x->isPending.resize(size_t(first));
+    x->told.resize(size_t(first));
+    x->block = Objects(s)->data;
+    x->count = first;
+}
+
 const std::vector<int32_t>* PlanTwinCandidates(const SCENE* s, const OBJECT* o) {
     static const std::vector<int32_t> kNone;
     LikeObjectsIndex* x = o ? Refreshed(s) : nullptr;

@@ -68,6 +68,10 @@ void LikeObjectInserted(const SCENE* scene, int rank);
 void LikeObjectRemoved(const SCENE* scene, int rank);
 // The object list was replaced: read every object when next asked.
 void LikeObjectsReplaced(const SCENE* scene);
+// The objects from the rank the list now ends at to the end of the list as it was (`before`
+// objects in the heap block `block`) were taken away at once (an undo of what was added last):
+// the index forgets them and keeps the others; else it reads every object when next asked.
+void LikeObjectsRemovedAtEnd(const SCENE* scene, int before, uint32_t block);
 
 // The ranks, ascending, that may hold the object's plan-twin key: every object the twin test
 // can accept is among them. Null when the scene has no index (or it is switched off): the

@@ -114,6 +114,23 @@ void MarkedObjectsReplaced(const SCENE* s) {
     if (MarkedObjects* x = UseMarkedObjects(s)) x->valid = false;
 }
 
+void MarkedObjectsRemovedAtEnd(const SCENE* s, int before, uint32_t block) {
+    MarkedObjects* x = UseMarkedObjects(s);
+    if (!x || !x->valid) return;
+    const int32_t first = Objects(s)->count;
+    if (x->count != before || x->block != block || first < 0 || first > before) {
+        x->valid = false;
+        return;
+    }
+    x->ranks.erase(
+        std::remove_if(x->ranks.begin(), x->ranks.end(), [first](int32_t r) { return r >= first; }),
+        x->ranks.end());
+    x->listed.resize(size_t(first));
+    x->told.resize(size_t(first));
+    x->block = Objects(s)->data;
+    x->count = first;
+}
+
 bool MarkedRanks(const SCENE* s, uint32_t mask, std::vector<int32_t>* ranks) {
     MarkedObjects* x = UseMarkedObjects(s);
     if (!g_indexed || !x || !ranks || (mask & ~kMarkedObjectBits)) return false;

@@ -52,6 +52,10 @@ void MarkedObjectInserted(const SCENE* scene, int rank);
 void MarkedObjectRemoved(const SCENE* scene, int rank);
 // The object list was replaced: read every object when next asked.
 void MarkedObjectsReplaced(const SCENE* scene);
+// The objects from the rank the list now ends at to the end of the list as it was (`before`
+// objects in the heap block `block`) were taken away at once (an undo of what was added last):
+// the index forgets them and keeps the others; else it reads every object when next asked.
+void MarkedObjectsRemovedAtEnd(const SCENE* scene, int before, uint32_t block);
 
 // The ranks, ascending, of the objects whose state has a bit of the mask. False when the mask
 // has a bit not followed or the scene has no index: the caller then looks through every object.

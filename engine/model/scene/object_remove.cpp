@@ -576,15 +576,37 @@ void SCENE::UnlinkObjectBeforeRemove(int rank) {
     if (!(o->state & (kObjDeleted | kOutOfNumbering))) ShiftObjectNumbers(rank, 0);
     const int32_t removed = UseObject(rank)->order;
     const int n = GetObjectNb();
-    for (int i = 0; i < n; ++i) {
+    std::vector<int32_t> relinked;
+    const auto* base = static_cast<const OBJECT*>(UseMember(kMemberObjects)->UseItems());
+    for (int i = 0; base && i < n; ++i) {
+        // Read in place, and handed out (kept by an open undo step, read again by the indexes)
+        // only when its numbers change: the undo of a drop changes none.
+        const OBJECT* q = base + i;
+        const int32_t order = q->order > removed ? q->order - 1 : q->order;
+        const int32_t host = ShiftedLink(q->host, removed);
+        const int32_t parent = ShiftedParentLink(q->parent, removed);
+        const int32_t first = ShiftedLink(q->neighbour[0], removed);
+        const int32_t second = ShiftedLink(q->neighbour[1], removed);
+        if (order == q->order && host == q->host && parent == q->parent &&
+            first == q->neighbour[0] && second == q->neighbour[1])
+            continue;
+        const bool linked = host != q->host || parent != q->parent;
         OBJECT* p = UseObject(i);
-        if (p->order > removed) --p->order;
-        p->host = ShiftedLink(p->host, removed);
-        p->parent = ShiftedParentLink(p->parent, removed);
-        p->neighbour[0] = ShiftedLink(p->neighbour[0], removed);
-        p->neighbour[1] = ShiftedLink(p->neighbour[1], removed);
+        p->order = order;
+        p->host = host;
+        p->parent = parent;
+        p->neighbour[0] = first;
+        p->neighbour[1] = second;
+        if (linked) relinked.push_back(int32_t(i));
     }
-    orvex::TallyObjectLinksRenumbered(this);
+    // A few links changed (the pieces of an article taken away with it) are told one by one;
+    // many have the index of what hangs on what made again.
+    constexpr size_t kToldOneByOne = 64;
+    if (relinked.size() > kToldOneByOne)
+        orvex::TallyObjectLinksRenumbered(this);
+    else
+        for (const int32_t r : relinked)
+            orvex::TallyObjectChangedAt(this, r);
 }
 
 int SCENE::RemoveObject(int rank) {

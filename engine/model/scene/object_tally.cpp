@@ -220,8 +220,8 @@ void TallyObjectsReplaced(const SCENE* s) {
 }
 
 void TallyObjectsRemovedAtEnd(const SCENE* s, int before, uint32_t block) {
-    MarkedObjectsReplaced(s);
-    LikeObjectsReplaced(s);
+    MarkedObjectsRemovedAtEnd(s, before, block);
+    LikeObjectsRemovedAtEnd(s, before, block);
     ObjectTally* t = orvex::UseObjectTally(s);
     if (!t) return;
     const int first = Objects(s)->count;

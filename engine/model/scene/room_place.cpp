@@ -5,6 +5,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene2d.h"
 
@@ -36,15 +37,19 @@ bool ShiftFromBox(const OBJECT* o, const int32_t box[3], RoomShift* shift) {
 // The shift most of the objects that `counts` takes share; a tie goes to no shift. False when
 // none of them is tied to the box. The objects are only read: a drawing or an edit that asks
 // where the room stands leaves the open undo step nothing to keep.
-template <typename Counts>
-bool MostShared(SCENE* s, const int32_t box[3], Counts counts, RoomShift* out) {
+template <typename Ranks, typename Counts>
+bool MostSharedAmong(SCENE* s, const Ranks& ranks, const int32_t box[3], Counts counts,
+                     RoomShift* out) {
     struct Count {
         RoomShift shift;
         int objects;
     };
     std::vector<Count> tally;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = PeekObject(s, r);
+    // Read through the block's address, taken once: a pass may look at every object.
+    const ObjectArray objects(s);
+    const int n = s->GetObjectNb();
+    for (const int r : ranks) {
+        const OBJECT* o = r >= 0 && r < n ? objects[r] : nullptr;
         if (!o || (o->state & kObjExcludedMask) || !counts(o)) continue;
         RoomShift shift;
         if (!ShiftFromBox(o, box, &shift)) continue;
@@ -67,13 +72,43 @@ bool MostShared(SCENE* s, const int32_t box[3], Counts counts, RoomShift* out) {
     return true;
 }
 
+// Every rank of the scene, ascending.
+struct AllRanks {
+    int n;
+    struct It {
+        int r;
+        int operator*() const { return r; }
+        It& operator++() {
+            ++r;
+            return *this;
+        }
+        bool operator!=(const It& o) const { return r != o.r; }
+    };
+    It begin() const { return {0}; }
+    It end() const { return {n}; }
+};
+
+template <typename Counts>
+bool MostShared(SCENE* s, const int32_t box[3], Counts counts, RoomShift* out) {
+    return MostSharedAmong(s, AllRanks{s->GetObjectNb()}, box, counts, out);
+}
+
+template <typename Counts>
+bool MostShared(SCENE* s, const std::vector<int32_t>& ranks, const int32_t box[3], Counts counts,
+                RoomShift* out) {
+    return MostSharedAmong(s, ranks, box, counts, out);
+}
+
 } // namespace
 
 RoomShift FindRoomShift(SCENE* s, const int32_t box[3]) {
     RoomShift shift;
     if (!s || !box) return shift;
-    if (MostShared(
-            s, box, [](const OBJECT* o) { return o->kind == OBJTYPE_WALL; }, &shift))
+    auto wall = [](const OBJECT* o) { return o->kind == OBJTYPE_WALL; };
+    // The walls are the tally's, when it has them: a kitchen's articles are not looked at.
+    std::vector<int32_t> walls;
+    const bool tallied = TallyRanksOfKind(s, OBJTYPE_WALL, &walls);
+    if (tallied ? MostShared(s, walls, box, wall, &shift) : MostShared(s, box, wall, &shift))
         return shift;
     // No wall: the room is where its own pieces (its floor) stand. What stands in the room is
     // not tied to the box, and a piece set into another goes by that one.
@@ -88,10 +123,14 @@ RoomShift FindRoomShift(SCENE* s) {
     return FindRoomShift(s, box);
 }
 
+bool CameraGoesWithRoom(const SCENE* s) {
+    return s && (s->options2 & kScenePerspectivePlaced) &&
+           !(s->store3D.perspective.flags & kObserverElevation);
+}
+
 void CarryCameraBy(SCENE* s, int64_t dx, int64_t dy) {
-    if (!s || !(s->options2 & kScenePerspectivePlaced) || (dx == 0 && dy == 0)) return;
+    if (!CameraGoesWithRoom(s) || (dx == 0 && dy == 0)) return;
     OBSERVER& camera = s->store3D.perspective;
-    if (camera.flags & kObserverElevation) return;
     camera.Move(geom::Clamp32(dx), geom::Clamp32(dy), 0);
     s->store3D.flags |= kStoreProjectionOld;
 }
@@ -103,12 +142,22 @@ void CarryCameraWithRoom(SCENE* s, RoomShift before) {
 }
 
 std::vector<WallPlace> HandLaidWallPlaces(SCENE* s) {
+    return s ? HandLaidWallPlaces(s, FindRoomShift(s)) : std::vector<WallPlace>{};
+}
+
+std::vector<WallPlace> HandLaidWallPlaces(SCENE* s, RoomShift shift) {
     std::vector<WallPlace> places;
     if (!s) return places;
     const int32_t box[3] = {s->room.x, s->room.y, s->room.z};
-    const RoomShift shift = FindRoomShift(s, box);
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = PeekObject(s, r);
+    // The walls are the tally's, when it has them.
+    std::vector<int32_t> walls;
+    if (!TallyRanksOfKind(s, OBJTYPE_WALL, &walls)) {
+        walls.resize(size_t(std::max(s->GetObjectNb(), 0)));
+        for (size_t r = 0; r < walls.size(); ++r)
+            walls[r] = int32_t(r);
+    }
+    for (const int32_t r : walls) {
+        const OBJECT* o = r < s->GetObjectNb() ? PeekObject(s, r) : nullptr;
         if (!o || o->kind != OBJTYPE_WALL || (o->state & (kObjExcludedMask | kObjDeleted)) ||
             (o->flags2 & (kObj2Absent | kObj2AbsentUnder)))
             continue;

@@ -32,6 +32,10 @@ RoomShift FindRoomShift(SCENE* scene);
 // the 3D views show the room as they did where it stood.
 void CarryCameraWithRoom(SCENE* scene, RoomShift before);
 
+// Whether a perspective camera is placed on the scene for the room's shift to carry: without
+// one, an edit need not ask where the room stands.
+bool CameraGoesWithRoom(const SCENE* scene);
+
 // Moves the perspective camera placed on the scene by (dx, dy) in plan: the scene moved whole.
 void CarryCameraBy(SCENE* scene, int64_t dx, int64_t dy);
 
@@ -44,6 +48,8 @@ struct WallPlace {
 // room's box, wherever it stands): such a room is wherever its walls are. Empty when a wall
 // follows the box, or there is none.
 std::vector<WallPlace> HandLaidWallPlaces(SCENE* scene);
+// The same, the room's shift (FindRoomShift of the scene) given.
+std::vector<WallPlace> HandLaidWallPlaces(SCENE* scene, RoomShift shift);
 
 // After an edit that may have moved the whole of a room drawn by hand (its undo): when every one
 // of the walls of `before` stands shifted by one same amount, the perspective camera placed on

@@ -895,6 +895,54 @@ std::string LikeObjectsMissed(SCENE* s) {
     return {};
 }
 
+// A drop undone and its step closed takes the dropped article away from the end of the list:
+// the indexes of marked and of like objects forget it and keep the others (a drop after it does
+// not read the whole kitchen again, nor the objects the removal leaves as they were), and still
+// find what a reading of every object finds, with the undone drop's article selected and active
+// before it went; a removal before the end has both read again.
+TEST_F(DesignerKitchen, UndoneDropsKeepTheMarkedAndLikeIndexes) {
+    SCENE* s = NewScene();
+    ASSERT_TRUE(Grow(s, 48, false, 5u));
+    std::mt19937 random(37);
+    std::vector<int32_t> found;
+    ASSERT_TRUE(orvex::MarkedRanks(s, kObjSelected, &found));
+    ASSERT_NE(orvex::ModelHolders(s), nullptr);
+    const MarkedObjects* marked = orvex::UseMarkedObjects(s);
+    const LikeObjectsIndex* like = orvex::UseLikeObjects(s);
+    ASSERT_NE(marked, nullptr);
+    ASSERT_NE(like, nullptr);
+    for (int round = 0; round < 4; ++round) {
+        const std::string where = "round " + std::to_string(round);
+        orvex::GetAction(s, kActionNone);
+        const int before = s->GetObjectNb();
+        s = Edit(s, "drop", random, where);
+        ASSERT_GT(s->GetObjectNb(), before) << where;
+        // The dropped article selected and active, as the drop leaves it.
+        ASSERT_TRUE(orvex::MarkedRanks(s, kObjSelected | kObjActive, &found));
+        ASSERT_EQ(found, ScannedMarked(s, kObjSelected | kObjActive)) << where;
+        ASSERT_EQ(LikeObjectsMissed(s), "") << where << " after the drop";
+        s = Edit(s, "undo", random, where);
+        orvex::GetAction(s, kActionNone);
+        ASSERT_EQ(s->GetObjectNb(), before) << where << ": the undone drop taken away";
+        EXPECT_TRUE(marked->valid && marked->count == before) << where << ": marked index dropped";
+        EXPECT_TRUE(like->valid && like->count == before) << where << ": like index dropped";
+        // Taking the last article away renumbers no other object: none is handed out for it.
+        EXPECT_LT(like->pending.size(), size_t(before / 4)) << where << ": objects handed out";
+        for (const uint32_t mask : {kObjSelected, kObjActive, orvex::kMarkedObjectBits}) {
+            ASSERT_TRUE(orvex::MarkedRanks(s, mask, &found));
+            ASSERT_EQ(found, ScannedMarked(s, mask)) << where << ", mask " << mask;
+        }
+        ASSERT_EQ(LikeObjectsMissed(s), "") << where << " after the undo";
+        for (const auto& [model, ranks] : *orvex::ModelHolders(s))
+            ASSERT_TRUE(ranks.empty() || ranks.back() < before) << where << ": model " << model;
+    }
+    orvex::GetAction(s, kActionNone);
+    ASSERT_EQ(s->RemoveObject(4), 1);
+    ASSERT_TRUE(orvex::MarkedRanks(s, kObjSelected, &found));
+    EXPECT_EQ(found, ScannedMarked(s, kObjSelected));
+    EXPECT_EQ(LikeObjectsMissed(s), "") << "after a removal before the end";
+}
+
 // After every edit, and after the fields the index reads changed straight through an object
 // handed out before a search, the index of like objects holds every object a reading of every
 // object finds; the objects a kitchen's articles take after are the same with the index and
