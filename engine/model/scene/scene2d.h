@@ -9,6 +9,16 @@
 // that named live memory (the scene's object list at 0, the navigation record at 2018) hold
 // checked handles of this module in memory, are written as 0 and are never read from a file.
 // A handle answers only for the store that made it: a copy of the record has no links.
+//
+// The methods follow the data in one block, the scene theme's, that defines them all; inside
+// it each source that defines methods has one section, headed with its path. This header is
+// the header others call such a source by. The view and edit themes define no methods of the
+// store: their operations on it (plan and 3D builders, decor, textures, shadows, drawing) are
+// free functions of orvex taking the store first, declared in the theme's header beside the
+// source that defines them (engine/model/view/<source>.h).
+// tests/support/check_scene_sections.py checks every declaration against the objects that
+// define it, as it does for scene.h (`make test` runs it; its --fix moves a declaration to
+// its file).
 #pragma once
 
 #include "engine/draw/light.h"
@@ -268,6 +278,9 @@ struct SCENE2D {
     VLIST points2;
     LIST drawOrder; // int32 entry ranks
 
+    // ======== the store's own operations (engine/model/scene) ========
+
+    // ---- life of the store and its entries (engine/model/scene/scene2d.cpp) ----
     // Life of the store. Create expects lists that hold no memory (a new record, or one
     // destroyed); observers, lighting and decor settings are left as they are. It returns
     // the navigation record (null without flag 0x4000 or when it cannot be allocated).
@@ -359,12 +372,12 @@ struct SCENE2D {
     // Removes count primitives from a position of an entry's layer-0 cluster with their point
     // clusters (clamped to the cluster; nothing for an entry beyond the last).
     int RemoveEntryPrimitives0(int entry, int position, int count);
+
+    // ---- reading entries (engine/model/scene/scene2d_read.cpp) ----
+    // A slot is read only when the primitive's point cluster holds it.
     // 1 when both entries have the same primitives (type, classes, value, flags, intensity,
     // base colours) with as many points in layers 0 and 1, the points of layer 1 equal too.
     int AreEntriesEqual(int a, int b) const;
-
-    // Reading entries (scene2d_read.cpp). A slot is read only when the primitive's point
-    // cluster holds it.
     int FindEntryPrimitive(int entry, int type) const;
     POINT2D* FindEntryPrimitivePoints(int entry, int type, int* count) const;
     POINT2D* FindEntryLayer1PrimitivePoints(int entry, int type, int* count) const;
@@ -396,14 +409,16 @@ struct SCENE2D {
                              int32_t* angleHigh, const uint8_t** extraRun = nullptr,
                              int32_t* extra = nullptr, int16_t* mode = nullptr) const;
 
-    // Bounds, labels and pointed parts (scene2d_bounds.cpp). The bounding rectangle of n
+    // ---- bounds and labels (engine/model/scene/scene2d_bounds.cpp) ----
+    // The bounding rectangle of n
     // entries' primitives in layer 0 or 1 (entries deleted or hidden skipped);
     // 0 when nothing counted.
     int GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const;
     // Position and angle (kept readable) of the entry's last label box; 0 when it has none.
     int GetEntryLabelPos(int rank, POINT2D* out, double* angle) const;
 
-    // Pointing and containment (scene2d_pick.cpp). The outline of an entry is its first
+    // ---- pointing and containment (engine/model/scene/scene2d_pick.cpp) ----
+    // The outline of an entry is its first
     // layer-0 primitive when that is a polygon or a polyline; an entry hidden, not shown,
     // deleted or dimmed (state 0x2, 0x4, 0x8, 0x10) or without one holds no point.
     // Inside (or, with onEdge, on) the outline.
@@ -413,9 +428,21 @@ struct SCENE2D {
     int IsEntryPointed(int rank, const POINT2D* point, int tolerance) const;
     // Every point of the outline lies in the rectangle (edges included).
     int IsEntryInRect2D(int rank, const RECT2D* rect) const;
-    // 3D entries and their parts (entry3d_store.cpp). 3D entry n is cluster n of the part
-    // list and of the part-group list; each part is one entry of the store, whose layer-0
-    // primitives each own one 3D point cluster and one projected 2D point cluster.
+    // Picking in the projected store.
+    int AddEntryVerticesUnic(int entry, LIST* points, int dx, int dy) const;
+    int AddEntry3DVerticesUnic(int rank, LIST* points, int dx, int dy);
+    int IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const;
+    int IsEntry3DPointed(int rank, const POINT2D* point, int tolerance);
+    // Appends int32 part indexes (index mode) or component links.
+    int ListPointedParts(int rank, const POINT2D* point, LIST* out, int indexMode) const;
+    int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
+                            int byDrawOrder) const;
+    int IsEntry3DInRect2D(int rank, const RECT2D* rect) const;
+
+    // ---- 3D entries and their parts (engine/model/scene/entry3d_store.cpp) ----
+    // 3D entry n is cluster n of the part list and of the part-group list; each part is one
+    // entry of the store, whose layer-0 primitives each own one 3D point cluster and one
+    // projected 2D point cluster.
     int GetEntry3DNb() const { return parts.clusters.count; }
     // The store entries that the parts of count 3D entries from a rank occupy.
     int GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total) const;
@@ -474,8 +501,8 @@ struct SCENE2D {
     int GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
                                 SBRUSH* brush) const;
 
-    // Points, outlines and extents of 3D entries (entry3d_query.cpp). Operations that read a
-    // store whose projection is out of date project it first.
+    // ---- 3D entries: points, outlines, extents (engine/model/scene/entry3d_query.cpp) ----
+    // Operations that read a store whose projection is out of date project it first.
     int AddEntry3DOutlineEdges(int rank, LIST* segments);
     // *best keeps the best view point across calls; out3D the matching 3D point, angle the
     // plan angle of the edge ending there. 1 when a vertex was found.
@@ -500,8 +527,8 @@ struct SCENE2D {
     int GetEntry3DCotePoints(int rank, int mode, const POINT3D* reference, LIST* segments,
                              LIST* horizontal, LIST* vertical, int* count);
 
-    // Geometry of parts for the renderers (entry3d_geometry.cpp). Lengths in metres are
-    // floats: units times 0.001 times the store's millimetres per unit.
+    // ---- parts' geometry for the renderers (engine/model/scene/entry3d_geometry.cpp) ----
+    // Lengths in metres are floats: units times 0.001 times the store's millimetres per unit.
     int CountDecorPrimitives() const;
     // Ring descriptors (two int32: first point, count) and 12-byte float points. These three
     // empty their lists and answer the number of rings, points or triangles, -1 when memory
@@ -529,25 +556,15 @@ struct SCENE2D {
     int ClearInteractivity();
     float SetD3DLine2D_Lines(const POINT* points, int count, float width);
 
-    // Tells the 3D renderer that the lighting changed (store_releases.cpp).
+    // ---- the 3D renderer told of changes (engine/model/scene/store_releases.cpp) ----
+    // Tells the 3D renderer that the lighting changed.
     void MarkInteractivityChanged();
 
-    // Projection and hidden-face order (entry3d_project.cpp, entry3d_hidden.cpp). The cancel
-    // callback answers non-zero to stop.
+    // ---- projection of the 3D store (engine/model/scene/entry3d_project.cpp) ----
+    // The cancel callback answers non-zero to stop.
     int Observe(HDC dc, TexQuadAbortProc cancel);
     // what: 1 camera axes and faces, 2 clip, 4 2D points.
     int ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbortProc cancel);
-
-    // Picking in the projected store (scene2d_pick.cpp).
-    int AddEntryVerticesUnic(int entry, LIST* points, int dx, int dy) const;
-    int AddEntry3DVerticesUnic(int rank, LIST* points, int dx, int dy);
-    int IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const;
-    int IsEntry3DPointed(int rank, const POINT2D* point, int tolerance);
-    // Appends int32 part indexes (index mode) or component links.
-    int ListPointedParts(int rank, const POINT2D* point, LIST* out, int indexMode) const;
-    int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
-                            int byDrawOrder) const;
-    int IsEntry3DInRect2D(int rank, const RECT2D* rect) const;
 };
 
 #pragma pack(pop)

@@ -93,8 +93,8 @@ BoxText ExpandBoxText(const char* text, int32_t width, int32_t height) {
 
 namespace orvex {
 
-int DrawTextBox(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
-                double angle, int32_t /*value2*/, const char* text) {
+int DrawTextBox(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t width,
+                int32_t height, double angle, int32_t /*value2*/, const char* text) {
     if (width == 0 || height == 0) return 0;
     BoxText expanded;
     try {
@@ -116,14 +116,14 @@ int DrawTextBox(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t widt
     return 1;
 }
 
-int DrawLine(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t length, double angle) {
+int DrawLine(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t length, double angle) {
     const POINT2D line[2] = {{0, 0}, {length, 0}};
     PT217(line, 2, x, y, angle, 1, dc);
     return 1;
 }
 
-int DrawArrowHead(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t length, int32_t width,
-                  double angle) {
+int DrawArrowHead(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t length,
+                  int32_t width, double angle) {
     const int32_t w = width / 2;
     const POINT2D head[3] = {
         {0, 0}, {Clamp32(-int64_t(length)), Clamp32(-int64_t(w))}, {Clamp32(-int64_t(length)), w}};
@@ -131,7 +131,7 @@ int DrawArrowHead(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t le
     return 1;
 }
 
-int DrawArrow(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t length, int32_t width,
+int DrawArrow(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t length, int32_t width,
               double angle, int style) {
     const int32_t h = width / 2;
     const int32_t mh = Clamp32(-int64_t(h));
@@ -178,8 +178,8 @@ int DrawElevationSymbol(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int3
     return 1;
 }
 
-int DrawEllipse(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
-                double angle, double start, double end, int mode) {
+int DrawEllipse(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t width,
+                int32_t height, double angle, double start, double end, int mode) {
     if (width == 0 || height == 0 || mode < 0 || mode > 2) return 0;
     const int32_t hw = width / 2, hh = height / 2;
     const int64_t aw = hw < 0 ? -int64_t(hw) : hw, ah = hh < 0 ? -int64_t(hh) : hh;
@@ -207,7 +207,7 @@ int DrawEllipse(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t widt
     return done ? 1 : 0;
 }
 
-int DrawRotatedRect(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t width,
+int DrawRotatedRect(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t width,
                     int32_t height, double angle) {
     if (width == 0 || height == 0) return 0;
     const RECT2D box{0, 0, width, height};
@@ -215,7 +215,7 @@ int DrawRotatedRect(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t 
     return 1;
 }
 
-int DrawWallBody(const SCENE2D* store, HDC dc, const POINT2D* slots, int openingCount) {
+int DrawWallBody(const SCENE2D* /*store*/, HDC dc, const POINT2D* slots, int openingCount) {
     if (!slots) return 0;
     const int32_t length = slots[1].x, thickness = slots[1].y;
     if (length == 0 || thickness == 0) return 0;
