@@ -9,6 +9,9 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/scene_draw.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/entry3d_hidden.h"
+#include "engine/model/view/entry3d_shadows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +41,7 @@ void Look(SCENE* s) {
     space.light.horizontal = -M_PI / 3;
     space.light.vertical = -M_PI / 4;
     space.Observe(HDC(0), nullptr);
-    space.SortHiddenFaces(HWND(0), nullptr);
+    orvex::SortHiddenFaces(&space, HWND(0), nullptr);
 }
 
 void ArticleCounts(benchmark::internal::Benchmark* b) {
@@ -78,7 +81,7 @@ void BM_KitchenDecor(benchmark::State& state) {
     for (auto _ : state) {
         // Every decor to build again, as a change of view (or of decor mode) asks.
         if (flat)
-            space.InvalidateAllEntriesDecor();
+            orvex::InvalidateAllEntriesDecor(&space);
         else
             space.InvalidateEntries3DDecor(0, space.GetEntry3DNb());
         if (!orvex::UpdateDecorList(seen.kitchen.s, HWND(0), nullptr))
@@ -101,7 +104,8 @@ void BM_KitchenShadows(benchmark::State& state) {
     SCENE2D& space = *seen.space;
     for (auto _ : state) {
         space.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
-        if (!space.BuildShadows(HWND(0), nullptr)) state.SkipWithError("the shadows failed");
+        if (!orvex::BuildShadows(&space, HWND(0), nullptr))
+            state.SkipWithError("the shadows failed");
     }
     state.counters["shadows"] = space.layer2.items.count;
     seen.Count(state);
@@ -113,12 +117,12 @@ void BM_KitchenShadowProjection(benchmark::State& state) {
     SeenKitchen seen(state);
     if (!seen.space) return;
     SCENE2D& space = *seen.space;
-    if (!space.BuildShadows(HWND(0), nullptr)) {
+    if (!orvex::BuildShadows(&space, HWND(0), nullptr)) {
         state.SkipWithError("the shadows failed");
         return;
     }
     for (auto _ : state)
-        if (!space.ProjectShadows(HWND(0), nullptr)) state.SkipWithError("cancelled");
+        if (!orvex::ProjectShadows(&space, HWND(0), nullptr)) state.SkipWithError("cancelled");
     state.counters["shadows"] = space.layer2.items.count;
     seen.Count(state);
 }

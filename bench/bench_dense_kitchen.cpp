@@ -17,6 +17,7 @@
 #include "engine/model/view/scene_draw.h"
 #include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <benchmark/benchmark.h>
 
@@ -238,7 +239,8 @@ void BM_DensePerspective(benchmark::State& state) {
     for (auto _ : state) {
         if (what == 1) {
             store.flags |= kStoreOrderOld;
-            if (!store.SortHiddenFaces(0, nullptr)) state.SkipWithError("the order failed");
+            if (!orvex::SortHiddenFaces(&store, 0, nullptr))
+                state.SkipWithError("the order failed");
             continue;
         }
         if (what == 3) {
@@ -265,7 +267,7 @@ void BM_DensePerspective(benchmark::State& state) {
         VLIST front;
         front.Create(70, 4, 8);
         int cancelled = 0;
-        if (store.BuildOverlapGraph(&front, 0, "", nullptr, &cancelled) == 1)
+        if (orvex::BuildOverlapGraph(&store, &front, 0, "", nullptr, &cancelled) == 1)
             state.counters["links"] = front.items.count;
         front.Destroy();
     }

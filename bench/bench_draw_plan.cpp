@@ -11,6 +11,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
+#include "engine/model/view/draw_entries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,8 +49,8 @@ void DrawPlan(benchmark::State& state, uint32_t flags) {
     int drawn = 0;
     for (auto _ : state) {
         // The whole picture each time: the background, then the entries.
-        benchmark::DoNotOptimize(plan->DrawEntries(dc, 0, &world, &white, 0, nullptr, nullptr,
-                                                   flags, 70, 20, nullptr, -1, &drawn));
+        benchmark::DoNotOptimize(orvex::DrawEntries(plan, dc, 0, &world, &white, 0, nullptr,
+                                                    nullptr, flags, 70, 20, nullptr, -1, &drawn));
     }
     if (!drawn && (flags & kDrawLayer0)) state.SkipWithError("nothing was drawn");
     // How much of the picture the entries cover: the fills shrink as the kitchen grows.

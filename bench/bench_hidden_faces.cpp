@@ -12,6 +12,7 @@
 #include "engine/draw/observer.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,7 +126,7 @@ void BM_OverlapGraph(benchmark::State& state) {
     int cancelled = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            room.s->BuildOverlapGraph(&front, 0, "", nullptr, &cancelled));
+            orvex::BuildOverlapGraph(room.s, &front, 0, "", nullptr, &cancelled));
     state.counters["front links"] = double(front.items.count);
     front.Destroy();
     state.SetComplexityN(state.range(0));
@@ -139,7 +140,7 @@ void BM_HiddenFaceSort(benchmark::State& state) {
     }
     for (auto _ : state) {
         room.s->flags |= kStoreOrderOld;
-        benchmark::DoNotOptimize(room.s->SortHiddenFaces(0, nullptr));
+        benchmark::DoNotOptimize(orvex::SortHiddenFaces(room.s, 0, nullptr));
     }
     state.counters["drawn faces"] = double(room.s->drawOrder.count);
     state.SetComplexityN(state.range(0));

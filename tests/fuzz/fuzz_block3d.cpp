@@ -12,6 +12,10 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/files.h"
 #include "tests/fuzz/fuzz_catalog_support.h"
+#include "engine/model/view/block3d_build.h"
+#include "engine/model/view/block3d_path.h"
+#include "engine/model/view/entry3d_dxf.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <cmath>
 #include <cstring>
@@ -114,11 +118,11 @@ void WriteBlockSeeds(const std::string& dir) {
 void Use(SCENE2D* s) {
     s->flags |= kStoreProjectionOld;
     s->Observe(HDC(0), nullptr);
-    s->SortHiddenFaces(HWND(0), nullptr);
+    orvex::SortHiddenFaces(s, HWND(0), nullptr);
     const std::string out = fuzz::Eng("out.dxf");
     HFILE h = _lcreat(out.c_str(), 0);
     if (h != HFILE_ERROR) {
-        s->WriteEntries3DDxf(0, s->GetEntry3DNb(), h);
+        orvex::WriteEntries3DDxf(s, 0, s->GetEntry3DNb(), h);
         _lclose(h);
     }
 }
@@ -132,22 +136,23 @@ void BuildAll(const CATALOG* c, HFILE file, SCENE2D* s) {
         for (uint32_t flags : {0u, 0x30u, 0x46u, 0x200000u, 0x18008u}) {
             s->Clear();
             if (!s->NewEntry3D()) return;
-            s->BuildEntry3D({.catalog = c,
-                             .file = file,
-                             .drawing = d,
-                             .primitiveIndex = flags == 0x46u ? 1 : -1,
-                             .position = POINT3D{100, -50, 20, 0},
-                             .size = POINT3D{600, 580, 720, 0},
-                             .a1 = flags ? 0.7 : 0.0,
-                             .a2 = flags == 0x30u ? 0.3 : 0.0,
-                             .outline = flags == 0x200000u ? outline : nullptr,
-                             .outlineCount = 5,
-                             .scale = flags == 0x18008u ? &scale : nullptr,
-                             .colourClass = 1,
-                             .texture = 3,
-                             .intensityOffset = 10,
-                             .buildFlags = flags},
-                            nullptr);
+            orvex::BuildEntry3D(s,
+                                {.catalog = c,
+                                 .file = file,
+                                 .drawing = d,
+                                 .primitiveIndex = flags == 0x46u ? 1 : -1,
+                                 .position = POINT3D{100, -50, 20, 0},
+                                 .size = POINT3D{600, 580, 720, 0},
+                                 .a1 = flags ? 0.7 : 0.0,
+                                 .a2 = flags == 0x30u ? 0.3 : 0.0,
+                                 .outline = flags == 0x200000u ? outline : nullptr,
+                                 .outlineCount = 5,
+                                 .scale = flags == 0x18008u ? &scale : nullptr,
+                                 .colourClass = 1,
+                                 .texture = 3,
+                                 .intensityOffset = 10,
+                                 .buildFlags = flags},
+                                nullptr);
             Use(s);
         }
         for (uint32_t flags : {0x100u, 0x200u, 0x8900u}) {
@@ -155,17 +160,17 @@ void BuildAll(const CATALOG* c, HFILE file, SCENE2D* s) {
             if (!s->NewEntry3D()) return;
             const POINT3D position{0, 0, 0, 0}, size{400, 60, 40, 0};
             const double angles[3] = {0.2, 0, 0};
-            s->BuildEntry3DAlongPath({.catalog = c,
-                                      .file = file,
-                                      .drawing = d,
-                                      .position = position,
-                                      .size = size,
-                                      .a1 = angles[0],
-                                      .outline = outline,
-                                      .outlineCount = 5,
-                                      .colourClass = 1,
-                                      .texture = 3,
-                                      .buildFlags = flags});
+            orvex::BuildEntry3DAlongPath(s, {.catalog = c,
+                                             .file = file,
+                                             .drawing = d,
+                                             .position = position,
+                                             .size = size,
+                                             .a1 = angles[0],
+                                             .outline = outline,
+                                             .outlineCount = 5,
+                                             .colourClass = 1,
+                                             .texture = 3,
+                                             .buildFlags = flags});
             Use(s);
         }
         uint8_t record[kBlockPlacementSize] = {};
@@ -177,7 +182,7 @@ void BuildAll(const CATALOG* c, HFILE file, SCENE2D* s) {
         std::memcpy(record + kPlacementDecor, &decor, sizeof decor);
         s->Clear();
         POINT2D corners[8];
-        s->BuildBlockPreview3D(c, file, record, 1, -1, 0, 0x0302, corners);
+        orvex::BuildBlockPreview3D(s, c, file, record, 1, -1, 0, 0x0302, corners);
     }
 }
 

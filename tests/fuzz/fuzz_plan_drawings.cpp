@@ -13,6 +13,8 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_catalog_support.h"
+#include "engine/model/view/draw_entries.h"
+#include "engine/model/view/plan_blocks.h"
 
 #include <vector>
 
@@ -120,8 +122,8 @@ void Paint(SCENE2D* s, HDC dc) {
     for (uint32_t flags : {kDrawColour | kDrawLineCodes | kDrawLayer0 | kDrawLayer1 |
                                kDrawAnnotations | kDrawLabelBoxes | kDrawMeasureKinds,
                            kDrawLayer0 | kDrawGrey | kDrawKeepOutlines})
-        s->DrawEntries(dc, 0, nullptr, nullptr, 10, nullptr, nullptr, flags, 70, 20, nullptr, -1,
-                       nullptr);
+        orvex::DrawEntries(s, dc, 0, nullptr, nullptr, 10, nullptr, nullptr, flags, 70, 20, nullptr,
+                           -1, nullptr);
     RestoreDC(dc, saved);
 }
 
@@ -144,19 +146,21 @@ void DrawAll(const CATALOG* c, HFILE file, SCENE2D* s, HDC dc) {
                 const bool mirrored = flags == (kBuild2DMirrorX | kBuild2DMirrorY);
                 const bool scaled =
                     flags == (kBuild2DAlongOutline | kBuild2DSkipA04 | kBuild2DSkipA02);
-                s->BuildEntry2D({.catalog = c,
-                                 .file = file,
-                                 .set = set,
-                                 .drawing = d,
-                                 .sets = sets,
-                                 .setCount = 2,
-                                 .scale = scaled ? &scale : nullptr,
-                                 .colourClass = 1,
-                                 .value = 3,
-                                 .intensityOffset = 10,
-                                 .drawFlags = flags},
-                                mirrored ? 1 : -1, nullptr, 100, -50, 600, 580, flags ? 0.7 : 0.0,
-                                along || flags == kBuild2DKeepOutside ? outline : nullptr, 5);
+                orvex::BuildEntry2D(s,
+                                    {.catalog = c,
+                                     .file = file,
+                                     .set = set,
+                                     .drawing = d,
+                                     .sets = sets,
+                                     .setCount = 2,
+                                     .scale = scaled ? &scale : nullptr,
+                                     .colourClass = 1,
+                                     .value = 3,
+                                     .intensityOffset = 10,
+                                     .drawFlags = flags},
+                                    mirrored ? 1 : -1, nullptr, 100, -50, 600, 580,
+                                    flags ? 0.7 : 0.0,
+                                    along || flags == kBuild2DKeepOutside ? outline : nullptr, 5);
                 Paint(s, dc);
             }
     }

@@ -10,6 +10,9 @@
 #include "engine/model/scene/scene2d_internal.h"
 #include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "engine/model/view/draw_dib.h"
+#include "engine/model/view/entry3d_hidden.h"
+#include "engine/model/view/entry3d_shadows.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,8 +56,8 @@ SCENE2D* NewStore() {
     AddFace(s, {P(-300, -300, 0), P(-300, -300, 600), P(300, -300, 600), P(300, -300, 0)},
             RGB(40, 80, 200));
     s->flags |= kStoreProjectionOld | kStoreShadowsOld;
-    s->SortHiddenFaces(0, nullptr);
-    s->BuildShadows(0, nullptr);
+    orvex::SortHiddenFaces(s, 0, nullptr);
+    orvex::BuildShadows(s, 0, nullptr);
     DRAWPRIM decor;
     decor.Init(primkind::kPolygon);
     decor.SetPenAndBrush(0, 0, 0, RGB(1, 2, 3));
@@ -80,10 +83,10 @@ void FreeStore(SCENE2D* s) {
 void WriteSeeds(const std::string& dir) {
     SCENE2D* s = NewStore();
     if (!s) return;
-    s->SaveProjectionToFile(fuzz::Eng("xw1.TMP").c_str());
+    orvex::SaveProjectionToFile(s, fuzz::Eng("xw1.TMP").c_str());
     fuzz::SeedFromFile(dir, "xw1.TMP");
     // A seed the reader refuses would leave the checked members unexplored.
-    FUZZ_CHECK(s->LoadProjectionFromFile(fuzz::Eng("xw1.TMP").c_str()) == 1);
+    FUZZ_CHECK(orvex::LoadProjectionFromFile(s, fuzz::Eng("xw1.TMP").c_str()) == 1);
     FreeStore(s);
 }
 
@@ -95,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::HeapGuard heap;
     SCENE2D* s = NewStore();
     FUZZ_CHECK(s != nullptr);
-    s->SaveProjectionToFile(fuzz::Eng("xw1.TMP").c_str());
+    orvex::SaveProjectionToFile(s, fuzz::Eng("xw1.TMP").c_str());
     fuzz::WriteFile(fuzz::Host("xw1.TMP"), data, size);
-    const int loaded = s->LoadProjectionFromFile(fuzz::Eng("xw1.TMP").c_str());
+    const int loaded = orvex::LoadProjectionFromFile(s, fuzz::Eng("xw1.TMP").c_str());
     FUZZ_CHECK(loaded == 0 || loaded == 1);
     FUZZ_CHECK(!std::filesystem::exists(fuzz::Host("xw1.TMP")));
     if (!loaded)
@@ -107,13 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A drawing after the read: the order again when it is out of date, the shadows projected
     // into whatever view came back, the store drawn.
     s->flags |= kStoreOrderOld;
-    const int sorted = s->SortHiddenFaces(0, nullptr);
+    const int sorted = orvex::SortHiddenFaces(s, 0, nullptr);
     FUZZ_CHECK(sorted == 0 || sorted == 1);
-    FUZZ_CHECK(s->ProjectShadows(0, nullptr) == 1);
+    FUZZ_CHECK(orvex::ProjectShadows(s, 0, nullptr) == 1);
     const RECT2D world{-16000, -16000, 16000, 16000};
     int drawn = 0;
-    HBITMAP b = s->DrawEntriesInDIB(
-        -1, &drawn, kDrawColour | kDrawLayer0 | kDrawLayer1 | kDrawByOrder | kDrawShadows, 0,
+    HBITMAP b = orvex::DrawEntriesInDIB(
+        s, -1, &drawn, kDrawColour | kDrawLayer0 | kDrawLayer1 | kDrawByOrder | kDrawShadows, 0,
         MM_ANISOTROPIC, &world, 16, 16, RGB(255, 255, 255));
     if (b) DeleteObject(b);
     FreeStore(s);

@@ -10,6 +10,10 @@ defining source:
     // ======== <what the block holds> (engine/model/view) ========
     // ---- <what the section holds> (engine/model/view/scene_zoom.cpp) ----
 
+The same check runs over engine/model/scene/scene2d.h for SCENE2D, the store of drawing
+entries, all of whose methods are defined in the scene theme (--header, --record); the view
+theme's operations on a store are free functions taking the store first.
+
 The check reads the built objects (nm) and fails when a method is declared in the section of
 a file that does not define it, naming the method, the section's file and the real one; when
 a method is declared outside every section or defined nowhere; when a section names a file
@@ -357,9 +361,14 @@ def free_theme(path, themes=FREE_FUNCTION_THEMES):
     return next((theme for theme in themes if within(path, theme)), None)
 
 
+# What the first parameter of a record's free functions is called, when not "scene".
+FIRST_PARAMETER = {'SCENE2D': 'store'}
+
+
 def free_function_advice(record, theme):
+    first = FIRST_PARAMETER.get(record, 'scene')
     return ('write it as a free function of orvex declared in the theme\'s own header (%s/'
-            '<source>.h), taking the scene first (%s* scene, ...)' % (theme, record))
+            '<source>.h), taking the %s first (%s* %s, ...)' % (theme, first, record, first))
 
 
 def find_faults(root, body, matched, header, order, free_themes=FREE_FUNCTION_THEMES):

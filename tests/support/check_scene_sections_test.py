@@ -334,6 +334,162 @@ class SectionCheck(unittest.TestCase):
                 self.assertIn(expected, out.getvalue())
 
 
+# A second record checked in its own header beside the first, as the drawing store is: its
+# methods all in one block, the scene theme's, and those the view and edit themes once
+# defined as free functions of theirs.
+STORE_HEADER = 'engine/model/scene/scene2d.h'
+STORE_GOOD = '''#pragma once
+#include <cstdint>
+
+struct SCENE2D {
+    int32_t count;
+
+    // ======== the scene theme (engine/model/scene) ========
+
+    // ---- entries (engine/model/scene/scene2d.cpp) ----
+    int NewEntry();
+    int GetEntryNb() const { return count; }
+
+    // ---- reading entries (engine/model/scene/scene2d_read.cpp) ----
+    int FindEntry(int type) const;
+};
+'''
+STORE_SOURCES = [
+    ('engine/model/scene/scene2d.cpp', '#include "engine/model/scene/scene2d.h"\n'
+                                       'int SCENE2D::NewEntry() { return ++count; }\n'),
+    ('engine/model/scene/scene2d_read.cpp', '#include "engine/model/scene/scene2d.h"\n'
+                                            'int SCENE2D::FindEntry(int t) const { return t; }\n'),
+]
+# Compiled against STORE_GOOD with these members added to its scene section, as the view and
+# edit themes declared them there before they became free functions.
+STORE_THEMED_MEMBERS = '''    int DrawEntries(int mode);
+    void MoveEntry(int by);
+'''
+STORE_THEMED_SOURCES = [
+    ('engine/model/view/draw_entries.cpp',
+     '#include "engine/model/scene/scene2d.h"\n'
+     'int SCENE2D::DrawEntries(int mode) { return mode + count; }\n'),
+    ('engine/model/edit/entry_moves.cpp', '#include "engine/model/scene/scene2d.h"\n'
+                                          'void SCENE2D::MoveEntry(int by) { count += by; }\n'),
+]
+
+
+def with_store_members(text, members=STORE_THEMED_MEMBERS):
+    return replaced('    int GetEntryNb() const { return count; }\n',
+                    '    int GetEntryNb() const { return count; }\n' + members, text)
+
+
+class StoreSectionCheck(unittest.TestCase):
+    """The check run over the store's header: the record and its own operations only."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        folder = cls.folder.name
+        cls.root = os.path.join(folder, 'src')
+        themed = os.path.join(folder, 'themed')
+        files = [(cls.root, path, text)
+                 for path, text in STORE_SOURCES + STORE_THEMED_SOURCES + [(STORE_HEADER, STORE_GOOD)]]
+        files.append((themed, STORE_HEADER, with_store_members(STORE_GOOD)))
+        for base, path, text in files:
+            full = os.path.join(base, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'w') as f:
+                f.write(text)
+        compiling, cls.objects, cls.themed_objects = [], [], []
+        for sources, includes, objects in ((STORE_SOURCES, [cls.root], cls.objects),
+                                           (STORE_THEMED_SOURCES, [themed, cls.root],
+                                            cls.themed_objects)):
+            for path, _ in sources:
+                target = os.path.join(folder, 'build', 'engine', 'CMakeFiles', 'engine_obj.dir',
+                                      path.split('/', 1)[1] + '.o')
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                compiling.append(subprocess.Popen(
+                    [CXX, '-std=c++17', '-c'] + [a for i in includes for a in ('-I', i)]
+                    + [os.path.join(cls.root, path), '-o', target]))
+                objects.append(target)
+        for compiler in compiling:
+            assert compiler.wait() == 0, 'the tree does not compile'
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def run_check(self, header_text, objects, fix=False):
+        path = os.path.join(self.root, STORE_HEADER)
+        with open(path, 'w') as f:
+            f.write(header_text)
+        argv = ['check_scene_sections.py', '--root', self.root, '--header', STORE_HEADER,
+                '--record', 'SCENE2D', '--objects=engine=' + '|'.join(objects)]
+        if fix:
+            argv.append('--fix')
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(out):
+            code = check_scene_sections.main(argv)
+        with open(path) as f:
+            after = f.read()
+        return code, out.getvalue(), after
+
+    def test_passes_with_the_store_and_its_own_operations(self):
+        # The view and edit objects beside it change nothing while the header declares none
+        # of their methods.
+        for objects in (self.objects, self.objects + self.themed_objects):
+            code, text, _ = self.run_check(STORE_GOOD, objects)
+            self.assertEqual(code, 0, text)
+            self.assertIn('passed: 3 methods', text)
+
+    def test_refuses_a_store_method_of_the_view_or_the_edit_theme(self):
+        objects = self.objects + self.themed_objects
+        in_view_block = replaced('\n};\n', '\n    // ======== the view theme (engine/model/view) '
+                                 '========\n\n    // ---- drawing (engine/model/view/'
+                                 'draw_entries.cpp) ----\n    int DrawEntries(int mode);\n};\n',
+                                 STORE_GOOD)
+        outside = replaced('    // ======== the scene theme', '    int DrawEntries(int mode);\n'
+                           '    void MoveEntry(int by);\n\n    // ======== the scene theme',
+                           STORE_GOOD)
+        cases = [
+            ('in the scene theme\'s section', with_store_members(STORE_GOOD), 2,
+             ['SCENE2D::MoveEntry(int) is defined in engine/model/edit/entry_moves.cpp, but '
+              'engine/model/edit defines no method of SCENE2D']),
+            ('in a block of the view theme', in_view_block, 2,
+             ['the block of engine/model/view: engine/model/view defines no method of '
+              'SCENE2D']),
+            ('outside every section', outside, 2,
+             ['SCENE2D::MoveEntry(int) is defined in engine/model/edit/entry_moves.cpp']),
+        ]
+        for what, header, count, expected in cases:
+            for fix in (False, True):
+                with self.subTest(what, fix=fix):
+                    code, text, after = self.run_check(header, objects, fix=fix)
+                    self.assertEqual(code, 1, text)
+                    self.assertIn('SCENE2D::DrawEntries(int) is defined in '
+                                  'engine/model/view/draw_entries.cpp, but engine/model/view '
+                                  'defines no method of SCENE2D: write it as a free function of '
+                                  'orvex declared in the theme\'s own header '
+                                  '(engine/model/view/<source>.h), taking the store first '
+                                  '(SCENE2D* store, ...)', text)
+                    for line in expected:
+                        self.assertIn(line, text)
+                    self.assertIn('FAILED: %d fault(s)' % count, text)
+                    self.assertEqual(after, header)
+
+    def test_a_store_method_in_another_files_section(self):
+        wrong = replaced('    int NewEntry();\n', '', STORE_GOOD)
+        wrong = replaced('    int FindEntry(int type) const;\n',
+                         '    int FindEntry(int type) const;\n    int NewEntry();\n', wrong)
+        code, text, _ = self.run_check(wrong, self.objects)
+        self.assertEqual(code, 1, text)
+        self.assertIn('SCENE2D::NewEntry() is declared in the section of '
+                      'engine/model/scene/scene2d_read.cpp but defined in '
+                      'engine/model/scene/scene2d.cpp', text)
+        code, text, after = self.run_check(wrong, self.objects, fix=True)
+        self.assertEqual(code, 0, text)
+        # To the end of its file's section.
+        self.assertEqual(after, replaced('    int NewEntry();\n    int GetEntryNb() const { return '
+                                         'count; }\n', '    int GetEntryNb() const { return '
+                                         'count; }\n    int NewEntry();\n', STORE_GOOD))
+
+
 if __name__ == '__main__':
     if len(sys.argv) > 1 and not sys.argv[1].startswith('-'):
         CXX = sys.argv.pop(1)

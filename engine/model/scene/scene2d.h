@@ -9,6 +9,16 @@
 // that named live memory (the scene's object list at 0, the navigation record at 2018) hold
 // checked handles of this module in memory, are written as 0 and are never read from a file.
 // A handle answers only for the store that made it: a copy of the record has no links.
+//
+// The methods follow the data in one block, the scene theme's, that defines them all; inside
+// it each source that defines methods has one section, headed with its path. This header is
+// the header others call such a source by. The view and edit themes define no methods of the
+// store: their operations on it (plan and 3D builders, decor, textures, shadows, drawing) are
+// free functions of orvex taking the store first, declared in the theme's header beside the
+// source that defines them (engine/model/view/<source>.h).
+// tests/support/check_scene_sections.py checks every declaration against the objects that
+// define it, as it does for scene.h (`make test` runs it; its --fix moves a declaration to
+// its file).
 #pragma once
 
 #include "engine/draw/light.h"
@@ -68,7 +78,7 @@ constexpr int kSetDecors = 1;
 constexpr int kSetPresentations = 2;
 constexpr int kSetEachListed = 4;
 
-// Shape forms of the plan shape entries (SCENE2D::SetShapeEntry) beyond those the scene names.
+// Shape forms of the plan shape entries (orvex::SetShapeEntry) beyond those the scene names.
 constexpr int kShapeFormRectangle = 5;
 constexpr int kShapeFormAngleDimension = 3;
 constexpr int kShapeFormRadiusDimension = 10;
@@ -268,6 +278,9 @@ struct SCENE2D {
     VLIST points2;
     LIST drawOrder; // int32 entry ranks
 
+    // ======== the store's own operations (engine/model/scene) ========
+
+    // ---- life of the store and its entries (engine/model/scene/scene2d.cpp) ----
     // Life of the store. Create expects lists that hold no memory (a new record, or one
     // destroyed); observers, lighting and decor settings are left as they are. It returns
     // the navigation record (null without flag 0x4000 or when it cannot be allocated).
@@ -359,12 +372,12 @@ struct SCENE2D {
     // Removes count primitives from a position of an entry's layer-0 cluster with their point
     // clusters (clamped to the cluster; nothing for an entry beyond the last).
     int RemoveEntryPrimitives0(int entry, int position, int count);
+
+    // ---- reading entries (engine/model/scene/scene2d_read.cpp) ----
+    // A slot is read only when the primitive's point cluster holds it.
     // 1 when both entries have the same primitives (type, classes, value, flags, intensity,
     // base colours) with as many points in layers 0 and 1, the points of layer 1 equal too.
     int AreEntriesEqual(int a, int b) const;
-
-    // Reading entries (scene2d_read.cpp). A slot is read only when the primitive's point
-    // cluster holds it.
     int FindEntryPrimitive(int entry, int type) const;
     POINT2D* FindEntryPrimitivePoints(int entry, int type, int* count) const;
     POINT2D* FindEntryLayer1PrimitivePoints(int entry, int type, int* count) const;
@@ -396,75 +409,16 @@ struct SCENE2D {
                              int32_t* angleHigh, const uint8_t** extraRun = nullptr,
                              int32_t* extra = nullptr, int16_t* mode = nullptr) const;
 
-    // Clipping into entries (scene2d_clip.cpp). Copies count polygons and polylines of an
-    // entry from a primitive into the target's last entry, moved by (dx, dy) and, with a
-    // polygon of several rings, clipped by it (one copy per resulting ring).
-    int ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCENE2D* target,
-                             int32_t dx, int32_t dy, const POINT2D* polygon = nullptr,
-                             int polygonCount = 0) const;
-    // Clips the entry's polygons and polylines in place to the polygon (kBuild2DKeepOutside:
-    // keeps what lies outside).
-    int ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, uint32_t flags);
-
-    // Plan entries from catalogue blocks (plan_blocks.cpp, plan_tiling.cpp). Everything goes
-    // to the store's last entry, layer 0. 1, or 0 when a list cannot grow or the catalogue
-    // cannot be read.
-    int BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIST* handles, int32_t dx,
-                     int32_t dy, int32_t L, int32_t P, double angle, const POINT2D* outline,
-                     int outlineCount);
-    // The tile drawing laid cell by cell over the area, the grid's origin at (x, y).
-    int BuildTiling2D(const PLANDRAWING& from, int32_t x, int32_t y, int32_t tileWidth,
-                      int32_t tileDepth, double angle, const POINT2D* area, int areaCount);
-    // The profile drawing swept along the path; a moulding calls no listed sets (from.sets
-    // is not read).
-    int BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, const POINT2D* size,
-                        const double* angle, const POINT2D* path, int pathCount);
-    // One entry per 67-byte placement record.
-    int AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint8_t* records,
-                             int recordCount, int primitiveIndex, int setValue,
-                             uint32_t drawFlags);
-
-    // Plan entries of the objects (plan_system.cpp): each builds in a temporary store and puts
-    // the result in place of entry n, appending it first when n is the entry count. 0 when it
-    // cannot be appended, or when the build failed: the old entry is then kept as it was.
-    int SetEntryFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing, int32_t x,
-                          int32_t y, int32_t L, int32_t P, double angle, const double* scale,
-                          uint8_t colourClass, int32_t value, const CONSTVAL* constants,
-                          uint32_t drawFlags, const POINT2D* outline, int outlineCount);
-    // Payload size in bytes: the text with its NUL (form 0), the int32 partial lengths
-    // (form 2), the 4-byte metafile reference (forms 6 and 11).
-    int SetShapeEntry(int n, int form, const POINT2D* position, const POINT2D* size,
-                      double angle, const void* payload, int payloadSize, int32_t value,
-                      int mode, int mirror);
-    int BuildShapeEntry(int form, const POINT2D* position, const POINT2D* size, double angle,
-                        const void* payload, int payloadSize, int32_t value, int mode,
-                        int mirror);
-    int InitShapeEntry(int form);
-    int SetWallEntry(int n, int32_t x, int32_t y, int32_t L, int32_t t, double a,
-                     const double* startCut, const double* endCut, const WALLOPENING* hosted,
-                     int hostedCount, int flags);
-    int BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a,
-                       const double* startCut, const double* endCut, const WALLOPENING* hosted,
-                       int hostedCount, int flags);
-    // Three points: start, centre, end (angle), or P0, P1, P2 (radius).
-    int SetCoteArcEntry(int n, const POINT2D* points, int32_t radius, int32_t textSize, int mode,
-                        int swap, double* sweep);
-    int SetCoteLineEntry(int n, const POINT2D* points, int32_t value, int32_t textSize, int mode,
-                         int flags);
-    int SetEmptyEntry(int n);
-    int BuildNoEntry(int n);
-    // "R" and the value in the measure unit; the length of the text.
-    int FormatRadiusText(int32_t value, char* out, int size) const;
-
-
-    // Bounds, labels and pointed parts (scene2d_bounds.cpp). The bounding rectangle of n
+    // ---- bounds and labels (engine/model/scene/scene2d_bounds.cpp) ----
+    // The bounding rectangle of n
     // entries' primitives in layer 0 or 1 (entries deleted or hidden skipped);
     // 0 when nothing counted.
     int GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const;
     // Position and angle (kept readable) of the entry's last label box; 0 when it has none.
     int GetEntryLabelPos(int rank, POINT2D* out, double* angle) const;
 
-    // Pointing and containment (scene2d_pick.cpp). The outline of an entry is its first
+    // ---- pointing and containment (engine/model/scene/scene2d_pick.cpp) ----
+    // The outline of an entry is its first
     // layer-0 primitive when that is a polygon or a polyline; an entry hidden, not shown,
     // deleted or dimmed (state 0x2, 0x4, 0x8, 0x10) or without one holds no point.
     // Inside (or, with onEdge, on) the outline.
@@ -474,9 +428,21 @@ struct SCENE2D {
     int IsEntryPointed(int rank, const POINT2D* point, int tolerance) const;
     // Every point of the outline lies in the rectangle (edges included).
     int IsEntryInRect2D(int rank, const RECT2D* rect) const;
-    // 3D entries and their parts (entry3d_store.cpp). 3D entry n is cluster n of the part
-    // list and of the part-group list; each part is one entry of the store, whose layer-0
-    // primitives each own one 3D point cluster and one projected 2D point cluster.
+    // Picking in the projected store.
+    int AddEntryVerticesUnic(int entry, LIST* points, int dx, int dy) const;
+    int AddEntry3DVerticesUnic(int rank, LIST* points, int dx, int dy);
+    int IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const;
+    int IsEntry3DPointed(int rank, const POINT2D* point, int tolerance);
+    // Appends int32 part indexes (index mode) or component links.
+    int ListPointedParts(int rank, const POINT2D* point, LIST* out, int indexMode) const;
+    int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
+                            int byDrawOrder) const;
+    int IsEntry3DInRect2D(int rank, const RECT2D* rect) const;
+
+    // ---- 3D entries and their parts (engine/model/scene/entry3d_store.cpp) ----
+    // 3D entry n is cluster n of the part list and of the part-group list; each part is one
+    // entry of the store, whose layer-0 primitives each own one 3D point cluster and one
+    // projected 2D point cluster.
     int GetEntry3DNb() const { return parts.clusters.count; }
     // The store entries that the parts of count 3D entries from a rank occupy.
     int GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total) const;
@@ -535,8 +501,8 @@ struct SCENE2D {
     int GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
                                 SBRUSH* brush) const;
 
-    // Points, outlines and extents of 3D entries (entry3d_query.cpp). Operations that read a
-    // store whose projection is out of date project it first.
+    // ---- 3D entries: points, outlines, extents (engine/model/scene/entry3d_query.cpp) ----
+    // Operations that read a store whose projection is out of date project it first.
     int AddEntry3DOutlineEdges(int rank, LIST* segments);
     // *best keeps the best view point across calls; out3D the matching 3D point, angle the
     // plan angle of the edge ending there. 1 when a vertex was found.
@@ -561,8 +527,8 @@ struct SCENE2D {
     int GetEntry3DCotePoints(int rank, int mode, const POINT3D* reference, LIST* segments,
                              LIST* horizontal, LIST* vertical, int* count);
 
-    // Geometry of parts for the renderers (entry3d_geometry.cpp). Lengths in metres are
-    // floats: units times 0.001 times the store's millimetres per unit.
+    // ---- parts' geometry for the renderers (engine/model/scene/entry3d_geometry.cpp) ----
+    // Lengths in metres are floats: units times 0.001 times the store's millimetres per unit.
     int CountDecorPrimitives() const;
     // Ring descriptors (two int32: first point, count) and 12-byte float points. These three
     // empty their lists and answer the number of rings, points or triangles, -1 when memory
@@ -589,257 +555,16 @@ struct SCENE2D {
     // The navigation record's state and overlay lines; 0 on a store without one.
     int ClearInteractivity();
     float SetD3DLine2D_Lines(const POINT* points, int count, float width);
-    // 3D entries from catalogue blocks (block3d_build.cpp). A catalogue 3D drawing built for
-    // one object's sizes, move, turns, mirrors and finish (entry3d_records.h) into the last 3D
-    // entry; the build's normal is not read. 1 on success (a negative drawing builds nothing),
-    // 0 when the drawing cannot be read or a list cannot grow (the parts made so far stay).
-    int BuildEntry3D(const BLOCK3DBUILD& build, uint32_t* dimensionFlag);
-    // One 3D entry per 67-byte placement record, each built by SetEntry3DFromBlock; stops at
-    // the first failure. 1 or 0.
-    int BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const uint8_t* records,
-                                int count, int primitiveIndex, uint32_t buildFlags);
-    // A catalogue block's 3D preview in this store: built, centred, seen by a camera of the
-    // first record's drawing; the eight projected corners of its size box (8 POINT2D) go to
-    // corners when given. 1 or 0.
-    int BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8_t* records,
-                            int count, int primitiveIndex, int decor, uint16_t options,
-                            POINT2D* corners);
-    // 3D entry n built from a block (or laid along its outline as a path); 1, or 0 when n is
-    // the count and no entry can be appended. A failed build leaves entry n as it was. The
-    // build's normal, intensity offset and pair are not read.
-    int SetEntry3DFromBlock(int n, const BLOCK3DBUILD& build, uint32_t* dimensionFlag);
 
-    // Profiles laid along paths and cuts by outlines (block3d_path.cpp): the build's outline
-    // is the path; its primitive index and pair are not read. 1, or 0 when the work buffers
-    // cannot be had; an empty path or a negative drawing: 1.
-    int BuildEntry3DAlongPath(const BLOCK3DBUILD& build);
-    void CutEntry3DByOutline(int rank, const POINT3D* outline, int count);
-
-    // 3D entries of the objects the system draws itself (entry3d_system.cpp). Shapes (texts,
-    // arrows, linear dimensions), as entry3d_records.h describes them.
-    int SetShapeEntry3D(int n, const SHAPE3D& shape);
-    // Appends to the last 3D entry the part group, the part and the two primitives of a shape.
-    int AddShapeParts3D(int shapeType);
-    int BuildShapeEntry3D(const SHAPE3D& shape);
-    // Angular dimension in the vertical plane of the plane angle; defining points: 3. The
-    // arc's angle goes to *arcAngle.
-    int SetCoteArcEntry3D(int n, double planeAngle, const POINT3D* points, int32_t radius,
-                          int32_t textSize, uint16_t mode, int flags, double* arcAngle);
-    // Radius dimension; the last argument is not read.
-    int SetCoteLineEntry3D(int n, double planeAngle, const POINT3D* points, int32_t value,
-                           int32_t textSize, uint16_t mode, int unused);
-    // Nothing: the 3D entry keeps its content (imported 3D drawings are drawn from their
-    // file). 1.
-    int BuildNoEntry3D(int n, const POINT3D* position, const POINT3D* size,
-                       const double* angle);
-    // Flat picture panels: two faces of the size (or the outline) with texture frames.
-    int SetPanelEntry3D(int n, const PANEL3D& panel);
-    int BuildPanelEntry3D(const PANEL3D& panel);
-    // The faces, lines and holes of every 3D entry written into a catalogue 3D drawing at a
-    // primitive index; the result of the last insertion.
-    int ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) const;
-
-    // Walls (entry3d_wall.cpp). Fills the point runs of each hosted object from its 3D entry,
-    // as indexes into this store's 3D points (point cluster, first point, count; -1, 0, 0
-    // none). 0 for a bad list, else 1.
-    int LinkHostedObjectsPoints3D(WALLOPENING* hosted, int count) const;
-    // The wall of the geometry (entry3d_records.h), whose hosted objects' runs are read in
-    // this store's 3D points (a run that does not fit its cluster counts as none). Built aside
-    // and put in place of entry n (appended when n is the count): 1, or 0 with entry n as it
-    // was.
-    int SetWallEntry3D(int n, const WALL3DGEOMETRY& wall);
-    // The same wall's parts added to the last 3D entry of this store; 0 and nothing added on a
-    // failure.
-    int BuildWallEntry3D(const WALL3DGEOMETRY& wall);
-
-    // DXF of 3D faces (entry3d_dxf.cpp): one closed 3D polyline per part face of 3 points or
-    // more of count 3D entries. 1, or 0 at the first failed write.
-    int WriteEntries3DDxf(int first, int count, HFILE file) const;
-
-    // Decor drawings laid on faces (decor_faces.cpp). A frame is three points: origin O, end
-    // of the first side U, end of the second side V.
-    // The 2D decor block built at the frame's size (clipped by the outline when one is given)
-    // and its primitives turned into the face's plane and projected, appended to the last
-    // entry's layer 0 of this store. With the flat flag the outline is ignored and the 2D
-    // primitives come in face coordinates, neither mapped nor projected. A side shorter than
-    // 1e-6 maps nothing: 1. 0 when memory runs out (what was appended stays).
-    int MapDecorBlockOnFace(const DECORFACE& face);
-    // The 3D blocks called by the decor (type-21 primitives of the source part's layer 1)
-    // built into this 3D store, placed on the frame; 1, or the first failing result.
-    int BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCENE2D* source,
-                              int part, const POINT3D* frame);
-    // One call from its 64-byte record (DECORCALL); 1 when nothing is built (the call point
-    // outside the clip outline), else the result of BuildEntry3D.
-    int BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCALL* record,
-                         const POINT3D* frame, int mirrored, const POINT3D* clip, int clipCount);
-
-    // The decor of a 3D entry's decor parts rebuilt (decor_build.cpp): the parts marked
-    // 0x8000 get their decor drawing in layer 1 (and, in flat decor mode, a decor bitmap
-    // and the 3D blocks their decor calls); *built 1 when any part was rebuilt. 1.
-    int BuildEntry3DDecor(int rank, const DECOR3DBUILD& decor, int* built);
-    // Decor bitmaps dropped, every decor part marked to be built again.
-    void InvalidateAllEntriesDecor();
-    // 1 when any part is marked 0x8000.
-    int HasDecorToRebuild() const;
-
-    // Tells the 3D renderer that the lighting changed (store_releases.cpp).
+    // ---- the 3D renderer told of changes (engine/model/scene/store_releases.cpp) ----
+    // Tells the 3D renderer that the lighting changed.
     void MarkInteractivityChanged();
 
-    // Decor bitmaps (decor_bitmaps.cpp): the decor of a part drawn once into a bitmap of its
-    // frame's size, shared by the parts that draw the same, with its renderer texture and,
-    // for the photo renderer, its TGA files under a folder.
-    void SetPartDecorBitmap(int part, const char* folder, double resolution);
-    // 1 when the colour file was written (with files), or the texture made (without).
-    int RenderDecorBitmap(int index, const char* folder, int writeFiles);
-    void ReleasePartDecorBitmap(int part);
-    void RelinkDecorBitmapOwners();
-    void ReleaseDecorTextures();
-    void ClearDecorBitmaps();
-
-    // Photo textures (photo_textures.cpp): for the photo and 3D renderers each part with
-    // renderer vertices gets a shared, reference-counted PHOTOTEXTURE (colour, texture image,
-    // lighting coefficients) and texture coordinates for its vertices.
-    // Every part marked 0x8000000 of every object gets its photo texture, shared with an equal
-    // earlier part of its entry when there is one; the mark is consumed.
-    void UpdatePhotoTextures();
-    // The part's own photo texture from its face primitive and the object's catalogue.
-    void SetPartPhotoTexture(int part, const char* catalogName);
-    // 1 when an earlier part of the 3D entry that draws the same gave part its photo texture.
-    int SharePhotoTexture(int rank, int part);
-    // The part takes photo texture `texture` (the record's count grows by one).
-    void AssignPhotoTexture(int part, int texture);
-    // The part's photo texture given back; a record nobody uses is freed for reuse.
-    void ReleasePartPhotoTexture(int part);
-    // 1 when any part is marked 0x8000000 (added or changed).
-    int HasChangedParts() const;
-    // Decor bitmaps and photo textures of n parts, or of all parts of n 3D entries, given back.
-    void ReleasePartsTextures(int first, int n);
-    void ReleaseEntries3DTextures(int first, int n);
-    // The renderer textures of every photo texture record released.
-    void ReleasePhotoTextureImages();
-    // The texture coordinate list rebuilt for the current renderer vertices; 1.
-    int BuildTextureCoordinates();
-    // The texture images of the photo textures written into the folder: "TEX%d.tga", and the
-    // decor bitmaps' files; 1.
-    int WritePhotoTextureFiles(const char* folder);
-
-    // Realist view (entry3d_shadows.cpp). The shadows cast by the light computed in world
-    // axes into layer 2 (each face the shadows that fall on it), then projected. 1 when both
-    // phases completed; 0 when memory ran out or the user cancelled (flag 0x80 stays set).
-    int BuildShadows(HWND info, TexQuadAbortProc cancel);
-    // The shadow polygons projected into the current view; 1 unless cancelled.
-    int ProjectShadows(HWND info, TexQuadAbortProc cancel);
-    // The view's projected state (parts, layer-0 2D points, draw order, layer-1 primitives
-    // and points) written to a file, the four members after the parts emptied; 1 or 0.
-    int SaveProjectionToFile(const char* path);
-    // Read back into the same members, the file deleted; 1, or 0 with flags 0x0008 and
-    // 0x0010 set so that the next drawing projects and sorts again.
-    int LoadProjectionFromFile(const char* path);
-
-    // Projection and hidden-face order (entry3d_project.cpp, entry3d_hidden.cpp). The cancel
-    // callback answers non-zero to stop.
+    // ---- projection of the 3D store (engine/model/scene/entry3d_project.cpp) ----
+    // The cancel callback answers non-zero to stop.
     int Observe(HDC dc, TexQuadAbortProc cancel);
     // what: 1 camera axes and faces, 2 clip, 4 2D points.
     int ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbortProc cancel);
-    // front: one cluster of int32 part indexes per part, those lying in front of it.
-    int BuildOverlapGraph(VLIST* front, HWND info, const char* format, TexQuadAbortProc cancel,
-                          int* cancelled);
-    // One ENTRY3DVIEWBOUNDS per 3D entry.
-    int GetEntries3DViewBounds(LIST* bounds) const;
-    int SortHiddenFaces(HWND info, TexQuadAbortProc cancel);
-
-    // Picking in the projected store (scene2d_pick.cpp).
-    int AddEntryVerticesUnic(int entry, LIST* points, int dx, int dy) const;
-    int AddEntry3DVerticesUnic(int rank, LIST* points, int dx, int dy);
-    int IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const;
-    int IsEntry3DPointed(int rank, const POINT2D* point, int tolerance);
-    // Appends int32 part indexes (index mode) or component links.
-    int ListPointedParts(int rank, const POINT2D* point, LIST* out, int indexMode) const;
-    int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
-                            int byDrawOrder) const;
-    int IsEntry3DInRect2D(int rank, const RECT2D* rect) const;
-
-    // Drawing on a device context (draw_entries.cpp). Paints the entries (entry -1: all) with
-    // the draw flags of drawentries.h; 1 when the progress callback asked to stop, else 0.
-    // background, clip, defaultBrush, callback and drawn may be null; `unused` is not read.
-    int DrawEntries(HDC dc, HDC second, const RECT2D* clip, const COLORREF* background,
-                    int minPenWidth, const void* unused, const SBRUSH* defaultBrush,
-                    uint32_t drawFlags, int shadowPercent, int outlineDarken,
-                    TexQuadAbortProc callback, int entry, int* drawn);
-    // Layer 2 of one entry: count shadow primitives with their slot clusters and points. 1
-    // when something was drawn.
-    int DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
-                         const DRAWPRIM* shadows, int count, const INDEX* clusters,
-                         const POINT2D* points, COLORREF faceColour, HBRUSH pattern,
-                         int shadowPercent) const;
-    // The entry's snap points in cursor squares (mode 0 the first of each kind, 2 receivers).
-    void DrawEntrySyncPoints(int entry, int mode, COLORREF colour, int size, HDC dc) const;
-
-    // Figure renderers (draw_figures.cpp): the local figure turned by the angle and moved to
-    // (x, y). 1 when something was drawn.
-    int DrawTextBox(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
-                    int32_t value2, const char* text) const;
-    int DrawLine(HDC dc, int32_t x, int32_t y, int32_t length, double angle) const;
-    int DrawArrowHead(HDC dc, int32_t x, int32_t y, int32_t length, int32_t width,
-                      double angle) const;
-    // Style: 0x8 start head, 0x10 end head, 0x2 open strokes, else 0x4 filled, else outlined.
-    int DrawArrow(HDC dc, int32_t x, int32_t y, int32_t length, int32_t width, double angle,
-                  int style) const;
-    int DrawElevationSymbol(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
-                            double angle, int32_t arrowSize) const;
-    // Mode 0 ellipse, 1 arc, 2 sector.
-    int DrawEllipse(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
-                    double start, double end, int mode) const;
-    int DrawRotatedRect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
-                        double angle) const;
-    // The wall-body slots (5 + openings) of a kind-20 primitive.
-    int DrawWallBody(HDC dc, const POINT2D* slots, int openingCount) const;
-
-    // Dimensions (draw_dimensions.cpp), lengths in scene units; f is text and arrow size.
-    void DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
-                       const int32_t* partial, int n, int32_t f, int mode) const;
-    void DrawDimensionChain(HDC dc, const DIMENSIONCHAIN& chain) const;
-    // The slots of a kind-23 (start, centre, end) or kind-52 (P0, P1, P2) primitive.
-    void DrawAngleDimension(HDC dc, const POINT2D* slots, int32_t a, int mode,
-                            int32_t r) const;
-    void DrawRadiusDimension(HDC dc, const POINT2D* slots, int32_t a, int unused,
-                             int32_t value) const;
-
-    // Textured faces (draw_texture.cpp). 1 when a texture (or picture) is ready in the work
-    // record for the primitive; *transparent may be changed by the texture's material.
-    int PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK* work,
-                       const DRAWPRIM* primitive, int* transparent, const char* fileName,
-                       const POINT2D* boxSize);
-    // The prepared texture laid on the face points (2D, device-independent logical units). 1
-    // when drawn; *cancel set when the callback stopped it.
-    int DrawTexturedFace(int entry, int primitiveIndex, HDC dc, TEXTUREWORK* work,
-                         int catalogFlag, OBSERVER* observer, const POINT2D* face, int count,
-                         int brightness, COLORREF faceColour, uint32_t drawFlags,
-                         int transparent, int mask, TexQuadAbortProc callback, int* cancel);
-    // The part's decor primitive from a start index (-1 none; *textured 1 when flagged 0x80).
-    int FindPartDecorPrimitive(int part, int start, int* textured) const;
-    // Origin, end of u and end of v of a texture laid on the part's face; 0 when none.
-    int GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, int32_t textureWidth,
-                            int32_t textureHeight, int textured, uint32_t options) const;
-
-    // Objects and materials behind entries (draw_dib.cpp).
-    OBJECT* UseEntryObject(int entry) const;
-    CATALOG* UseEntryCatalog(int entry, int* handle) const;
-    // The catalogue holding the primitive's rendering material; rank -1 and null when none.
-    // name (nameSize bytes) receives the catalogue name when given.
-    CATALOG* UseEntryMaterialCatalog(int entry, const DRAWPRIM* primitive, int* rank,
-                                     char* name, int nameSize, int* handle) const;
-    int GetEntryPrimitiveMaterial(int entry, int index, int layer, MATERIALEX* out) const;
-    COLORREF GetEntryBackColor(int entry, uint32_t drawFlags) const;
-    int EntryHasMaterialContrast(int entry, uint32_t drawFlags) const;
-    // A new 24-bit DIB section (the caller deletes it) with the entry (-1: all) drawn over the
-    // world rectangle; 0 when it cannot be created.
-    HBITMAP DrawEntriesInDIB(int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
-                             int mapMode, const RECT2D* world, int width, int height,
-                             COLORREF background);
-    HBITMAP DrawEntryInDIB(int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
-                           int mapMode, const RECT2D* world, int width, int height);
-    int DrawInWindow(HWND window, uint32_t drawFlags);
 };
 
 #pragma pack(pop)

@@ -1,6 +1,6 @@
-// 3D entries from catalogue blocks: the builders are members of SCENE2D (scene2d.h); this
-// header holds their build flags, the placement record they read and the call depth that the
-// block builder and the path builder share.
+// 3D entries from catalogue blocks: the builders are free functions taking the store
+// (block3d_build.h, block3d_path.h); this header holds their build flags, the placement record they
+// read and the call depth that the block builder and the path builder share.
 //
 // Block calls of catalogue 3D drawings may call one another without end (a drawing that calls
 // itself, directly or through others). The two builders count how deep their calls nest; a

@@ -25,6 +25,10 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "platform/kernel/process.h"
+#include "engine/model/view/block3d_build.h"
+#include "engine/model/view/block3d_path.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <algorithm>
 #include <cmath>
@@ -530,23 +534,24 @@ int BUILD3D::BuildPrimitive(PRIMITIVE& p, int i, const VLIST& clusters) {
 // A block call: the called drawing at the call's position, size and turn, without outline,
 // in this build's scale; a call with a pair hands its pair down. Its result is the call's.
 int BUILD3D::CallDrawing(const PRIMITIVE& p, const PARAMS3D& e, const HANDEDON3D& on) {
-    return store.BuildEntry3D({.catalog = from.catalog,
-                               .file = from.file,
-                               .drawing = e.callDrawing,
-                               .primitiveIndex = -1,
-                               .position = e.position,
-                               .size = e.size,
-                               .a1 = e.angles[0],
-                               .a2 = e.angles[1],
-                               .a3 = e.angles[2],
-                               .scale = from.scale,
-                               .colourClass = on.colourClass,
-                               .texture = on.texture,
-                               .intensityOffset = on.intensity,
-                               .pair = p.kind == primkind::kCall3DWithPair ? e.pair : nullptr,
-                               .constants = on.constants,
-                               .buildFlags = on.buildFlags},
-                              dimensionFlag);
+    return orvex::BuildEntry3D(&store,
+                               {.catalog = from.catalog,
+                                .file = from.file,
+                                .drawing = e.callDrawing,
+                                .primitiveIndex = -1,
+                                .position = e.position,
+                                .size = e.size,
+                                .a1 = e.angles[0],
+                                .a2 = e.angles[1],
+                                .a3 = e.angles[2],
+                                .scale = from.scale,
+                                .colourClass = on.colourClass,
+                                .texture = on.texture,
+                                .intensityOffset = on.intensity,
+                                .pair = p.kind == primkind::kCall3DWithPair ? e.pair : nullptr,
+                                .constants = on.constants,
+                                .buildFlags = on.buildFlags},
+                               dimensionFlag);
 }
 
 // A profile laid along the primitive's points or over their outline, moved with
@@ -584,23 +589,23 @@ void BUILD3D::LayAlongPath(const PRIMITIVE& p, PARAMS3D& e, const HANDEDON3D& on
         if (from.scale) size.z = geom::Trunc(std::floor(size.z / *from.scale + 0.5));
         normalGiven = &normal;
     }
-    store.BuildEntry3DAlongPath({.catalog = from.catalog,
-                                 .file = from.file,
-                                 .drawing = e.callDrawing,
-                                 .position = at,
-                                 .size = size,
-                                 .a1 = e.angles[0],
-                                 .a2 = e.angles[1],
-                                 .a3 = e.angles[2],
-                                 .outline = n > 0 ? e.points.data() : nullptr,
-                                 .outlineCount = n,
-                                 .normal = normalGiven,
-                                 .scale = from.scale,
-                                 .colourClass = on.colourClass,
-                                 .texture = on.texture,
-                                 .intensityOffset = on.intensity,
-                                 .constants = on.constants,
-                                 .buildFlags = on.buildFlags});
+    orvex::BuildEntry3DAlongPath(&store, {.catalog = from.catalog,
+                                          .file = from.file,
+                                          .drawing = e.callDrawing,
+                                          .position = at,
+                                          .size = size,
+                                          .a1 = e.angles[0],
+                                          .a2 = e.angles[1],
+                                          .a3 = e.angles[2],
+                                          .outline = n > 0 ? e.points.data() : nullptr,
+                                          .outlineCount = n,
+                                          .normal = normalGiven,
+                                          .scale = from.scale,
+                                          .colourClass = on.colourClass,
+                                          .texture = on.texture,
+                                          .intensityOffset = on.intensity,
+                                          .constants = on.constants,
+                                          .buildFlags = on.buildFlags});
 }
 
 // A texture frame on the last part's face: a frame of three points, made from the
@@ -795,7 +800,7 @@ int BUILD3D::CutToOutline() const {
     if (depth != 0 || entry < 0 || (from.buildFlags & kBuildNoCut) || from.outlineCount < 3)
         return 1;
     try {
-        store.CutEntry3DByOutline(entry, from.outline, from.outlineCount);
+        orvex::CutEntry3DByOutline(&store, entry, from.outline, from.outlineCount);
     } catch (...) {
         return 0;
     }
@@ -804,11 +809,13 @@ int BUILD3D::CutToOutline() const {
 
 } // namespace
 
-int SCENE2D::BuildEntry3D(const BLOCK3DBUILD& build, uint32_t* dimensionFlag) {
+namespace orvex {
+
+int BuildEntry3D(SCENE2D* store, const BLOCK3DBUILD& build, uint32_t* dimensionFlag) {
     if (build.drawing < 0) return 1;
     DepthHold hold;
     if (!hold.entered) return 1; // cut off: the callers go on with what was made
-    BUILD3D b{.store = *this,
+    BUILD3D b{.store = *store,
               .from = SoundBuild(build),
               .dimensionFlag = dimensionFlag,
               .depth = SCENE2D_GetBlock3DDepth()};
@@ -824,22 +831,23 @@ int SCENE2D::BuildEntry3D(const BLOCK3DBUILD& build, uint32_t* dimensionFlag) {
         if (result && !b.OpenGroup()) result = 0;
         if (result) result = b.BuildPrimitives(prims.l, clusters.v);
         if (result == 1) b.CloseGroup();
-        grew = layer0.items.count > b.primsBefore;
+        grew = store->layer0.items.count > b.primsBefore;
     } catch (...) {
         // Memory ran out on the way: what was added stays, the build fails.
         result = 0;
-        grew = b.entry >= 0 && layer0.items.count > b.primsBefore;
+        grew = b.entry >= 0 && store->layer0.items.count > b.primsBefore;
     }
     if (grew) b.PlaceAdded();
     if (!b.CutToOutline()) result = 0;
     return result;
 }
 
-int SCENE2D::SetEntry3DFromBlock(int n, const BLOCK3DBUILD& build, uint32_t* dimensionFlag) try {
-    if (n < 0 || n > GetEntry3DNb()) return 0;
-    if (n == GetEntry3DNb() && !NewEntry3D()) return 0;
+int SetEntry3DFromBlock(SCENE2D* store, int n, const BLOCK3DBUILD& build,
+                        uint32_t* dimensionFlag) try {
+    if (n < 0 || n > store->GetEntry3DNb()) return 0;
+    if (n == store->GetEntry3DNb() && !store->NewEntry3D()) return 0;
     if (build.drawing == -1) {
-        if (parts.GetClusterNb(n, 0) > 0) ClearEntries3D(n, 1);
+        if (store->parts.GetClusterNb(n, 0) > 0) store->ClearEntries3D(n, 1);
         return 1;
     }
     // The build as the block's entry makes it: no normal, intensity offset or pair.
@@ -854,19 +862,20 @@ int SCENE2D::SetEntry3DFromBlock(int n, const BLOCK3DBUILD& build, uint32_t* dim
     int built;
     if (((b.buildFlags & kBuildLinear) && b.outlineCount >= 2) ||
         ((b.buildFlags & kBuildPathModes) && b.outlineCount >= 3)) {
-        built = scratch.store->BuildEntry3DAlongPath(b);
+        built = BuildEntry3DAlongPath(scratch.store, b);
     } else {
-        built = scratch.store->BuildEntry3D(b, dimensionFlag);
+        built = BuildEntry3D(scratch.store, b, dimensionFlag);
     }
-    if (built) PutEntry3DFromScene2D(n, scratch.store, 0);
+    if (built) store->PutEntry3DFromScene2D(n, scratch.store, 0);
     return 1;
 } catch (...) {
     // Memory ran out before the entry was put in place: it stays as it was.
     return 1;
 }
 
-int SCENE2D::BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const uint8_t* records,
-                                     int count, int primitiveIndex, uint32_t buildFlags) {
+int BuildEntries3DFromCalls(SCENE2D* store, const CATALOG* catalog, HFILE file,
+                            const uint8_t* records, int count, int primitiveIndex,
+                            uint32_t buildFlags) {
     if (count <= 0) return 1;
     if (!records) return 0;
     for (int i = 0; i < count; ++i) {
@@ -887,19 +896,19 @@ int SCENE2D::BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const u
         b.colourClass = r[kPlacementColour];
         b.texture = ItemGet<int16_t>(r, kPlacementTexture);
         b.buildFlags = buildFlags;
-        if (!SetEntry3DFromBlock(GetEntry3DNb(), b, nullptr)) return 0;
+        if (!SetEntry3DFromBlock(store, store->GetEntry3DNb(), b, nullptr)) return 0;
     }
     return 1;
 }
 
-int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8_t* records,
-                                 int count, int primitiveIndex, int decor, uint16_t options,
-                                 POINT2D* corners) try {
+int BuildBlockPreview3D(SCENE2D* store, const CATALOG* catalog, HFILE file, const uint8_t* records,
+                        int count, int primitiveIndex, int decor, uint16_t options,
+                        POINT2D* corners) try {
     (void)decor; // the decor built is each record's own
     if (count <= 0 || !records) return 0;
     const uint32_t buildFlags = DRAWFLAGS_FromCallOptions(options) | kBuildPrimitiveIndex;
-    const int firstEntry = GetEntry3DNb();
-    if (!BuildEntries3DFromCalls(catalog, file, records, count, primitiveIndex, buildFlags))
+    const int firstEntry = store->GetEntry3DNb();
+    if (!BuildEntries3DFromCalls(store, catalog, file, records, count, primitiveIndex, buildFlags))
         return 0;
 
     POINT3D size;
@@ -907,7 +916,7 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
     POINT3D box8[8];
     PT39(box8, 1, 1, 1, size.x, size.y, size.z);
     BOX3D box;
-    GetEntries3DBox3D(0, GetEntry3DNb(), &box);
+    store->GetEntries3DBox3D(0, store->GetEntry3DNb(), &box);
     if (options & kPreviewFromOrigin) {
         const POINT3D origin{0, 0, 0, 0};
         box.ExtendByPoint(&origin, 0, 0, 0);
@@ -924,7 +933,7 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
     }
     const int32_t ex = int32_t(extent(0)), ey = int32_t(extent(1)), ez = int32_t(extent(2));
     const int32_t hx = ex / 2, hy = ey / 2, hz = ez / 2;
-    MoveEntries3D(0, GetEntry3DNb(), -hx, -hy, -hz);
+    store->MoveEntries3D(0, store->GetEntry3DNb(), -hx, -hy, -hz);
     for (POINT3D& c : box8) {
         c.x = geom::Add(c.x, -int64_t(hx));
         c.y = geom::Add(c.y, -int64_t(hy));
@@ -957,21 +966,21 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
                ItemGet<int16_t>(view, k3DDrawingFieldAngle));
     POINT2D projected[8];
     OBSERVER::ProjectPoints3D(&camera, 8, box8, nullptr, projected);
-    perspective = camera;
-    light.horizontal = geom::kPi / 2;
-    light.vertical = -geom::kPi / 4;
-    light.value1 = 80;
-    light.value2 = 30;
-    Observe(HDC(0), nullptr);
-    if (!(options & kPreviewUnsorted) && parts.items.count <= kPreviewMostPartsSorted) {
-        SortHiddenFaces(HWND(0), nullptr);
+    store->perspective = camera;
+    store->light.horizontal = geom::kPi / 2;
+    store->light.vertical = -geom::kPi / 4;
+    store->light.value1 = 80;
+    store->light.value2 = 30;
+    store->Observe(HDC(0), nullptr);
+    if (!(options & kPreviewUnsorted) && store->parts.items.count <= kPreviewMostPartsSorted) {
+        SortHiddenFaces(store, HWND(0), nullptr);
         if (ItemGet<int32_t>(records, kPlacementDecor) != -1) {
-            layer1.ClearClusters(0, layer1.clusters.count);
-            points1.Clear();
+            store->layer1.ClearClusters(0, store->layer1.clusters.count);
+            store->points1.Clear();
             for (int i = 0; i < count; ++i) {
                 const uint8_t* r = records + size_t(i) * kBlockPlacementSize;
                 int built = 0;
-                BuildEntry3DDecor(firstEntry + i,
+                BuildEntry3DDecor(store, firstEntry + i,
                                   {.catalog = catalog,
                                    .file = file,
                                    .block = ItemGet<int32_t>(r, kPlacementDecor),
@@ -987,3 +996,5 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
 } catch (...) {
     return 0;
 }
+
+} // namespace orvex

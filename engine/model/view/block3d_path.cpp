@@ -21,6 +21,9 @@
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/block3d_build.h"
+#include "engine/model/view/block3d_path.h"
+#include "engine/model/view/part_texture_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -317,7 +320,8 @@ bool PATHLAY::OpenCallGroup() {
 // 1, or 0 when the target cannot take a part.
 int PATHLAY::LayPlane() {
     const uint32_t flags = from.buildFlags;
-    const int built = scratch.store->BuildEntry3D(ProfileBuild(from, L, P, H, flags), nullptr);
+    const int built =
+        orvex::BuildEntry3D(scratch.store, ProfileBuild(from, L, P, H, flags), nullptr);
     const int total = scratch.PartCount();
     const int kept = built ? ((flags & kBuildPlaneOnly) ? total : std::min(total, 2)) : 0;
     auto* group = static_cast<PARTGROUP*>(store.partGroups.UseItemInCluster(entry, callGroupIndex));
@@ -353,7 +357,7 @@ void PATHLAY::MarkPlanePart(int k, bool framesAll, PartCopy* p) const {
         c.setFrame = framesAll && IsDecor(c.prim.type);
     if (from.buildFlags & kBuildPlaneKeep) return;
     p->part.flags |= kPartPathPlane;
-    if (scratch.store->FindPartDecorPrimitive(k, 0, nullptr) >= 0) return;
+    if (orvex::FindPartDecorPrimitive(scratch.store, k, 0, nullptr) >= 0) return;
     size_t at = 0;
     while (at < p->prims.size() && p->prims[at].prim.type != primkind::kPolygon)
         ++at;
@@ -502,8 +506,9 @@ int PATHLAY::SweepRing(const POINT3D* q, int m, int r, Scratch3D& aside) {
         const POINT2D& b = ringPlan[size_t(l)];
         const double planLength = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
         const int32_t length = geom::Trunc(planLength / unit + 0.5);
-        if (!scratch.store->BuildEntry3D(
-                ProfileBuild(from, length, P, H, from.buildFlags & ~kBuildMirrorX), nullptr))
+        if (!orvex::BuildEntry3D(scratch.store,
+                                 ProfileBuild(from, length, P, H, from.buildFlags & ~kBuildMirrorX),
+                                 nullptr))
             continue; // a profile that cannot be read builds nothing for this edge
         int count = scratch.PartCount();
         if (count <= 0) continue;
@@ -635,11 +640,15 @@ bool ExpandArcs(const POINT3D* path, int pathCount, PATHPOINTS* out) {
 
 } // namespace
 
-int SCENE2D::BuildEntry3DAlongPath(const BLOCK3DBUILD& build) {
+namespace orvex {
+
+int BuildEntry3DAlongPath(SCENE2D* store, const BLOCK3DBUILD& build) {
     // The build's outline is the path.
     if (build.drawing < 0 || !build.outline || build.outlineCount <= 0) return 1;
     // The parts go to the last 3D entry, which must exist with its part-group cluster.
-    if (parts.clusters.count <= 0 || partGroups.clusters.count < parts.clusters.count) return 0;
+    if (store->parts.clusters.count <= 0 ||
+        store->partGroups.clusters.count < store->parts.clusters.count)
+        return 0;
 
     // Arcs of the path are laid as segments; an outline (a profile laid around an outline) is
     // closed on its first point.
@@ -661,7 +670,7 @@ int SCENE2D::BuildEntry3DAlongPath(const BLOCK3DBUILD& build) {
     // lay the profile's copies, caps and plane faces at nothing, a negative one mirror them.
     BLOCK3DBUILD sound = build;
     sound.scale = UsableBlockScale(build.scale);
-    PATHLAY lay{.store = *this,
+    PATHLAY lay{.store = *store,
                 .from = sound,
                 .scratch = scratch,
                 .pts = static_cast<POINT3D*>(buffer3D.p),
@@ -681,25 +690,25 @@ int SCENE2D::BuildEntry3DAlongPath(const BLOCK3DBUILD& build) {
     return result;
 }
 
-void SCENE2D::CutEntry3DByOutline(int rank, const POINT3D* outline, int count) {
+void CutEntry3DByOutline(SCENE2D* store, int rank, const POINT3D* outline, int count) {
     // The cut needs an outline of three points or more.
-    if (!outline || count < 3 || rank < 0 || rank >= parts.clusters.count ||
-        rank >= partGroups.clusters.count)
+    if (!outline || count < 3 || rank < 0 || rank >= store->parts.clusters.count ||
+        rank >= store->partGroups.clusters.count)
         return;
     int32_t first = 0, total = 0;
-    if (!GetEntry3DSpan(rank, 1, &first, &total)) return;
+    if (!store->GetEntry3DSpan(rank, 1, &first, &total)) return;
     Scratch3D scratch;
     if (!scratch.store) return;
     SCENE2D& S = *scratch.store;
     int32_t groupCount = 0;
-    const void* groups = partGroups.UseCluster(rank, &groupCount);
+    const void* groups = store->partGroups.UseCluster(rank, &groupCount);
     if (groupCount > 0 && !S.partGroups.AddItemsInCluster(groups, groupCount, 0)) return;
 
     VLIST rings;
     rings.Create(4, int(sizeof(POINT3D)), 16);
     bool ok = true;
     for (int e = first; ok && e < first + total; ++e) {
-        const PartCopy p = ReadPart(*this, e);
+        const PartCopy p = ReadPart(*store, e);
         if (p.prims.empty() || p.prims[0].points.size() < 2) continue;
         const PrimCopy& face = p.prims[0];
         const PrimCopy* decor = nullptr;
@@ -732,5 +741,7 @@ void SCENE2D::CutEntry3DByOutline(int rank, const POINT3D* outline, int count) {
     }
     rings.Destroy();
     // A cut that could not be made whole leaves the entry as it was.
-    if (ok) PutEntry3DFromScene2D(rank, &S, 0);
+    if (ok) store->PutEntry3DFromScene2D(rank, &S, 0);
 }
+
+} // namespace orvex

@@ -5,6 +5,13 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/block3d_build.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/draw_entries.h"
+#include "engine/model/view/entry3d_dxf.h"
+#include "engine/model/view/entry3d_hidden.h"
+#include "engine/model/view/entry3d_system.h"
+#include "engine/model/view/plan_blocks.h"
 
 #include <cstdlib>
 
@@ -62,15 +69,16 @@ int BuildEntry2D(void* store, CATALOG* catalogue, HFILE file, int set, int drawi
                  const POINT2D* position, const POINT2D* size, double angle, int finishOption,
                  int block, int flags) {
     if (!position || !size) return 0;
-    return Store(store)->BuildEntry2D({.catalog = catalogue,
-                                       .file = file,
-                                       .set = set,
-                                       .drawing = drawing,
-                                       .colourClass = uint8_t(finishOption),
-                                       .value = block,
-                                       .drawFlags = uint32_t(flags)},
-                                      -1, nullptr, position->x, position->y, size->x, size->y,
-                                      angle, nullptr, 0);
+    return orvex::BuildEntry2D(Store(store),
+                               {.catalog = catalogue,
+                                .file = file,
+                                .set = set,
+                                .drawing = drawing,
+                                .colourClass = uint8_t(finishOption),
+                                .value = block,
+                                .drawFlags = uint32_t(flags)},
+                               -1, nullptr, position->x, position->y, size->x, size->y, angle,
+                               nullptr, 0);
 }
 
 int SetEntry3DFromBlock(void* store, CATALOG* catalogue, HFILE file, int drawing,
@@ -87,7 +95,8 @@ int SetEntry3DFromBlock(void* store, CATALOG* catalogue, HFILE file, int drawing
     b.colourClass = uint8_t(finishOption);
     b.texture = block;
     b.buildFlags = uint32_t(flags);
-    return s->SetEntry3DFromBlock(s->GetEntry3DNb() > 0 ? s->GetEntry3DNb() - 1 : 0, b, nullptr);
+    return orvex::SetEntry3DFromBlock(s, s->GetEntry3DNb() > 0 ? s->GetEntry3DNb() - 1 : 0, b,
+                                      nullptr);
 }
 
 void ResetPartsVisibility(void* store) {
@@ -114,22 +123,22 @@ void Observe(void* store) {
 }
 
 void SortHiddenFaces(void* store) {
-    Store(store)->SortHiddenFaces(HWND(0), nullptr);
+    orvex::SortHiddenFaces(Store(store), HWND(0), nullptr);
 }
 
 int BuildEntry3DDecor(void* store, CATALOG* catalogue, HFILE file, int decorBlock,
                       int finishOption, int block, int flags) {
     int built = 0;
-    return Store(store)->BuildEntry3DDecor(0,
-                                           {.catalog = catalogue,
-                                            .file = file,
-                                            .block = decorBlock,
-                                            .modelChoice = -1,
-                                            .material = uint8_t(finishOption),
-                                            .texture = int16_t(block),
-                                            .drawFlags = uint32_t(flags),
-                                            .objectKind = 255},
-                                           &built);
+    return orvex::BuildEntry3DDecor(Store(store), 0,
+                                    {.catalog = catalogue,
+                                     .file = file,
+                                     .block = decorBlock,
+                                     .modelChoice = -1,
+                                     .material = uint8_t(finishOption),
+                                     .texture = int16_t(block),
+                                     .drawFlags = uint32_t(flags),
+                                     .objectKind = 255},
+                                    &built);
 }
 
 int SetPensAndBrushes(void* store, int is3D, int firstClass, int count, const int16_t* textures,
@@ -152,41 +161,42 @@ int CountDecorPrimitives(void* store) {
 }
 
 int DrawEntries(void* store, HDC dc, int flags, int shadowPercent, int outlineDarken) {
-    return Store(store)->DrawEntries(dc, HDC(0), nullptr, nullptr, 0, nullptr, nullptr,
-                                     uint32_t(flags), shadowPercent, outlineDarken, nullptr, -1,
-                                     nullptr);
+    return orvex::DrawEntries(Store(store), dc, HDC(0), nullptr, nullptr, 0, nullptr, nullptr,
+                              uint32_t(flags), shadowPercent, outlineDarken, nullptr, -1, nullptr);
 }
 
 int DrawSyncPoints(void* store, HDC dc, int colour, int size) {
-    Store(store)->DrawEntrySyncPoints(0, 0, COLORREF(colour), size, dc);
+    orvex::DrawEntrySyncPoints(Store(store), 0, 0, COLORREF(colour), size, dc);
     return 1;
 }
 
 int BuildEntries3DFromCalls(void* store, CATALOG* catalogue, const void* calls, int count,
                             int options) {
-    return Store(store)->BuildEntries3DFromCalls(catalogue, 0, static_cast<const uint8_t*>(calls),
-                                                 count, -1, uint32_t(options));
+    return orvex::BuildEntries3DFromCalls(Store(store), catalogue, 0,
+                                          static_cast<const uint8_t*>(calls), count, -1,
+                                          uint32_t(options));
 }
 
 int WriteEntries3DDxf(void* store, HFILE file) {
     SCENE2D* s = Store(store);
-    return s->WriteEntries3DDxf(0, s->GetEntry3DNb(), file);
+    return orvex::WriteEntries3DDxf(s, 0, s->GetEntry3DNb(), file);
 }
 
 int BuildPrimitive3D(void* store, CATALOG* catalogue, int drawing, int primitive,
                      const POINT3D* size, int colourClass, int texture) {
     if (!size) return 0;
-    return Store(store)->BuildEntry3D({.catalog = catalogue,
-                                       .drawing = drawing,
-                                       .primitiveIndex = primitive,
-                                       .size = *size,
-                                       .colourClass = uint8_t(colourClass),
-                                       .texture = texture},
-                                      nullptr);
+    return orvex::BuildEntry3D(Store(store),
+                               {.catalog = catalogue,
+                                .drawing = drawing,
+                                .primitiveIndex = primitive,
+                                .size = *size,
+                                .colourClass = uint8_t(colourClass),
+                                .texture = texture},
+                               nullptr);
 }
 
 int ExportEntry3DToCatalog(void* store, CATALOG* catalogue, int drawing, int index) {
-    return Store(store)->ExportEntry3DToCatalog(catalogue, drawing, index);
+    return orvex::ExportEntry3DToCatalog(Store(store), catalogue, drawing, index);
 }
 
 const CATALOGPICTUREHOOKS kStoreHooks = {

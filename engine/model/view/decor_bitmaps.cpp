@@ -16,6 +16,8 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/decor_bitmaps.h"
+#include "engine/model/view/draw_dib.h"
 
 #include <cmath>
 #include <cstdio>
@@ -121,44 +123,46 @@ uint8_t SwapHiddenBit(SCENE2D& s, int entry, bool hidden) {
 
 } // namespace
 
-void SCENE2D::SetPartDecorBitmap(int part, const char* folder, double resolution) {
-    ENTRY3DPART* p = PartAt(*this, part);
+namespace orvex {
+
+void SetPartDecorBitmap(SCENE2D* store, int part, const char* folder, double resolution) {
+    ENTRY3DPART* p = PartAt(*store, part);
     if (!p) return;
     POINT3D frame[3];
-    if (!PartDecorFrame(*this, part, frame) || Layer1Count(*this, part) == 0) return;
+    if (!PartDecorFrame(*store, part, frame) || Layer1Count(*store, part) == 0) return;
     const int32_t width = SideLength(frame[0], frame[1]);
     const int32_t height = SideLength(frame[0], frame[2]);
-    const int32_t pixelWidth = PixelSide(width, unitFactor, resolution);
-    const int32_t pixelHeight = PixelSide(height, unitFactor, resolution);
+    const int32_t pixelWidth = PixelSide(width, store->unitFactor, resolution);
+    const int32_t pixelHeight = PixelSide(height, store->unitFactor, resolution);
     if (pixelWidth <= 0 || pixelHeight <= 0) return;
 
     // A part still holding a bitmap gives it back first: its reference would never drop.
-    if (int32_t(p->decor) != -1) ReleasePartDecorBitmap(part);
-    if (flags & kStoreDecorToClean) RelinkDecorBitmapOwners();
+    if (int32_t(p->decor) != -1) ReleasePartDecorBitmap(store, part);
+    if (store->flags & kStoreDecorToClean) RelinkDecorBitmapOwners(store);
 
     int index = -1;
-    for (int i = 0; i < decors.count; ++i) {
-        const DECORBITMAP* r = RecordAt(*this, i);
+    for (int i = 0; i < store->decors.count; ++i) {
+        const DECORBITMAP* r = RecordAt(*store, i);
         if (r && r->pixelWidth == pixelWidth && r->pixelHeight == pixelHeight &&
-            AreEntriesEqual(r->owner, part)) {
+            store->AreEntriesEqual(r->owner, part)) {
             index = i;
             break;
         }
     }
     if (index < 0) {
-        if (decors.itemSize != int(sizeof(DECORBITMAP))) {
-            if (decors.count != 0) return;
-            decors.Create(kDecorGrowStep, int(sizeof(DECORBITMAP)));
+        if (store->decors.itemSize != int(sizeof(DECORBITMAP))) {
+            if (store->decors.count != 0) return;
+            store->decors.Create(kDecorGrowStep, int(sizeof(DECORBITMAP)));
         }
         // Ranks are int16 in the parts.
-        if (decors.count >= 0x7fff) return;
+        if (store->decors.count >= 0x7fff) return;
         const DECORBITMAP record{part, width, height, pixelWidth, pixelHeight, 0, 0, 0};
-        if (!decors.AddItem(&record)) return;
-        index = decors.count - 1;
-        RenderDecorBitmap(index, folder, 0);
+        if (!store->decors.AddItem(&record)) return;
+        index = store->decors.count - 1;
+        RenderDecorBitmap(store, index, folder, 0);
     }
-    DECORBITMAP* r = RecordAt(*this, index);
-    p = PartAt(*this, part);
+    DECORBITMAP* r = RecordAt(*store, index);
+    p = PartAt(*store, part);
     if (!r || !p) return;
     p->decor = int16_t(index);
     r->references = int16_t(r->references + 1);
@@ -166,14 +170,14 @@ void SCENE2D::SetPartDecorBitmap(int part, const char* folder, double resolution
     p->flags |= kPartChanged;
 }
 
-int SCENE2D::RenderDecorBitmap(int index, const char* folder, int writeFiles) {
+int RenderDecorBitmap(SCENE2D* store, int index, const char* folder, int writeFiles) {
     // An owner that went away would draw another part's entry.
-    if (flags & kStoreDecorToClean) RelinkDecorBitmapOwners();
-    DECORBITMAP* r = RecordAt(*this, index);
+    if (store->flags & kStoreDecorToClean) RelinkDecorBitmapOwners(store);
+    DECORBITMAP* r = RecordAt(*store, index);
     if (!r) return 0;
     const int32_t owner = r->owner, width = r->width, height = r->height;
     const int32_t pixelWidth = r->pixelWidth, pixelHeight = r->pixelHeight;
-    if (owner < 0 || owner >= GetEntryNb() || pixelWidth <= 0 || pixelHeight <= 0 ||
+    if (owner < 0 || owner >= store->GetEntryNb() || pixelWidth <= 0 || pixelHeight <= 0 ||
         pixelWidth > kDecorBitmapMaxSide || pixelHeight > kDecorBitmapMaxSide)
         return 0;
     if (writeFiles) {
@@ -188,18 +192,18 @@ int SCENE2D::RenderDecorBitmap(int index, const char* folder, int writeFiles) {
         drawFlags = kBitmapFileFlags;
         value = kFileDrawingValue;
     } else {
-        const uint32_t last = uint32_t(decorDrawFlags);
+        const uint32_t last = uint32_t(store->decorDrawFlags);
         drawFlags = (last & kTexturedFlag) ? kBitmapTexturedFlags : kBitmapFlags;
         drawFlags |= last & kDecorKeptFlags;
-        value = decorByte;
+        value = store->decorByte;
     }
     const RECT2D world{0, 0, width, height};
     auto draw = [&](uint32_t f) {
-        return DrawEntryInDIB(owner, nullptr, f, value, MM_ANISOTROPIC, &world, pixelWidth,
+        return DrawEntryInDIB(store, owner, nullptr, f, value, MM_ANISOTROPIC, &world, pixelWidth,
                               pixelHeight);
     };
 
-    const uint8_t state = SwapHiddenBit(*this, owner, false);
+    const uint8_t state = SwapHiddenBit(*store, owner, false);
     HBITMAP colour = draw(drawFlags);
     HBITMAP mask = draw((drawFlags & ~kTexturedFlag) | kMaskFlag);
     int result = 0;
@@ -210,7 +214,7 @@ int SCENE2D::RenderDecorBitmap(int index, const char* folder, int writeFiles) {
         uint8_t* block = DIB_ToTga(&c.dsBmih, static_cast<const uint8_t*>(c.dsBm.bmBits),
                                    static_cast<const uint8_t*>(m.dsBm.bmBits), 32, &size);
         if (block && !writeFiles) {
-            r = RecordAt(*this, index);
+            r = RecordAt(*store, index);
             uint32_t texture = r->texture;
             if (texture) DIRECT3D_ReleasePointer(&texture, 1);
             texture = DIRECT3D_CreateTextureFromMemory(block, size);
@@ -243,71 +247,73 @@ int SCENE2D::RenderDecorBitmap(int index, const char* folder, int writeFiles) {
     }
     if (colour) DeleteObject(colour);
     if (mask) DeleteObject(mask);
-    SwapHiddenBit(*this, owner, (state & kEntryHidden) != 0);
+    SwapHiddenBit(*store, owner, (state & kEntryHidden) != 0);
     if (writeFiles) {
-        r = RecordAt(*this, index);
+        r = RecordAt(*store, index);
         if (r) r->files = int16_t(r->files | written);
     }
     return result;
 }
 
-void SCENE2D::ReleasePartDecorBitmap(int part) {
-    ENTRY3DPART* p = PartAt(*this, part);
+void ReleasePartDecorBitmap(SCENE2D* store, int part) {
+    ENTRY3DPART* p = PartAt(*store, part);
     if (!p) return;
     const int index = p->decor;
     p->decor = -1;
     p->flags &= ~kPartDecorTexture;
-    DECORBITMAP* r = RecordAt(*this, index);
+    DECORBITMAP* r = RecordAt(*store, index);
     if (!r) return;
     r->references = int16_t(r->references - 1);
     if (r->references > 0) {
         // Another part has to draw it from now on.
-        if (r->owner == part) flags |= kStoreDecorToClean;
+        if (r->owner == part) store->flags |= kStoreDecorToClean;
         return;
     }
     uint32_t texture = r->texture;
     if (texture) DIRECT3D_ReleasePointer(&texture, 1);
-    decors.RemoveItem(index);
-    for (int k = 0; k < parts.items.count; ++k) {
-        ENTRY3DPART* q = PartAt(*this, k);
+    store->decors.RemoveItem(index);
+    for (int k = 0; k < store->parts.items.count; ++k) {
+        ENTRY3DPART* q = PartAt(*store, k);
         if (q && q->decor > index) q->decor = int16_t(q->decor - 1);
     }
-    if (photoTextures.itemSize == int(sizeof(PHOTOTEXTURE))) {
-        for (int k = 0; k < photoTextures.count; ++k) {
-            auto* t = static_cast<PHOTOTEXTURE*>(photoTextures.UseItem(k));
+    if (store->photoTextures.itemSize == int(sizeof(PHOTOTEXTURE))) {
+        for (int k = 0; k < store->photoTextures.count; ++k) {
+            auto* t = static_cast<PHOTOTEXTURE*>(store->photoTextures.UseItem(k));
             if (t && t->decor > index) t->decor = int16_t(t->decor - 1);
         }
     }
 }
 
-void SCENE2D::RelinkDecorBitmapOwners() {
-    for (int k = 0; k < parts.items.count; ++k) {
-        const ENTRY3DPART* p = PartAt(*this, k);
+void RelinkDecorBitmapOwners(SCENE2D* store) {
+    for (int k = 0; k < store->parts.items.count; ++k) {
+        const ENTRY3DPART* p = PartAt(*store, k);
         if (!p) continue;
-        DECORBITMAP* r = RecordAt(*this, p->decor);
+        DECORBITMAP* r = RecordAt(*store, p->decor);
         if (r) r->owner = k;
     }
-    flags &= ~kStoreDecorToClean;
+    store->flags &= ~kStoreDecorToClean;
 }
 
-void SCENE2D::ReleaseDecorTextures() {
-    for (int i = 0; i < decors.count; ++i) {
-        DECORBITMAP* r = RecordAt(*this, i);
+void ReleaseDecorTextures(SCENE2D* store) {
+    for (int i = 0; i < store->decors.count; ++i) {
+        DECORBITMAP* r = RecordAt(*store, i);
         if (!r || !r->texture) continue;
         uint32_t texture = r->texture;
         DIRECT3D_ReleasePointer(&texture, 1);
         r->texture = 0;
     }
     // The records go with their textures: no part may keep a rank into an emptied list.
-    decors.Clear();
-    for (int k = 0; k < parts.items.count; ++k) {
-        ENTRY3DPART* p = PartAt(*this, k);
+    store->decors.Clear();
+    for (int k = 0; k < store->parts.items.count; ++k) {
+        ENTRY3DPART* p = PartAt(*store, k);
         if (!p) continue;
         p->decor = -1;
         p->flags &= ~kPartDecorTexture;
     }
 }
 
-void SCENE2D::ClearDecorBitmaps() {
-    ReleaseDecorTextures();
+void ClearDecorBitmaps(SCENE2D* store) {
+    ReleaseDecorTextures(store);
 }
+
+} // namespace orvex

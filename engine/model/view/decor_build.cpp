@@ -13,6 +13,9 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
+#include "engine/model/view/decor_bitmaps.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/decor_faces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -428,18 +431,18 @@ bool LayDecorBlock(DECORREBUILD& r, PARTDECOR& p, SCENE2D& t, const DRAWPRIM& pr
 
     INDEX before{0, 0};
     t.layer0.UseCluster(&before, 0);
-    if (!t.MapDecorBlockOnFace({.catalog = r.catalog,
-                                .file = r.file,
-                                .part = &p.part,
-                                .block = &decor,
-                                .frame = frame,
-                                .clip = p.clip,
-                                .clipCount = p.clipCount,
-                                .scale = r.in.scale,
-                                .colourClass = uint8_t(colourClass),
-                                .texture = value,
-                                .buildFlags = uint32_t(mapFlags),
-                                .flat = r.flat ? 1 : 0}))
+    if (!orvex::MapDecorBlockOnFace(&t, {.catalog = r.catalog,
+                                         .file = r.file,
+                                         .part = &p.part,
+                                         .block = &decor,
+                                         .frame = frame,
+                                         .clip = p.clip,
+                                         .clipCount = p.clipCount,
+                                         .scale = r.in.scale,
+                                         .colourClass = uint8_t(colourClass),
+                                         .texture = value,
+                                         .buildFlags = uint32_t(mapFlags),
+                                         .flat = r.flat ? 1 : 0}))
         return false;
     if (r.flat && p.haveFirstFrame) {
         const int32_t dx =
@@ -512,7 +515,7 @@ void FlatPartDecor(DECORREBUILD& r, const PARTDECOR& p, SCENE2D& calls) {
     char after[kSpoolPathSize] = {};
     LCGCCN1(before);
     const bool current = !r.picture && CATALOGSPOOL_GetCurrent() == r.catalog;
-    s.SetPartDecorBitmap(p.index, r.in.folder, r.in.resolution);
+    orvex::SetPartDecorBitmap(&s, p.index, r.in.folder, r.in.resolution);
     LCGCCN1(after);
     if (before[0] && std::strncmp(before, after, sizeof before) != 0) {
         int handle = 0;
@@ -524,7 +527,7 @@ void FlatPartDecor(DECORREBUILD& r, const PARTDECOR& p, SCENE2D& calls) {
     }
     if (r.catalog->IsOnDemand() && r.catalog->fileHandle > 0) r.file = r.catalog->fileHandle;
     if (p.haveFirstFrame && HasLayer1Call(s, p.index))
-        calls.BuildPartDecorCalls3D(r.catalog, r.file, &s, p.index, p.firstFrame);
+        orvex::BuildPartDecorCalls3D(&calls, r.catalog, r.file, &s, p.index, p.firstFrame);
 }
 
 // One marked part's decor rebuilt: laid into a scratch entry, coloured, put as the part's
@@ -551,7 +554,7 @@ void RebuildPartDecor(DECORREBUILD& r, PARTDECOR& p, SCENE2D& calls) {
 
     s.PutEntryFromScene2D(p.index, &t, 1);
     r.rebuiltAny = true;
-    if (ReadPart(s, p.index).decor >= 0) s.ReleasePartDecorBitmap(p.index);
+    if (ReadPart(s, p.index).decor >= 0) orvex::ReleasePartDecorBitmap(&s, p.index);
     if (r.flat) FlatPartDecor(r, p, calls);
     ClearPartFlags(s, p.index, kPartDecorToBuild);
 }
@@ -568,17 +571,19 @@ void PutDecorCalls(DECORREBUILD& r, int rank, SCENE2D& calls) {
 
 } // namespace
 
-int SCENE2D::BuildEntry3DDecor(int rank, const DECOR3DBUILD& decorOf, int* built) {
+namespace orvex {
+
+int BuildEntry3DDecor(SCENE2D* store, int rank, const DECOR3DBUILD& decorOf, int* built) {
     if (built) *built = 0;
     int32_t firstPart = 0, partCount = 0;
-    if (rank < 0 || rank >= GetEntry3DNb() || !GetEntry3DSpan(rank, 1, &firstPart, &partCount) ||
-        partCount <= 0)
+    if (rank < 0 || rank >= store->GetEntry3DNb() ||
+        !store->GetEntry3DSpan(rank, 1, &firstPart, &partCount) || partCount <= 0)
         return 1;
 
-    DECORREBUILD r(*this, decorOf);
+    DECORREBUILD r(*store, decorOf);
     if (!OpenDecorRebuild(r)) return 1;
     // The 3D blocks called by the decor, gathered for the entry's decor part groups.
-    SCENE2DSCRATCH calls(uint16_t(kStore3D), unitFactor);
+    SCENE2DSCRATCH calls(uint16_t(kStore3D), store->unitFactor);
     if (!calls.store) return 1;
     Finishes fin;
     r.fin = &fin;
@@ -589,7 +594,7 @@ int SCENE2D::BuildEntry3DDecor(int rank, const DECOR3DBUILD& decorOf, int* built
         p.index = firstPart + k;
         if ((decorOf.drawFlags & kDrawDecorWrap) && r.position + 1 == r.positionCount)
             r.position = -1;
-        if (layer1.clusters.count == p.index && !layer1.AddCluster(nullptr, 0)) break;
+        if (store->layer1.clusters.count == p.index && !store->layer1.AddCluster(nullptr, 0)) break;
         if (PartBeforeDecor(r, p) != PartDecorStep::Rebuild) continue;
         RebuildPartDecor(r, p, *calls.store);
     }
@@ -601,14 +606,14 @@ int SCENE2D::BuildEntry3DDecor(int rank, const DECOR3DBUILD& decorOf, int* built
     return 1;
 }
 
-void SCENE2D::InvalidateAllEntriesDecor() {
-    ClearDecorBitmaps();
-    InvalidateEntries3DDecor(0, GetEntry3DNb());
+void InvalidateAllEntriesDecor(SCENE2D* store) {
+    ClearDecorBitmaps(store);
+    store->InvalidateEntries3DDecor(0, store->GetEntry3DNb());
 }
 
-int SCENE2D::HasDecorToRebuild() const {
+int HasDecorToRebuild(const SCENE2D* store) {
     // The parts read as one array: an item read through the list costs a block look-up.
-    const LIST& items = parts.items;
+    const LIST& items = store->parts.items;
     const auto* base = static_cast<const char*>(items.UseItems());
     if (base && items.itemSize >= int(sizeof(int32_t)) && items.count <= items.capacity) {
         for (int i = 0; i < items.count; ++i) {
@@ -620,6 +625,8 @@ int SCENE2D::HasDecorToRebuild() const {
         return 0;
     }
     for (int i = 0; i < items.count; ++i)
-        if (ReadPart(*this, i).flags & kPartDecorToBuild) return 1;
+        if (ReadPart(*store, i).flags & kPartDecorToBuild) return 1;
     return 0;
 }
+
+} // namespace orvex

@@ -21,6 +21,9 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/block3d_build.h"
+#include "engine/model/view/decor_faces.h"
+#include "engine/model/view/plan_blocks.h"
 
 #include <cmath>
 #include <cstring>
@@ -99,7 +102,9 @@ bool IsHandedOver(uint8_t t) {
 
 } // namespace
 
-int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
+namespace orvex {
+
+int MapDecorBlockOnFace(SCENE2D* store, const DECORFACE& face) try {
     const CATALOG* catalog = face.catalog;
     const HFILE file = face.file;
     const ENTRY3DPART* part = face.part;
@@ -118,7 +123,9 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
     const double side2 = o.GetDistanceTo(&frame[2]);
     if (!(side1 >= kLeastSide) || !(side2 >= kLeastSide)) return 1;
     // The target's last entry receives the decor; its 2D points must be in step with it.
-    if (layer0.clusters.count <= 0 || points0.clusters.count != layer0.items.count) return 0;
+    if (store->layer0.clusters.count <= 0 ||
+        store->points0.clusters.count != store->layer0.items.count)
+        return 0;
 
     const VEC3 u{(frame[1].x - o.x) / side1, (frame[1].y - o.y) / side1,
                  (frame[1].z - o.z) / side1};
@@ -130,7 +137,7 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
 
     // The scratch store projects with the target's observer: an elevation target keeps its
     // elevation projection.
-    SCENE2DSCRATCH scratch(uint16_t(kStore3D | (flags & kStoreParallel)), unitFactor);
+    SCENE2DSCRATCH scratch(uint16_t(kStore3D | (store->flags & kStoreParallel)), store->unitFactor);
     SCENE2D* t = scratch.store;
     if (!t || !t->AddEntry3DPart(part, 1)) return 0;
     buildFlags |= kBuild2DNoSnaps; // snap points are left out of a decor
@@ -160,16 +167,16 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
         auto* ring = static_cast<POINT2D*>(simple.l.UseItems());
         const int n = simple.l.count;
         if (ring && n > 0 && !POINT2D::Polygon_IsClockwise(ring, n)) PTN17(ring, n, ring);
-        built = t->BuildEntry2D(decor, -1, block->handles, 0, 0, width, 0, 0.0, ring, n);
+        built = BuildEntry2D(t, decor, -1, block->handles, 0, 0, width, 0, 0.0, ring, n);
     } else {
-        built = t->BuildEntry2D(decor, -1, block->handles, 0, 0, width, height, 0.0, nullptr, 0);
+        built = BuildEntry2D(t, decor, -1, block->handles, 0, 0, width, height, 0.0, nullptr, 0);
     }
     if (!built) return 0;
 
     const int entry = t->layer0.clusters.count - 1;
     INDEX prims{0, 0};
     t->layer0.UseCluster(&prims, entry);
-    const bool elevationTarget = (flags & kStoreParallel) != 0;
+    const bool elevationTarget = (store->flags & kStoreParallel) != 0;
 
     if (!flat) {
         // The 3D point clusters follow the primitives one for one.
@@ -203,8 +210,8 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
             }
             if (!t->points3D0.AddCluster(pts.data(), int(pts.size()))) return 0;
         }
-        t->elevation = elevation;
-        t->perspective = perspective;
+        t->elevation = store->elevation;
+        t->perspective = store->perspective;
         t->points0.Clear();
         const int what = (part->flags & kPartClipped) ? kProjectClipWrite : kProjectWrite;
         if (!t->ProjectEntries3D(0, 1, what, HDC(0), nullptr)) return 0;
@@ -220,7 +227,7 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
                             ? t->points0.UseCluster(prims.first + k, &n)
                             : nullptr;
         if (!q) n = 0;
-        if (!layer0.AddLastItemAndCluster(&d, &points0, q, n)) return 0;
+        if (!store->layer0.AddLastItemAndCluster(&d, &store->points0, q, n)) return 0;
     }
     return 1;
 } catch (...) {
@@ -228,8 +235,8 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
     return 0;
 }
 
-int SCENE2D::BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCENE2D* source,
-                                   int part, const POINT3D* frame) try {
+int BuildPartDecorCalls3D(SCENE2D* store, const CATALOG* catalog, HFILE file, const SCENE2D* source,
+                          int part, const POINT3D* frame) try {
     if (!source || !frame || part < 0 || part >= source->parts.items.count) return 0;
     ENTRY3DPART record;
     std::memcpy(&record, source->parts.items.UseItem(part), sizeof record);
@@ -260,7 +267,7 @@ int SCENE2D::BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCE
         if (!q || size_t(n) * sizeof(POINT2D) < sizeof(DECORCALL)) continue;
         DECORCALL call;
         std::memcpy(&call, q, sizeof call);
-        const int r = BuildDecorCall3D(catalog, file, &call, frame, mirrored,
+        const int r = BuildDecorCall3D(store, catalog, file, &call, frame, mirrored,
                                        clip.empty() ? nullptr : clip.data(), int(clip.size()));
         if (r != 1) return r;
     }
@@ -269,9 +276,8 @@ int SCENE2D::BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCE
     return 0;
 }
 
-int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCALL* record,
-                              const POINT3D* frame, int mirrored, const POINT3D* clip,
-                              int clipCount) {
+int BuildDecorCall3D(SCENE2D* store, const CATALOG* catalog, HFILE file, const DECORCALL* record,
+                     const POINT3D* frame, int mirrored, const POINT3D* clip, int clipCount) {
     if (!record || !frame) return 0;
     const POINT3D o = frame[0];
     const int32_t side1 = orvex::RoundHalfUp(o.GetDistanceTo(&frame[1]));
@@ -324,9 +330,10 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
     const double scale = record->scale;
     uint32_t buildFlags = record->buildFlags;
     if (mirrored) buildFlags ^= kBuildMirrorZ;
-    const int before = GetEntryNb();
+    const int before = store->GetEntryNb();
     const int result =
-        BuildEntry3D({.catalog = catalog,
+        BuildEntry3D(store,
+                     {.catalog = catalog,
                       .file = file,
                       .drawing = drawing,
                       .primitiveIndex = -1,
@@ -341,7 +348,7 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
                       .intensityOffset = record->intensity,
                       .buildFlags = buildFlags},
                      nullptr);
-    const int added = GetEntryNb() - before;
+    const int added = store->GetEntryNb() - before;
     if (added > 0 && catalog) {
         // The call's own finishes for classes 27 to 34 of what it built.
         int16_t textures[8];
@@ -349,7 +356,9 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
         SPEN pens[8] = {};
         SBRUSH brushes[8] = {};
         if (catalog->GetTexturePensAndBrushes(textures, 8, pens, brushes, file))
-            SetEntriesPensAndBrushes(before, added, 27, 8, textures, pens, brushes);
+            store->SetEntriesPensAndBrushes(before, added, 27, 8, textures, pens, brushes);
     }
     return result;
 }
+
+} // namespace orvex

@@ -16,6 +16,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/scene_zoom.h"
 #include "platform/user/window.h"
+#include "engine/model/view/decor_bitmaps.h"
 
 #include <cfloat>
 #include <cmath>
@@ -179,7 +180,8 @@ void GiveDecorBitmapsTextures(SCENE2D& store) {
     for (int i = 0; i < store.decors.count; ++i) {
         DECORBITMAP r;
         std::memcpy(&r, store.decors.UseItem(i), sizeof r);
-        if (r.texture || r.references <= 0 || !store.RenderDecorBitmap(i, nullptr, 0)) continue;
+        if (r.texture || r.references <= 0 || !orvex::RenderDecorBitmap(&store, i, nullptr, 0))
+            continue;
         for (int k = 0; k < store.parts.items.count; ++k) {
             auto* part = static_cast<ENTRY3DPART*>(store.parts.items.UseItem(k));
             if (part && part->decor == i) part->flags |= kPartDecorTexture | kPartChanged;

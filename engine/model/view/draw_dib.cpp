@@ -9,12 +9,17 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "platform/user/window_dc.h"
+#include "engine/model/view/draw_dib.h"
+#include "engine/model/view/draw_entries.h"
+#include "engine/model/view/draw_materials.h"
 
 #include <climits>
 
-HBITMAP SCENE2D::DrawEntriesInDIB(int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
-                                  int mapMode, const RECT2D* world, int width, int height,
-                                  COLORREF background) {
+namespace orvex {
+
+HBITMAP DrawEntriesInDIB(SCENE2D* store, int entry, int* drawn, uint32_t drawFlags,
+                         int outlineDarken, int mapMode, const RECT2D* world, int width, int height,
+                         COLORREF background) {
     if (drawn) *drawn = 0;
     HBITMAP bitmap = DIBSECTION_Create(width, height);
     if (!bitmap) return 0;
@@ -27,35 +32,37 @@ HBITMAP SCENE2D::DrawEntriesInDIB(int entry, int* drawn, uint32_t drawFlags, int
     const RECT all{0, 0, width, height};
     DC_FillRectWithColor(dc, &all, background);
     // The contrast test reads one entry: a drawing of all entries is made without it.
-    if (world && (entry < 0 || EntryHasMaterialContrast(entry, drawFlags))) {
+    if (world && (entry < 0 || EntryHasMaterialContrast(store, entry, drawFlags))) {
         // y upwards over the whole bitmap, no margins.
         const RECT device{0, 0, width, height};
         DC_SetupDraw2DClipped(dc, mapMode, world, &device, 0, 0);
-        DrawEntries(dc, 0, nullptr, nullptr, 0, nullptr, nullptr, drawFlags, 70, outlineDarken,
-                    nullptr, entry, drawn);
+        DrawEntries(store, dc, 0, nullptr, nullptr, 0, nullptr, nullptr, drawFlags, 70,
+                    outlineDarken, nullptr, entry, drawn);
     }
     SelectObject(dc, old);
     DeleteDC(dc);
     return bitmap;
 }
 
-HBITMAP SCENE2D::DrawEntryInDIB(int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
-                                int mapMode, const RECT2D* world, int width, int height) {
-    return DrawEntriesInDIB(entry, drawn, drawFlags, outlineDarken, mapMode, world, width, height,
-                            GetEntryBackColor(entry, drawFlags));
+HBITMAP DrawEntryInDIB(SCENE2D* store, int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
+                       int mapMode, const RECT2D* world, int width, int height) {
+    return DrawEntriesInDIB(store, entry, drawn, drawFlags, outlineDarken, mapMode, world, width,
+                            height, GetEntryBackColor(store, entry, drawFlags));
 }
 
-int SCENE2D::DrawInWindow(HWND window, uint32_t drawFlags) {
+int DrawInWindow(SCENE2D* store, HWND window, uint32_t drawFlags) {
     HDC dc = GetDC(window);
     if (!dc) return 0;
     RECT client{};
     GetClientRect(window, &client);
     RECT2D extents{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    GetEntriesRect2D(0, GetEntryNb(), &extents, 0);
-    HBITMAP bitmap = DrawEntriesInDIB(-1, nullptr, drawFlags, 20, MM_ISOTROPIC, &extents,
+    store->GetEntriesRect2D(0, store->GetEntryNb(), &extents, 0);
+    HBITMAP bitmap = DrawEntriesInDIB(store, -1, nullptr, drawFlags, 20, MM_ISOTROPIC, &extents,
                                       client.right - client.left, client.bottom - client.top,
                                       RGB(255, 255, 255));
     // DD3 draws the bitmap over the client area and frees it.
     if (bitmap) DD3(dc, &client, bitmap, 1);
     return ReleaseDC(window, dc);
 }
+
+} // namespace orvex

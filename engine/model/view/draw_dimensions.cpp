@@ -12,6 +12,9 @@
 #include "engine/model/view/draw_internal.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
+#include "engine/model/view/draw_dimensions.h"
+#include "engine/model/view/draw_figures.h"
+#include "engine/model/view/plan_system.h"
 
 #include <algorithm>
 #include <climits>
@@ -223,12 +226,14 @@ orvex::drawing::DimensionFiguresScope::~DimensionFiguresScope() {
     g_figures = before;
 }
 
-void SCENE2D::DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
-                            const int32_t* partial, int n, int32_t f, int mode) const {
+namespace orvex {
+
+void DrawDimension(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t c, int32_t d,
+                   double a, const int32_t* partial, int n, int32_t f, int mode) {
     AG2(&a);
     if (!partial || n < 0) n = 0;
     if (!(mode & 0x3000)) {
-        DrawDimensionChain(dc, DIMENSIONCHAIN{x, y, c, d, a, partial, n, f, mode, 0.0});
+        DrawDimensionChain(store, dc, DIMENSIONCHAIN{x, y, c, d, a, partial, n, f, mode, 0.0});
         return;
     }
     // The projected partial lengths need a buffer of their own; without one nothing is drawn.
@@ -259,9 +264,12 @@ void SCENE2D::DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, 
         direction = (a < kPi / 2 || a > 3 * kPi / 2) ? 0.0 : kPi;
         slant = a;
     }
-    DrawDimensionChain(dc, DIMENSIONCHAIN{x, y, c, d, direction, projected, n, f, mode, slant});
+    DrawDimensionChain(store, dc,
+                       DIMENSIONCHAIN{x, y, c, d, direction, projected, n, f, mode, slant});
     if (block) MM1(&block);
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -409,7 +417,7 @@ void CHAINDRAW::DrawSpanArrows(const SPAN& s, int64_t J) const {
             if (!(mode & 0x400)) style |= 0x10;
         }
         const POINT2D p = Place(s.B, ch.d - hs);
-        store.DrawArrow(dc, p.x, p.y, Clamp32(F), ch.f, ch.a, style);
+        orvex::DrawArrow(&store, dc, p.x, p.y, Clamp32(F), ch.f, ch.a, style);
         return;
     }
     const int64_t k = F - J - hs;
@@ -417,9 +425,9 @@ void CHAINDRAW::DrawSpanArrows(const SPAN& s, int64_t J) const {
     const int64_t k2 = k / 2;
     const int style = ((mode & 0x1) || 2 * int64_t(ch.f) >= k2) ? 0 : headStyle | 0x10;
     const POINT2D p = Place(s.B + k2, ch.d - hs);
-    store.DrawArrow(dc, p.x, p.y, Clamp32(k2), ch.f, ch.a + kPi, style);
+    orvex::DrawArrow(&store, dc, p.x, p.y, Clamp32(k2), ch.f, ch.a + kPi, style);
     const POINT2D q = Place(s.C - k2, ch.d - hs);
-    store.DrawArrow(dc, q.x, q.y, Clamp32(k2), ch.f, ch.a, style);
+    orvex::DrawArrow(&store, dc, q.x, q.y, Clamp32(k2), ch.f, ch.a, style);
 }
 
 // An extension line from the dimension line back to what it measures (the text size long with
@@ -429,7 +437,7 @@ void CHAINDRAW::ExtensionLine(int64_t at) const {
         (ch.mode & 0x100) ? ch.f : geom::Trunc(double(ch.d) - tanSlant * double(at));
     const POINT2D p = Place(at, ch.d);
     if (!others || others->boxes.empty()) {
-        store.DrawLine(dc, p.x, p.y, Clamp32(length), ch.a - kPi / 2);
+        orvex::DrawLine(&store, dc, p.x, p.y, Clamp32(length), ch.a - kPi / 2);
         return;
     }
     for (const auto& [from, to] :
@@ -458,19 +466,21 @@ void CHAINDRAW::DrawMarks(int i, const SPAN& s) const {
         const POINT2D o = Place((mode & 0x200) ? 0 : ch.c, ch.d - hs);
         StockSelection hollow(dc, HOLLOW_BRUSH);
         const int32_t diameter = Clamp32(2 * int64_t(ch.f));
-        store.DrawEllipse(dc, o.x, o.y, diameter, diameter, 0.0, 0.0, 0.0, 0);
+        orvex::DrawEllipse(&store, dc, o.x, o.y, diameter, diameter, 0.0, 0.0, 0.0, 0);
     }
 }
 
 } // namespace
 
-void SCENE2D::DrawDimensionChain(HDC dc, const DIMENSIONCHAIN& request) const {
-    CHAINDRAW draw{.store = *this, .dc = dc, .ch = SoundChain(request)};
+namespace orvex {
+
+void DrawDimensionChain(const SCENE2D* store, HDC dc, const DIMENSIONCHAIN& request) {
+    CHAINDRAW draw{.store = *store, .dc = dc, .ch = SoundChain(request)};
     draw.TakeWriting();
     // A figure too long for its span is written at its full size beside the span, on a side
     // where it meets no other figure, rather than squeezed into a few pixels; only where
     // neither side has room is it narrowed to the span.
-    if (!draw.running && draw.parallel) draw.figures = PlaceFigures(this, draw.ch);
+    if (!draw.running && draw.parallel) draw.figures = PlaceFigures(store, draw.ch);
     if (draw.running) draw.PlaceRunningFigures();
     int64_t start = 0;
     for (int i = 0; i <= draw.ch.n; ++i) {
@@ -484,14 +494,14 @@ void SCENE2D::DrawDimensionChain(HDC dc, const DIMENSIONCHAIN& request) const {
     }
 }
 
-void SCENE2D::DrawAngleDimension(HDC dc, const POINT2D* slots, int32_t a, int /*mode*/,
-                                 int32_t r) const {
+void DrawAngleDimension(const SCENE2D* store, HDC dc, const POINT2D* slots, int32_t a, int /*mode*/,
+                        int32_t r) {
     if (!slots) return;
     const POINT2D& centre = slots[1];
     double start = 0.0, end = 0.0;
     const double sweep = POINT2D::Arc_GetAngles(&slots[0], &centre, &slots[2], &start, &end);
     const int32_t diameter = Clamp32(2 * int64_t(r));
-    DrawEllipse(dc, centre.x, centre.y, diameter, diameter, 0.0, start, end, 1);
+    DrawEllipse(store, dc, centre.x, centre.y, diameter, diameter, 0.0, start, end, 1);
 
     // Degrees to one decimal, halves up.
     const double g = double(int64_t(sweep * 180.0 / kPi * 10.0 + 0.5)) / 10.0;
@@ -505,8 +515,8 @@ void SCENE2D::DrawAngleDimension(HDC dc, const POINT2D* slots, int32_t a, int /*
         POINT2D tips[2] = {{r, 0}, {r, 0}};
         PT219(&tips[0], 1, &tips[0], centre.x, centre.y, start);
         PT219(&tips[1], 1, &tips[1], centre.x, centre.y, end);
-        DrawArrowHead(dc, tips[0].x, tips[0].y, length, width, start - kArcHeadTurn);
-        DrawArrowHead(dc, tips[1].x, tips[1].y, length, width, end + kArcHeadTurn);
+        DrawArrowHead(store, dc, tips[0].x, tips[0].y, length, width, start - kArcHeadTurn);
+        DrawArrowHead(store, dc, tips[1].x, tips[1].y, length, width, end + kArcHeadTurn);
     }
 
     char number[64] = {};
@@ -522,15 +532,15 @@ void SCENE2D::DrawAngleDimension(HDC dc, const POINT2D* slots, int32_t a, int /*
     ST6(dc, at.x, at.y, Clamp32(width), Clamp32(int64_t(a / 2) * 3), angle, text.c_str());
 }
 
-void SCENE2D::DrawRadiusDimension(HDC dc, const POINT2D* slots, int32_t a, int /*unused*/,
-                                  int32_t value) const {
+void DrawRadiusDimension(const SCENE2D* store, HDC dc, const POINT2D* slots, int32_t a,
+                         int /*unused*/, int32_t value) {
     if (!slots) return;
     const POINT2D p0 = slots[0], p1 = slots[1], p2 = slots[2];
     const int32_t length = geom::Trunc(p1.GetDistanceTo(&p0) + 0.5);
-    DrawArrow(dc, p1.x, p1.y, length, a, p1.GetAngleTo(&p0), 0x14);
+    DrawArrow(store, dc, p1.x, p1.y, length, a, p1.GetAngleTo(&p0), 0x14);
 
     char text[64] = {};
-    const int textLength = FormatRadiusText(value, text, int(sizeof text));
+    const int textLength = FormatRadiusText(store, value, text, int(sizeof text));
     // The label sits above the line P1-P2 whichever way the line leaves P1.
     int32_t h = a / 2;
     if (p1.x < p2.x || (p1.x == p2.x && p1.y < p2.y)) h = geom::Neg(h);
@@ -547,3 +557,5 @@ void SCENE2D::DrawRadiusDimension(HDC dc, const POINT2D* slots, int32_t a, int /
     POINT segment[2] = {{p1.x, p1.y}, {p2.x, p2.y}};
     Polyline(dc, segment, 2);
 }
+
+} // namespace orvex

@@ -31,6 +31,12 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
+#include "engine/model/view/draw_dimensions.h"
+#include "engine/model/view/draw_entries.h"
+#include "engine/model/view/draw_figures.h"
+#include "engine/model/view/draw_materials.h"
+#include "engine/model/view/draw_shadows.h"
+#include "engine/model/view/draw_texture.h"
 
 #include <algorithm>
 #include <array>
@@ -142,8 +148,8 @@ void DrawDimensionOfSlots(const SCENE2D& store, HDC dc, const POINT2D* s, int n)
     }
     uint16_t mode;
     std::memcpy(&mode, reinterpret_cast<const uint8_t*>(s + 3) + 4, sizeof mode);
-    store.DrawDimension(dc, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), partial, chain, s[3].x,
-                        mode);
+    orvex::DrawDimension(&store, dc, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), partial,
+                         chain, s[3].x, mode);
 }
 
 // A text of the slots from slot `from` on, cut at the end of the slots when its NUL is missing.
@@ -314,7 +320,7 @@ class EntryDrawing {
     bool DimensionPointsFromSpace(const PrimitiveContext& c, std::vector<POINT2D>* slots) const;
     OBJECT* EntryObject(EntryContext& e) {
         if (!e.objectLooked) {
-            e.object = s_.UseEntryObject(e.rank);
+            e.object = orvex::UseEntryObject(&s_, e.rank);
             e.objectLooked = true;
         }
         return e.object;
@@ -512,8 +518,8 @@ void EntryDrawing::DrawShadows(EntryContext& e) {
         clusters[size_t(i)] = CheckedCluster(s_.points2, d.first + i);
     const auto* points = static_cast<const POINT2D*>(s_.points2.items.UseItems());
     static const POINT2D kNone{0, 0};
-    if (s_.DrawEntryShadows(dc_, clip_, flags_, shadows, d.count, clusters.data(),
-                            points ? points : &kNone, e.faceColour, pattern_, shadowPercent_))
+    if (orvex::DrawEntryShadows(&s_, dc_, clip_, flags_, shadows, d.count, clusters.data(),
+                                points ? points : &kNone, e.faceColour, pattern_, shadowPercent_))
         drawn_ = 1;
     tools_.Reselect();
 }
@@ -694,8 +700,8 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
             if (c.n >= 2) boxSize = &c.slots[1];
         }
         const int flat = !(observer_ && c.layer == 0);
-        c.ready =
-            s_.PrepareTexture(flags_, e.rank, flat, &work_, &p, &c.transparent, fileName, boxSize);
+        c.ready = orvex::PrepareTexture(&s_, flags_, e.rank, flat, &work_, &p, &c.transparent,
+                                        fileName, boxSize);
     }
     if (observer_ && (flags_ & kDrawShading)) p.ShadeColours(e.f1, e.f2);
 
@@ -778,7 +784,7 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
             c.transparent = 0;
         } else {
             MATERIALEX m;
-            if (s_.GetEntryPrimitiveMaterial(e.rank, c.k, c.layer, &m)) {
+            if (orvex::GetEntryPrimitiveMaterial(&s_, e.rank, c.k, c.layer, &m)) {
                 if (c.transparent && (flags_ & kDrawRaw)) {
                     if (m.fill == 1.0f) return;
                     c.transparent = 0;
@@ -878,9 +884,9 @@ void EntryDrawing::DrawPolygon(EntryContext& e, PrimitiveContext& c, HBRUSH fill
         else
             brightness = int(double((ChannelSum(c.brush.color) - 384) / 3) * 0.78125);
         int cancel = 0;
-        done = s_.DrawTexturedFace(e.rank, c.k, dc_, &work_, work_.fromCatalog, observer_, face,
-                                   faceCount, brightness, c.brush.color, flags_, c.transparent, 0,
-                                   callback_, &cancel) != 0;
+        done = orvex::DrawTexturedFace(&s_, e.rank, c.k, dc_, &work_, work_.fromCatalog, observer_,
+                                       face, faceCount, brightness, c.brush.color, flags_,
+                                       c.transparent, 0, callback_, &cancel) != 0;
         if (cancel) cancelled_ = true;
         if (done) {
             if (c.clipToFace) DC_ClipToPolygon(dc_, e.outline, e.outlineCount);
@@ -945,16 +951,17 @@ void EntryDrawing::DrawPicture(EntryContext& e, PrimitiveContext& c) {
     }
     int cancel = 0;
     if (!observer_) {
-        s_.DrawTexturedFace(e.rank, c.k, dc_, &work_, work_.fromCatalog, nullptr, outline, count, 0,
-                            c.brush.color, flags_, c.transparent, 0, callback_, &cancel);
+        orvex::DrawTexturedFace(&s_, e.rank, c.k, dc_, &work_, work_.fromCatalog, nullptr, outline,
+                                count, 0, c.brush.color, flags_, c.transparent, 0, callback_,
+                                &cancel);
     } else if (c.layer == 1) {
         if ((flags_ & kDrawRaw) && c.n >= 3)
             DIB_DrawInBox(work_.cache.dib, dc_, c.slots[0].x, c.slots[0].y, c.slots[1].x,
                           c.slots[1].y, SlotAngle(c.slots[2]), flags_, callback_, &cancel);
         else if (!(flags_ & kDrawRaw))
-            s_.DrawTexturedFace(e.rank, c.k, dc_, &work_, work_.fromCatalog, observer_, outline,
-                                count, 0, c.brush.color, flags_, c.transparent, 0, callback_,
-                                &cancel);
+            orvex::DrawTexturedFace(&s_, e.rank, c.k, dc_, &work_, work_.fromCatalog, observer_,
+                                    outline, count, 0, c.brush.color, flags_, c.transparent, 0,
+                                    callback_, &cancel);
     }
     if (cancel) cancelled_ = true;
     // The picture changed by the entry's percentages loads again for the next one.
@@ -983,12 +990,13 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
     case primkind::kTextBox:
         if (n > 4) {
             const std::string text = SlotText(s, n, 4);
-            s_.DrawTextBox(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].y,
-                           text.c_str());
+            orvex::DrawTextBox(&s_, dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].y,
+                               text.c_str());
         }
         break;
     case primkind::kArrow:
-        if (n > 3) s_.DrawArrow(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].y);
+        if (n > 3)
+            orvex::DrawArrow(&s_, dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].y);
         break;
     case primkind::kDimension:
         DrawDimensionSlots(e.rank, s, n);
@@ -1003,13 +1011,15 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
         break;
     case primkind::kEllipse:
         if (n >= 3)
-            s_.DrawEllipse(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), 0.0, 0.0, 0);
+            orvex::DrawEllipse(&s_, dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), 0.0, 0.0,
+                               0);
         break;
     case primkind::kArc:
     case primkind::kSector:
         if (n >= 5)
-            s_.DrawEllipse(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), SlotAngle(s[3]),
-                           SlotAngle(s[4]), c.cluster[c.k].type == primkind::kArc ? 1 : 2);
+            orvex::DrawEllipse(&s_, dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]),
+                               SlotAngle(s[3]), SlotAngle(s[4]),
+                               c.cluster[c.k].type == primkind::kArc ? 1 : 2);
         break;
     case primkind::kBackgroundMode:
         if (c.brush.style == BS_HOLLOW) {
@@ -1020,11 +1030,12 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
         }
         break;
     case primkind::kWallBody:
-        if (n >= 5) s_.DrawWallBody(dc_, s, n - 5);
+        if (n >= 5) orvex::DrawWallBody(&s_, dc_, s, n - 5);
         break;
     case primkind::kElevationSymbol:
         if (n > 3)
-            s_.DrawElevationSymbol(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].x);
+            orvex::DrawElevationSymbol(&s_, dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]),
+                                       s[3].x);
         break;
     case primkind::kAngleDimension:
     case primkind::kRadiusDimension: {
@@ -1037,9 +1048,9 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
             slots = own.data();
         }
         if (c.cluster[c.k].type == primkind::kAngleDimension)
-            s_.DrawAngleDimension(dc_, slots, slots[3].x, slots[3].y, slots[4].x);
+            orvex::DrawAngleDimension(&s_, dc_, slots, slots[3].x, slots[3].y, slots[4].x);
         else
-            s_.DrawRadiusDimension(dc_, slots, slots[3].x, slots[3].y, slots[4].x);
+            orvex::DrawRadiusDimension(&s_, dc_, slots, slots[3].x, slots[3].y, slots[4].x);
         break;
     }
     case primkind::kTurnedRect:
@@ -1072,15 +1083,17 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
 } // namespace
 } // namespace orvex
 
-int SCENE2D::DrawEntries(HDC dc, HDC second, const RECT2D* clip, const COLORREF* background,
-                         int minPenWidth, const void* /*unused*/, const SBRUSH* defaultBrush,
-                         uint32_t drawFlags, int shadowPercent, int outlineDarken,
-                         TexQuadAbortProc callback, int entry, int* drawn) {
+namespace orvex {
+
+int DrawEntries(SCENE2D* store, HDC dc, HDC second, const RECT2D* clip, const COLORREF* background,
+                int minPenWidth, const void* /*unused*/, const SBRUSH* defaultBrush,
+                uint32_t drawFlags, int shadowPercent, int outlineDarken, TexQuadAbortProc callback,
+                int entry, int* drawn) {
     // Drawn off screen (an export, a print): the catalogue file the spool keeps open can go.
     if (!GetActiveWindow()) CATALOGSPOOL_CloseCurrentOne();
     if (drawn) *drawn = 0;
     if (!dc) return 0;
-    orvex::EntryDrawing drawing(this, dc, second, clip, background, minPenWidth, defaultBrush,
+    orvex::EntryDrawing drawing(store, dc, second, clip, background, minPenWidth, defaultBrush,
                                 drawFlags, shadowPercent, outlineDarken, callback);
     const int stopped = drawing.Run(entry);
     if (drawn) *drawn = drawing.Drawn();
@@ -1090,10 +1103,11 @@ int SCENE2D::DrawEntries(HDC dc, HDC second, const RECT2D* clip, const COLORREF*
 // ---------------------------------------------------------------------------------------
 // Snap points
 
-void SCENE2D::DrawEntrySyncPoints(int entry, int mode, COLORREF colour, int size, HDC dc) const {
+void DrawEntrySyncPoints(const SCENE2D* store, int entry, int mode, COLORREF colour, int size,
+                         HDC dc) {
     LIST points{};
     points.Create(16, int(sizeof(SYNCPT)));
-    GetEntrySyncPoints(entry, kSyncAllTypes, mode == 2 ? 2 : 0, nullptr, 0, &points);
+    store->GetEntrySyncPoints(entry, kSyncAllTypes, mode == 2 ? 2 : 0, nullptr, 0, &points);
     CURSOR cursor;
     std::memset(&cursor, 0, sizeof cursor);
     cursor.type = kCursorSquare;
@@ -1116,6 +1130,8 @@ void SCENE2D::DrawEntrySyncPoints(int entry, int mode, COLORREF colour, int size
     }
     points.Destroy();
 }
+
+} // namespace orvex
 
 std::vector<std::array<POINT2D, 4>> SCENE2D_EntryDimensionFigures(const SCENE2D* store, int rank) {
     std::vector<std::array<POINT2D, 4>> out;

@@ -13,6 +13,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/wall_cut.h"
 #include "platform/gdi/gdi.h"
+#include "engine/model/view/draw_figures.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -90,8 +91,10 @@ BoxText ExpandBoxText(const char* text, int32_t width, int32_t height) {
 
 } // namespace
 
-int SCENE2D::DrawTextBox(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
-                         int32_t /*value2*/, const char* text) const {
+namespace orvex {
+
+int DrawTextBox(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t width,
+                int32_t height, double angle, int32_t /*value2*/, const char* text) {
     if (width == 0 || height == 0) return 0;
     BoxText expanded;
     try {
@@ -113,14 +116,14 @@ int SCENE2D::DrawTextBox(HDC dc, int32_t x, int32_t y, int32_t width, int32_t he
     return 1;
 }
 
-int SCENE2D::DrawLine(HDC dc, int32_t x, int32_t y, int32_t length, double angle) const {
+int DrawLine(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t length, double angle) {
     const POINT2D line[2] = {{0, 0}, {length, 0}};
     PT217(line, 2, x, y, angle, 1, dc);
     return 1;
 }
 
-int SCENE2D::DrawArrowHead(HDC dc, int32_t x, int32_t y, int32_t length, int32_t width,
-                           double angle) const {
+int DrawArrowHead(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t length,
+                  int32_t width, double angle) {
     const int32_t w = width / 2;
     const POINT2D head[3] = {
         {0, 0}, {Clamp32(-int64_t(length)), Clamp32(-int64_t(w))}, {Clamp32(-int64_t(length)), w}};
@@ -128,8 +131,8 @@ int SCENE2D::DrawArrowHead(HDC dc, int32_t x, int32_t y, int32_t length, int32_t
     return 1;
 }
 
-int SCENE2D::DrawArrow(HDC dc, int32_t x, int32_t y, int32_t length, int32_t width, double angle,
-                       int style) const {
+int DrawArrow(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t length, int32_t width,
+              double angle, int style) {
     const int32_t h = width / 2;
     const int32_t mh = Clamp32(-int64_t(h));
     const int32_t l2 = Clamp32(2 * int64_t(width));
@@ -154,8 +157,8 @@ int SCENE2D::DrawArrow(HDC dc, int32_t x, int32_t y, int32_t length, int32_t wid
     return 1;
 }
 
-int SCENE2D::DrawElevationSymbol(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
-                                 double angle, int32_t arrowSize) const {
+int DrawElevationSymbol(const SCENE2D* store, HDC dc, int32_t x, int32_t y, int32_t width,
+                        int32_t height, double angle, int32_t arrowSize) {
     if (width == 0 || height == 0) return 0;
     const int32_t s = arrowSize;
     const POINT2D left[2] = {{0, 0}, {0, height}};
@@ -171,12 +174,12 @@ int SCENE2D::DrawElevationSymbol(HDC dc, int32_t x, int32_t y, int32_t width, in
     POINT2D starts[2] = {{width / 4, top}, {Clamp32(int64_t(width) - width / 4), top}};
     PT219(starts, 2, starts, x, y, angle);
     for (const POINT2D& p : starts)
-        DrawArrow(dc, p.x, p.y, arrowLength, s, angle - kPi / 2, 0x14);
+        DrawArrow(store, dc, p.x, p.y, arrowLength, s, angle - kPi / 2, 0x14);
     return 1;
 }
 
-int SCENE2D::DrawEllipse(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
-                         double start, double end, int mode) const {
+int DrawEllipse(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t width,
+                int32_t height, double angle, double start, double end, int mode) {
     if (width == 0 || height == 0 || mode < 0 || mode > 2) return 0;
     const int32_t hw = width / 2, hh = height / 2;
     const int64_t aw = hw < 0 ? -int64_t(hw) : hw, ah = hh < 0 ? -int64_t(hh) : hh;
@@ -204,15 +207,15 @@ int SCENE2D::DrawEllipse(HDC dc, int32_t x, int32_t y, int32_t width, int32_t he
     return done ? 1 : 0;
 }
 
-int SCENE2D::DrawRotatedRect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
-                             double angle) const {
+int DrawRotatedRect(const SCENE2D* /*store*/, HDC dc, int32_t x, int32_t y, int32_t width,
+                    int32_t height, double angle) {
     if (width == 0 || height == 0) return 0;
     const RECT2D box{0, 0, width, height};
     box.Draw(x, y, angle, dc);
     return 1;
 }
 
-int SCENE2D::DrawWallBody(HDC dc, const POINT2D* slots, int openingCount) const {
+int DrawWallBody(const SCENE2D* /*store*/, HDC dc, const POINT2D* slots, int openingCount) {
     if (!slots) return 0;
     const int32_t length = slots[1].x, thickness = slots[1].y;
     if (length == 0 || thickness == 0) return 0;
@@ -251,3 +254,5 @@ int SCENE2D::DrawWallBody(HDC dc, const POINT2D* slots, int openingCount) const 
     }
     return 1;
 }
+
+} // namespace orvex

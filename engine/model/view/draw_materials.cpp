@@ -13,6 +13,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/process.h"
+#include "engine/model/view/draw_materials.h"
 
 #include <cmath>
 #include <cstdio>
@@ -69,15 +70,17 @@ COLORREF ChannelGrey(const MATERIALEX& m, uint32_t drawFlags) {
 
 } // namespace
 
-OBJECT* SCENE2D::UseEntryObject(int entry) const {
+namespace orvex {
+
+OBJECT* UseEntryObject(const SCENE2D* store, int entry) {
     static const char kCaption[] = "SCENE2D::UseEntryObject( )";
-    LIST* objects = UseObjectList();
+    LIST* objects = store->UseObjectList();
     if (!objects) {
         Diagnostic(kCaption, "m_lplsObject == NULL");
         return nullptr;
     }
     // In the 3D store an entry is a part: its object owns the 3D entry that holds it.
-    const int rank = (flags & kStorePlan) ? entry : parts.GetClusterRank(entry, 0);
+    const int rank = (store->flags & kStorePlan) ? entry : store->parts.GetClusterRank(entry, 0);
     if (rank < 0 || rank >= objects->count || objects->itemSize != int(sizeof(OBJECT))) {
         Diagnostic(kCaption, "!m_lplsObject->IsValidItemRank()");
         return nullptr;
@@ -85,19 +88,19 @@ OBJECT* SCENE2D::UseEntryObject(int entry) const {
     return static_cast<OBJECT*>(objects->UseItem(rank));
 }
 
-CATALOG* SCENE2D::UseEntryCatalog(int entry, int* handle) const {
+CATALOG* UseEntryCatalog(const SCENE2D* store, int entry, int* handle) {
     int ignored = 0;
     if (!handle) handle = &ignored;
     *handle = 0;
-    const OBJECT* o = UseEntryObject(entry);
+    const OBJECT* o = UseEntryObject(store, entry);
     if (!o) return nullptr;
     char name[kObjectCatalogNameSize + 1];
     ObjectCatalogName(o, name, sizeof name);
     return name[0] ? LCUCS1(name, handle) : nullptr;
 }
 
-CATALOG* SCENE2D::UseEntryMaterialCatalog(int entry, const DRAWPRIM* primitive, int* rank,
-                                          char* name, int nameSize, int* handle) const {
+CATALOG* UseEntryMaterialCatalog(const SCENE2D* store, int entry, const DRAWPRIM* primitive,
+                                 int* rank, char* name, int nameSize, int* handle) {
     int ignoredRank = -1, ignoredHandle = 0;
     if (!rank) rank = &ignoredRank;
     if (!handle) handle = &ignoredHandle;
@@ -112,9 +115,9 @@ CATALOG* SCENE2D::UseEntryMaterialCatalog(int entry, const DRAWPRIM* primitive, 
         // A texture brush: the texture catalogue that its number belongs to.
         std::snprintf(catalogue, sizeof catalogue, "%s", brush.TextureCatalogName());
         *rank = brush.GetTextureRank();
-    } else if (!(primitive->type == kTypePicture && UseObjectList())) {
+    } else if (!(primitive->type == kTypePicture && store->UseObjectList())) {
         // A picture of a scene object has no material of its own catalogue.
-        const OBJECT* o = UseEntryObject(entry);
+        const OBJECT* o = UseEntryObject(store, entry);
         if (o && (o->state & kObjOwnCatalogMaterials)) {
             ObjectCatalogName(o, catalogue, sizeof catalogue);
             *rank = primitive->value;
@@ -128,11 +131,12 @@ CATALOG* SCENE2D::UseEntryMaterialCatalog(int entry, const DRAWPRIM* primitive, 
     return LCUCS1(catalogue, handle);
 }
 
-int SCENE2D::GetEntryPrimitiveMaterial(int entry, int index, int layer, MATERIALEX* out) const {
-    const DRAWPRIM* p = ClusterPrimitive(layer == 1 ? layer1 : layer0, entry, index);
+int GetEntryPrimitiveMaterial(const SCENE2D* store, int entry, int index, int layer,
+                              MATERIALEX* out) {
+    const DRAWPRIM* p = ClusterPrimitive(layer == 1 ? store->layer1 : store->layer0, entry, index);
     if (!p || !out) return 0;
     int rank = -1, handle = 0;
-    CATALOG* c = UseEntryMaterialCatalog(entry, p, &rank, nullptr, 0, &handle);
+    CATALOG* c = UseEntryMaterialCatalog(store, entry, p, &rank, nullptr, 0, &handle);
     if (!c || rank == -1) return 0;
     const LIST* materials = c->UseList(kCatListRenderMaterials);
     // Read as a field: a list whose items are shorter than a material gives nothing.
@@ -140,12 +144,12 @@ int SCENE2D::GetEntryPrimitiveMaterial(int entry, int index, int layer, MATERIAL
                                                                                                : 0;
 }
 
-COLORREF SCENE2D::GetEntryBackColor(int entry, uint32_t drawFlags) const {
-    const DRAWPRIM* first = ClusterPrimitive(layer0, entry, 0);
+COLORREF GetEntryBackColor(const SCENE2D* store, int entry, uint32_t drawFlags) {
+    const DRAWPRIM* first = ClusterPrimitive(store->layer0, entry, 0);
     if (!first || first->value == -1) return 0;
     if (drawFlags & kDrawChannels) {
         MATERIALEX m;
-        return GetEntryPrimitiveMaterial(entry, 0, 0, &m) ? ChannelGrey(m, drawFlags) : 0;
+        return GetEntryPrimitiveMaterial(store, entry, 0, 0, &m) ? ChannelGrey(m, drawFlags) : 0;
     }
     const SBRUSH brush = first->brush;
     const bool transparent = brush.style == BS_SOLID && brush.hatch == -1;
@@ -154,16 +158,19 @@ COLORREF SCENE2D::GetEntryBackColor(int entry, uint32_t drawFlags) const {
     return 0;
 }
 
-int SCENE2D::EntryHasMaterialContrast(int entry, uint32_t drawFlags) const {
+int EntryHasMaterialContrast(const SCENE2D* store, int entry, uint32_t drawFlags) {
     if (!(drawFlags & kDrawChannels)) return 1;
-    const COLORREF background = GetEntryBackColor(entry, drawFlags);
-    const int n = ClusterCount(layer1, entry);
+    const COLORREF background = GetEntryBackColor(store, entry, drawFlags);
+    const int n = ClusterCount(store->layer1, entry);
     for (int k = 0; k < n; ++k) {
-        const DRAWPRIM* p = ClusterPrimitive(layer1, entry, k);
+        const DRAWPRIM* p = ClusterPrimitive(store->layer1, entry, k);
         if (!p || p->type != kTypePolygon) continue;
         MATERIALEX m;
-        if (GetEntryPrimitiveMaterial(entry, k, 1, &m) && ChannelGrey(m, drawFlags) != background)
+        if (GetEntryPrimitiveMaterial(store, entry, k, 1, &m) &&
+            ChannelGrey(m, drawFlags) != background)
             return 1;
     }
     return 0;
 }
+
+} // namespace orvex

@@ -9,6 +9,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/draw_shadows.h"
 
 #include <algorithm>
 #include <climits>
@@ -91,10 +92,12 @@ const DRAWPRIM* FirstPrimitive(const SCENE2D& s, int entry) {
 
 } // namespace
 
-int SCENE2D::DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
-                              const DRAWPRIM* shadows, int count, const INDEX* clusters,
-                              const POINT2D* points, COLORREF faceColour, HBRUSH pattern,
-                              int shadowPercent) const {
+namespace orvex {
+
+int DrawEntryShadows(const SCENE2D* store, HDC dc, const RECT2D* clip, uint32_t drawFlags,
+                     const DRAWPRIM* shadows, int count, const INDEX* clusters,
+                     const POINT2D* points, COLORREF faceColour, HBRUSH pattern,
+                     int shadowPercent) {
     // The slot index entries must lie within the points (DrawEntries checks them).
     if (!dc || !shadows || !clusters || !points || count <= 0) return 0;
     const bool raster = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
@@ -129,10 +132,11 @@ int SCENE2D::DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
         const int n = clusters[i].count;
 
         const int caster = int(p.pen.color);
-        const ENTRYSTATE* state = caster >= 0 && caster < states.count
-                                      ? static_cast<const ENTRYSTATE*>(states.UseItem(caster))
-                                      : nullptr;
-        const DRAWPRIM* casterFirst = FirstPrimitive(*this, caster);
+        const ENTRYSTATE* state =
+            caster >= 0 && caster < store->states.count
+                ? static_cast<const ENTRYSTATE*>(store->states.UseItem(caster))
+                : nullptr;
+        const DRAWPRIM* casterFirst = FirstPrimitive(*store, caster);
         const bool visible =
             state && !(state->bits & kEntryNotDrawn) &&
             !((state->bits & kEntryHiddenByUser) && (drawFlags & kDrawSkipUserHidden));
@@ -238,3 +242,5 @@ int SCENE2D::DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
     if (oldFill) SetPolyFillMode(dc, oldFill);
     return drawn;
 }
+
+} // namespace orvex

@@ -24,6 +24,8 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/dc.h"
 #include "platform/user/window_dc.h"
+#include "engine/model/view/draw_materials.h"
+#include "engine/model/view/part_texture_frame.h"
 
 #include <algorithm>
 #include <climits>
@@ -280,11 +282,13 @@ int DIB_DrawInBox(HGLOBAL dib, HDC dc, int32_t x, int32_t y, int32_t width, int3
 // ---------------------------------------------------------------------------------------
 // Preparing and drawing a face
 
-int SCENE2D::PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK* work,
-                            const DRAWPRIM* primitive, int* transparent, const char* fileName,
-                            const POINT2D* boxSize) {
+namespace orvex {
+
+int PrepareTexture(SCENE2D* store, uint32_t drawFlags, int entry, int flat, TEXTUREWORK* work,
+                   const DRAWPRIM* primitive, int* transparent, const char* fileName,
+                   const POINT2D* boxSize) {
     if (!work || !primitive) return 0;
-    const bool hasObjects = UseObjectList() != nullptr;
+    const bool hasObjects = store->UseObjectList() != nullptr;
     const SBRUSH brush = primitive->brush;
     const bool textured = (drawFlags & kDrawTextured) != 0;
     const bool brushTexture = textured && brush.style == BS_SOLID && brush.hatch > 0;
@@ -297,7 +301,7 @@ int SCENE2D::PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK
     const OBJECT* o = nullptr;
     if (hasObjects) {
         if (work->objectEntry != entry) {
-            work->object = UseEntryObject(entry);
+            work->object = UseEntryObject(store, entry);
             work->objectEntry = entry;
         }
         o = work->object;
@@ -358,12 +362,14 @@ int SCENE2D::PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK
     }
     TEXTUREDESC desc;
     if (!catalogue->GetTextureMaterial(&desc, rank, handle)) return 0;
-    if (!(unitFactor >= 1e-6)) unitFactor = 1.0;
-    const double factor = unitFactor;
+    if (!(store->unitFactor >= 1e-6)) store->unitFactor = 1.0;
+    const double factor = store->unitFactor;
     desc.width = orvex::RoundHalfUp(desc.width / factor);
     desc.height = orvex::RoundHalfUp(desc.height / factor);
     return TEXTURE_UpdateCache(&work->cache, &desc);
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -429,16 +435,18 @@ int32_t TileExtent(double d, int pixels, double size) {
 
 } // namespace
 
-int SCENE2D::DrawTexturedFace(int entry, int primitiveIndex, HDC dc, TEXTUREWORK* work,
-                              int catalogFlag, OBSERVER* observer, const POINT2D* face, int count,
-                              int brightness, COLORREF faceColour, uint32_t drawFlags,
-                              int transparent, int mask, TexQuadAbortProc callback, int* cancel) {
+namespace orvex {
+
+int DrawTexturedFace(SCENE2D* store, int entry, int primitiveIndex, HDC dc, TEXTUREWORK* work,
+                     int catalogFlag, OBSERVER* observer, const POINT2D* face, int count,
+                     int brightness, COLORREF faceColour, uint32_t drawFlags, int transparent,
+                     int mask, TexQuadAbortProc callback, int* cancel) {
     if (!work || !work->cache.dib || !dc || !face || count < 3) return 0;
     const TEXTUREDESC& desc = work->cache.desc;
 
     // 1. Where the texture lies on the face.
     POINT3D frame[3];
-    if (!GetPartTextureFrame(entry, primitiveIndex, frame, desc.width, desc.height,
+    if (!GetPartTextureFrame(store, entry, primitiveIndex, frame, desc.width, desc.height,
                              !work->pictureMode, drawFlags))
         return 0;
     if ((observer || (drawFlags & kDrawQuarterTurns)) && work->quarterTurn)
@@ -452,7 +460,8 @@ int SCENE2D::DrawTexturedFace(int entry, int primitiveIndex, HDC dc, TEXTUREWORK
     if (pw <= 0 || ph <= 0) return 0;
     HGLOBAL window = 0;
     double umin = 0, vmin = 0, umax = 0, vmax = 0;
-    if (parts.items.count > 0 && PartTextureWindow(*this, entry, &umin, &vmin, &umax, &vmax)) {
+    if (store->parts.items.count > 0 &&
+        PartTextureWindow(*store, entry, &umin, &vmin, &umax, &vmax)) {
         const double x0 = std::floor(pw * umin + 0.5), y0 = std::floor(ph * vmin + 0.5);
         const double ww = std::floor(pw * (umax - umin) + 0.5);
         const double wh = std::floor(ph * (vmax - vmin) + 0.5);
@@ -475,7 +484,7 @@ int SCENE2D::DrawTexturedFace(int entry, int primitiveIndex, HDC dc, TEXTUREWORK
     // 4. Faces of different catalogue objects show different parts of one texture.
     int ox = 0, oy = 0;
     int64_t sum = 0;
-    if (catalogFlag && !work->pictureMode && EntryFirstPoint(*this, entry, &sum)) {
+    if (catalogFlag && !work->pictureMode && EntryFirstPoint(*store, entry, &sum)) {
         const double t = double(std::llabs(sum) % 1000) * 0.001;
         if (k < pw) ox = int(std::trunc(t * (pw - k)));
         if (m < ph) oy = int(std::trunc(t * (ph - m)));
@@ -495,3 +504,5 @@ int SCENE2D::DrawTexturedFace(int entry, int primitiveIndex, HDC dc, TEXTUREWORK
     if (window) DI1(window);
     return drawn;
 }
+
+} // namespace orvex

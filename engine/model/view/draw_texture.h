@@ -1,10 +1,12 @@
 // The steps of the textured faces that stand on their own: the picture name a primitive or a
 // catalogue may give, and the sizes of the image rendered for a face (device resolution and
-// the limits of the renderer). The renderers themselves are declared in drawentries.h and
-// scene2d.h.
+// the limits of the renderer); and the renderers of the textured faces, free functions taking
+// the store. The other renderers are declared in drawentries.h.
 #pragma once
 
+#include "engine/draw/texquad.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/kernel/types.h"
 
 #include <cstdint>
 
@@ -35,3 +37,25 @@ void TEXQUAD_ReduceSizes(TEXQUADSIZES* sizes);
 // its last '\', '/' or ':'), into out; 0 and an empty text when that is empty, made of dots
 // only, or does not fit.
 int TEXTURE_GetPictureBaseName(const char* name, char* out, int size);
+
+struct DRAWPRIM;
+struct OBSERVER;
+struct POINT2D;
+struct SCENE2D;
+struct TEXTUREWORK;
+
+namespace orvex {
+
+// 1 when a texture (or picture) is ready in the work record for the primitive; *transparent may be
+// changed by the texture's material.
+int PrepareTexture(SCENE2D* store, uint32_t drawFlags, int entry, int flat, TEXTUREWORK* work,
+                   const DRAWPRIM* primitive, int* transparent, const char* fileName,
+                   const POINT2D* boxSize);
+// The prepared texture laid on the face points (2D, device-independent logical units). 1
+// when drawn; *cancel set when the callback stopped it.
+int DrawTexturedFace(SCENE2D* store, int entry, int primitiveIndex, HDC dc, TEXTUREWORK* work,
+                     int catalogFlag, OBSERVER* observer, const POINT2D* face, int count,
+                     int brightness, COLORREF faceColour, uint32_t drawFlags, int transparent,
+                     int mask, TexQuadAbortProc callback, int* cancel);
+
+} // namespace orvex

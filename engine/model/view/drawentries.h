@@ -1,4 +1,4 @@
-// Drawing a store's entries on a device context: the draw flags of SCENE2D::DrawEntries, the
+// Drawing a store's entries on a device context: the draw flags of orvex::DrawEntries, the
 // colour helpers it applies, the two-pass transparent fill, the texture working record of
 // one drawing and the picture blits of the textured faces.
 #pragma once

@@ -4,6 +4,7 @@
 #include "engine/base/file.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
+#include "engine/model/view/entry3d_dxf.h"
 
 #include <charconv>
 #include <cstdio>
@@ -40,19 +41,23 @@ bool WriteFace(HFILE file, const POINT3D* points, int count) {
 
 } // namespace
 
-int SCENE2D::WriteEntries3DDxf(int first, int count, HFILE file) const {
-    if (first < 0 || count < 0 || int64_t(first) + count > GetEntry3DNb()) return 0;
+namespace orvex {
+
+int WriteEntries3DDxf(const SCENE2D* store, int first, int count, HFILE file) {
+    if (first < 0 || count < 0 || int64_t(first) + count > store->GetEntry3DNb()) return 0;
     if (count == 0) return 1;
     int32_t firstPart = 0, partCount = 0;
-    if (!GetEntry3DSpan(first, count, &firstPart, &partCount)) return 0;
+    if (!store->GetEntry3DSpan(first, count, &firstPart, &partCount)) return 0;
     for (int entry = firstPart; entry < firstPart + partCount; ++entry) {
         // Only the part's face is written; its holes, lines and marks are passed over.
-        const PARTPRIMS pp = PartPrimitives(*this, entry);
-        if (pp.count <= 0 || pp.first >= points3D0.clusters.count) continue;
+        const PARTPRIMS pp = PartPrimitives(*store, entry);
+        if (pp.count <= 0 || pp.first >= store->points3D0.clusters.count) continue;
         int32_t n = 0;
-        const auto* points = static_cast<const POINT3D*>(points3D0.UseCluster(pp.first, &n));
+        const auto* points = static_cast<const POINT3D*>(store->points3D0.UseCluster(pp.first, &n));
         if (!points || n < 3) continue;
         if (!WriteFace(file, points, n)) return 0;
     }
     return 1;
 }
+
+} // namespace orvex

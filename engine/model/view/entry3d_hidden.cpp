@@ -11,6 +11,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/hidden_order.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <algorithm>
 #include <climits>
@@ -283,18 +284,20 @@ void ClearTemporaryFlags(SCENE2D& s, int32_t mask) {
 
 } // namespace
 
-int SCENE2D::GetEntries3DViewBounds(LIST* bounds) const {
+namespace orvex {
+
+int GetEntries3DViewBounds(const SCENE2D* store, LIST* bounds) {
     if (!bounds) return 0;
     bounds->Clear();
-    const int n = GetEntry3DNb();
+    const int n = store->GetEntry3DNb();
     if (n == 0) return 1;
     auto* out = static_cast<ENTRY3DVIEWBOUNDS*>(bounds->NewItems(n));
     if (!out) return 0;
-    const auto* spans = static_cast<const INDEX*>(parts.clusters.UseItems());
+    const auto* spans = static_cast<const INDEX*>(store->parts.clusters.UseItems());
     for (int e = 0; e < n; ++e) {
         ENTRY3DVIEWBOUNDS b{INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN};
         for (int p = spans[e].first; p < spans[e].first + spans[e].count; ++p) {
-            const ENTRY3DPART* part = PartAt(*this, p);
+            const ENTRY3DPART* part = PartAt(*store, p);
             b.minX = std::min(b.minX, part->bounds[0]);
             b.minY = std::min(b.minY, part->bounds[1]);
             b.minDepth = std::min(b.minDepth, part->bounds[2]);
@@ -306,6 +309,8 @@ int SCENE2D::GetEntries3DViewBounds(LIST* bounds) const {
     }
     return 1;
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -863,15 +868,17 @@ int BuildGraph(SCENE2D& self, VLIST* front, HWND info, const char* format, TexQu
 
 } // namespace
 
-int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format, TexQuadAbortProc cancel,
-                               int* cancelled) {
-    return BuildGraph(*this, front, info, format, cancel, cancelled, nullptr);
+namespace orvex {
+
+int BuildOverlapGraph(SCENE2D* store, VLIST* front, HWND info, const char* format,
+                      TexQuadAbortProc cancel, int* cancelled) {
+    return BuildGraph(*store, front, info, format, cancel, cancelled, nullptr);
 }
 
-int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
-    if (flags & kStoreProjectionOld) {
-        if (!Observe(0, nullptr)) {
-            flags |= kStoreOrderOld;
+int SortHiddenFaces(SCENE2D* store, HWND info, TexQuadAbortProc cancel) {
+    if (store->flags & kStoreProjectionOld) {
+        if (!store->Observe(0, nullptr)) {
+            store->flags |= kStoreOrderOld;
             return 0;
         }
     }
@@ -882,10 +889,10 @@ int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
     front.Create(70, 4, 8);
     int cancelled = 0;
     std::vector<uint8_t> culled;
-    const bool graph = BuildGraph(*this, &front, info, format, cancel, &cancelled, &culled) != 0;
-    drawOrder.Clear();
+    const bool graph = BuildGraph(*store, &front, info, format, cancel, &cancelled, &culled) != 0;
+    store->drawOrder.Clear();
     bool failed = !graph;
-    const int partCount = parts.items.count;
+    const int partCount = store->parts.items.count;
     long emitted = 0;
     HIDDENGRAPH g;
     g.partCount = partCount;
@@ -897,12 +904,12 @@ int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
     };
     // A face wholly hidden is left out like a back face: it is never drawn.
     g.sorted = [&](int p) {
-        return !(PartAt(*this, p)->flags & kPartNotPending) &&
+        return !(PartAt(*store, p)->flags & kPartNotPending) &&
                !(size_t(p) < culled.size() && culled[size_t(p)]);
     };
-    g.nearest = [&](int p) { return PartAt(*this, p)->bounds[2]; };
+    g.nearest = [&](int p) { return PartAt(*store, p)->bounds[2]; };
     g.emit = [&](int p) {
-        if (!drawOrder.AddItem(&p)) return false;
+        if (!store->drawOrder.AddItem(&p)) return false;
         if (++emitted % kProgressEvery == 0)
             ShowProgress(info, format, long((partCount + emitted) / 2), long(partCount));
         return true;
@@ -914,20 +921,22 @@ int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
         if (result < 0) cancelled = 1;
     }
 
-    const int emittedCount = drawOrder.count;
-    if (emittedCount > 1) drawOrder.ReverseItems(0, emittedCount);
+    const int emittedCount = store->drawOrder.count;
+    if (emittedCount > 1) store->drawOrder.ReverseItems(0, emittedCount);
     for (int p = partCount - 1; p >= 0; --p) {
-        ENTRY3DPART* part = PartAt(*this, p);
+        ENTRY3DPART* part = PartAt(*store, p);
         part->flags &= ~(kPartHasFront | kPartEmitted);
-        if ((part->flags & kPartOverlay) && !drawOrder.AddItem(&p)) failed = true;
+        if ((part->flags & kPartOverlay) && !store->drawOrder.AddItem(&p)) failed = true;
     }
     front.Destroy();
     if (info) INFOWND_WriteText(info, nullptr, nullptr, 0);
     // Anything short of a complete order leaves it marked out of date, so that the next
     // drawing sorts again.
     if (cancelled || failed)
-        flags |= kStoreOrderOld;
+        store->flags |= kStoreOrderOld;
     else
-        flags &= ~kStoreOrderOld;
+        store->flags &= ~kStoreOrderOld;
     return (cancelled || failed) ? 0 : 1;
 }
+
+} // namespace orvex

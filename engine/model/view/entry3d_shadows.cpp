@@ -17,6 +17,8 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/owner_files.h"
+#include "engine/model/view/entry3d_hidden.h"
+#include "engine/model/view/entry3d_shadows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -381,63 +383,65 @@ bool SameClusters(const VLIST& a, const VLIST& b) {
 
 } // namespace
 
-int SCENE2D::BuildShadows(HWND info, TexQuadAbortProc cancel) {
+namespace orvex {
+
+int BuildShadows(SCENE2D* store, HWND info, TexQuadAbortProc cancel) {
     PARKEDVIEW parked;
-    if (!Park(*this, &parked)) return 0;
+    if (!Park(*store, &parked)) return 0;
 
     // The elevation observer slot becomes the light: an elevation without clipping.
-    const OBSERVER savedElevation = elevation;
-    double h = light.horizontal, v = light.vertical;
-    if (flags & kStoreParallel) {
+    const OBSERVER savedElevation = store->elevation;
+    double h = store->light.horizontal, v = store->light.vertical;
+    if (store->flags & kStoreParallel) {
         h = savedElevation.h + kElevationLightSide;
         v = savedElevation.v - kElevationLightAbove;
     }
-    std::memset(&elevation, 0, sizeof elevation);
-    elevation.flags = kObserverElevation | kObserverNoClipping;
-    elevation.h = h - kHalfPi;
-    elevation.v = v;
-    elevation.UpdateTrigAndClipPlanes();
+    std::memset(&store->elevation, 0, sizeof store->elevation);
+    store->elevation.flags = kObserverElevation | kObserverNoClipping;
+    store->elevation.h = h - kHalfPi;
+    store->elevation.v = v;
+    store->elevation.UpdateTrigAndClipPlanes();
 
-    int32_t savedFlags = flags & 0xFFFF;
-    flags |= kStoreParallel | kStoreProjectionOld;
+    int32_t savedFlags = store->flags & 0xFFFF;
+    store->flags |= kStoreParallel | kStoreProjectionOld;
     bool cancelled = false;
     // A projection that stops (cancelled or short of memory) leaves no shadows to build.
-    bool ok = ProjectEntries3D(0, GetEntry3DNb(), 7, HDC(0), cancel) != 0;
+    bool ok = store->ProjectEntries3D(0, store->GetEntry3DNb(), 7, HDC(0), cancel) != 0;
     VLIST front;
     front.Create(70, 4, 8);
     if (ok) {
         char format[80] = {0};
         ILS(0, kHiddenFacesProgressId, format, sizeof format);
         int stopped = 0;
-        ok = BuildOverlapGraph(&front, info, format, cancel, &stopped) != 0;
+        ok = BuildOverlapGraph(store, &front, info, format, cancel, &stopped) != 0;
         if (stopped) cancelled = true;
     }
     bool built = false;
     if (ok && !cancelled) {
-        SHADOWPASS pass(*this, elevation, front, info);
+        SHADOWPASS pass(*store, store->elevation, front, info);
         built = pass.Run(&savedFlags);
     }
     front.Destroy();
 
-    elevation = savedElevation;
-    flags = (flags & ~0xFFFF) | savedFlags;
-    Unpark(*this, parked);
+    store->elevation = savedElevation;
+    store->flags = (store->flags & ~0xFFFF) | savedFlags;
+    Unpark(*store, parked);
     // Only a finished computation is up to date; a cancel or a failure leaves it to redo.
     if (built)
-        flags &= ~kStoreShadowsOld;
+        store->flags &= ~kStoreShadowsOld;
     else
-        flags |= kStoreShadowsOld;
+        store->flags |= kStoreShadowsOld;
 
-    if (built && !ProjectShadows(info, cancel)) cancelled = true;
+    if (built && !ProjectShadows(store, info, cancel)) cancelled = true;
     if (info) INFOWND_WriteText(info, nullptr, nullptr, 0);
     return built && !cancelled ? 1 : 0;
 }
 
-int SCENE2D::ProjectShadows(HWND info, TexQuadAbortProc cancel) {
-    points2.Clear();
-    if (layer2.clusters.count <= 0) return 1;
-    const bool elevationStore = (flags & kStoreParallel) != 0;
-    OBSERVER& obs = elevationStore ? elevation : perspective;
+int ProjectShadows(SCENE2D* store, HWND info, TexQuadAbortProc cancel) {
+    store->points2.Clear();
+    if (store->layer2.clusters.count <= 0) return 1;
+    const bool elevationStore = (store->flags & kStoreParallel) != 0;
+    OBSERVER& obs = elevationStore ? store->elevation : store->perspective;
     obs.UpdateTrigAndClipPlanes();
     int32_t camX = 0, camY = 0, camZ = 0, dist = 0, half = 0, parallel = 0;
     OBSERVER::GetProjectionParams(&obs, nullptr, nullptr, nullptr, &camX, &camY, &camZ, &dist,
@@ -450,25 +454,26 @@ int SCENE2D::ProjectShadows(HWND info, TexQuadAbortProc cancel) {
     clipped.Create(25, int(sizeof(POINT3D)));
     std::vector<POINT2D> view;
     bool cancelled = false, failed = false;
-    const int partCount = parts.items.count;
-    const int count = layer2.clusters.count < partCount ? layer2.clusters.count : partCount;
+    const int partCount = store->parts.items.count;
+    const int count =
+        store->layer2.clusters.count < partCount ? store->layer2.clusters.count : partCount;
     for (int i = 0; i < count && !cancelled && !failed; ++i) {
         if (i % kProgressEvery == 0) ShowProgress(info, format, long(i + 1), long(partCount));
         INDEX d{0, 0};
-        if (!layer2.UseCluster(&d, i)) d.count = 0;
-        const bool hidden = (PartAt(*this, i)->flags & kPartNotSorted) != 0;
+        if (!store->layer2.UseCluster(&d, i)) d.count = 0;
+        const bool hidden = (PartAt(*store, i)->flags & kPartNotSorted) != 0;
         for (int j = 0; j < d.count && !failed; ++j) {
             const int g = d.first + j;
             int32_t n = 0;
-            const auto* pts = hidden ? nullptr : ClusterOf<const POINT3D>(points3D2, g, &n);
+            const auto* pts = hidden ? nullptr : ClusterOf<const POINT3D>(store->points3D2, g, &n);
             int m = 0;
             if (pts && n >= 3) {
                 POINT3D::Polygon_ClipToObserver(pts, n, 1, &obs, &clipped);
                 m = clipped.count >= 3 ? clipped.count : 0;
             }
             // The 2D clusters follow the shadow primitives one for one.
-            while (!failed && points2.clusters.count < g)
-                failed = !points2.AddCluster(nullptr, 0);
+            while (!failed && store->points2.clusters.count < g)
+                failed = !store->points2.AddCluster(nullptr, 0);
             if (failed) break;
             if (m > 0) {
                 view.resize(size_t(m));
@@ -477,45 +482,45 @@ int SCENE2D::ProjectShadows(HWND info, TexQuadAbortProc cancel) {
                 // A shadow seen from behind its face is not drawn.
                 if (!POINT2D::Polygon_IsClockwise(view.data(), m)) m = 0;
             }
-            failed = !points2.AddCluster(m > 0 ? view.data() : nullptr, m);
+            failed = !store->points2.AddCluster(m > 0 ? view.data() : nullptr, m);
         }
         if (cancel && cancel()) cancelled = true;
     }
     clipped.Destroy();
     if (cancelled || failed)
-        flags |= kStoreShadowProjectionOld;
+        store->flags |= kStoreShadowProjectionOld;
     else
-        flags &= ~kStoreShadowProjectionOld;
+        store->flags &= ~kStoreShadowProjectionOld;
     if (info) INFOWND_WriteText(info, nullptr, nullptr, 0);
     return cancelled || failed ? 0 : 1;
 }
 
-int SCENE2D::SaveProjectionToFile(const char* path) {
+int SaveProjectionToFile(SCENE2D* store, const char* path) {
     if (!path || !*path) return 0;
     // The file is the engine's own scratch: its owner's alone, never reached through a link.
     const HANDLE handle =
         platform::CreateOwnerOnlyFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE) return 0;
     const HFILE h = HFILE(handle);
-    const bool ok = parts.WriteWithHeader(h) && points0.WriteWithHeader(h) &&
-                    drawOrder.WriteWithHeader(h) && layer1.WriteWithHeader(h) &&
-                    points1.WriteWithHeader(h);
+    const bool ok = store->parts.WriteWithHeader(h) && store->points0.WriteWithHeader(h) &&
+                    store->drawOrder.WriteWithHeader(h) && store->layer1.WriteWithHeader(h) &&
+                    store->points1.WriteWithHeader(h);
     const bool closed = _lclose(h) == 0;
     if (!ok || !closed) {
         // Nothing of the store is given up for a file that does not hold it all.
         DeleteFileA(path);
         return 0;
     }
-    points0.Clear();
-    drawOrder.Clear();
-    layer1.Clear();
-    points1.Clear();
+    store->points0.Clear();
+    store->drawOrder.Clear();
+    store->layer1.Clear();
+    store->points1.Clear();
     return 1;
 }
 
-int SCENE2D::LoadProjectionFromFile(const char* path) {
+int LoadProjectionFromFile(SCENE2D* store, const char* path) {
     if (!path || !*path) {
-        flags |= kRecomputeFlags;
+        store->flags |= kRecomputeFlags;
         return 0;
     }
     const HANDLE handle = platform::CreateOwnerOnlyFile(path, GENERIC_READ, 0, OPEN_EXISTING);
@@ -525,61 +530,64 @@ int SCENE2D::LoadProjectionFromFile(const char* path) {
     // parts, 2D clusters for no more primitives than there are, ranks of existing parts.
     int read = 0;
     if (ok) {
-        VLIST v = EmptyLike(parts);
-        ok = ReadVListBlock(h, int(sizeof(ENTRY3DPART)), &v) && SameClusters(v, parts);
+        VLIST v = EmptyLike(store->parts);
+        ok = ReadVListBlock(h, int(sizeof(ENTRY3DPART)), &v) && SameClusters(v, store->parts);
         if (ok) {
-            parts.Destroy();
-            parts = v;
+            store->parts.Destroy();
+            store->parts = v;
             ++read;
         } else {
             v.Destroy();
         }
     }
     if (ok) {
-        VLIST v = EmptyLike(points0);
-        ok = ReadVListBlock(h, int(sizeof(POINT2D)), &v) && v.clusters.count <= layer0.items.count;
+        VLIST v = EmptyLike(store->points0);
+        ok = ReadVListBlock(h, int(sizeof(POINT2D)), &v) &&
+             v.clusters.count <= store->layer0.items.count;
         if (ok) {
-            points0.Destroy();
-            points0 = v;
+            store->points0.Destroy();
+            store->points0 = v;
             ++read;
         } else {
             v.Destroy();
         }
     }
     if (ok) {
-        LIST l = EmptyLike(drawOrder);
+        LIST l = EmptyLike(store->drawOrder);
         ok = ReadListBlock(h, int(sizeof(int32_t)), &l);
         const auto* ranks = static_cast<const int32_t*>(l.UseItems());
         for (int i = 0; ok && i < l.count; ++i) {
             int32_t r;
             std::memcpy(&r, ranks + i, sizeof r);
-            ok = r >= 0 && r < parts.items.count;
+            ok = r >= 0 && r < store->parts.items.count;
         }
         if (ok) {
-            drawOrder.Destroy();
-            drawOrder = l;
+            store->drawOrder.Destroy();
+            store->drawOrder = l;
             ++read;
         } else {
             l.Destroy();
         }
     }
     if (ok) {
-        VLIST v = EmptyLike(layer1);
-        ok = ReadVListBlock(h, int(sizeof(DRAWPRIM)), &v) && v.clusters.count <= states.count;
+        VLIST v = EmptyLike(store->layer1);
+        ok =
+            ReadVListBlock(h, int(sizeof(DRAWPRIM)), &v) && v.clusters.count <= store->states.count;
         if (ok) {
-            layer1.Destroy();
-            layer1 = v;
+            store->layer1.Destroy();
+            store->layer1 = v;
             ++read;
         } else {
             v.Destroy();
         }
     }
     if (ok) {
-        VLIST v = EmptyLike(points1);
-        ok = ReadVListBlock(h, int(sizeof(POINT2D)), &v) && v.clusters.count <= layer1.items.count;
+        VLIST v = EmptyLike(store->points1);
+        ok = ReadVListBlock(h, int(sizeof(POINT2D)), &v) &&
+             v.clusters.count <= store->layer1.items.count;
         if (ok) {
-            points1.Destroy();
-            points1 = v;
+            store->points1.Destroy();
+            store->points1 = v;
             ++read;
         } else {
             v.Destroy();
@@ -589,10 +597,12 @@ int SCENE2D::LoadProjectionFromFile(const char* path) {
     DeleteFileA(path);
     if (ok) return 1;
     // The members not read stay empty; the next drawing projects and sorts again.
-    if (read < 2) points0.Clear();
-    if (read < 3) drawOrder.Clear();
-    if (read < 4) layer1.Clear();
-    if (read < 5) points1.Clear();
-    flags |= kRecomputeFlags;
+    if (read < 2) store->points0.Clear();
+    if (read < 3) store->drawOrder.Clear();
+    if (read < 4) store->layer1.Clear();
+    if (read < 5) store->points1.Clear();
+    store->flags |= kRecomputeFlags;
     return 0;
 }
+
+} // namespace orvex

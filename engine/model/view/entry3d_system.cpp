@@ -17,6 +17,7 @@
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
+#include "engine/model/view/entry3d_system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,18 +134,20 @@ struct FlatDimension {
 // ---------------------------------------------------------------------------------------
 // Shapes
 
-int SCENE2D::AddShapeParts3D(int shapeType) {
+namespace orvex {
+
+int AddShapeParts3D(SCENE2D* store, int shapeType) {
     const int type = ShapePrimitiveType(shapeType);
-    const int last = GetEntry3DNb() - 1;
-    if (type < 0 || last < 0 || last >= partGroups.clusters.count) return 0;
-    const int partsBefore = parts.GetClusterNb(last, 0);
-    const int groupsBefore = partGroups.GetClusterNb(last, 0);
-    const int32_t flagsBefore = flags;
+    const int last = store->GetEntry3DNb() - 1;
+    if (type < 0 || last < 0 || last >= store->partGroups.clusters.count) return 0;
+    const int partsBefore = store->parts.GetClusterNb(last, 0);
+    const int groupsBefore = store->partGroups.GetClusterNb(last, 0);
+    const int32_t flagsBefore = store->flags;
 
     const PARTGROUP group{-1, 0, partsBefore, 1, 0};
-    if (!partGroups.AddItemInCluster(&group, last)) return 0;
+    if (!store->partGroups.AddItemInCluster(&group, last)) return 0;
     const ENTRY3DPART part = NewPart3D(kPartElevationOnly | kPartOverlay);
-    bool ok = AddEntry3DPart(&part, 0) != 0;
+    bool ok = store->AddEntry3DPart(&part, 0) != 0;
     bool partAdded = ok;
     if (ok) {
         DRAWPRIM outline = Primitive(primkind::kPolygon, kClassNone);
@@ -154,24 +157,24 @@ int SCENE2D::AddShapeParts3D(int shapeType) {
             outline.SetPenAndBrush(kPenSolid, 0, kBrushHollow, 0);
         }
         const POINT3D corners[4] = {};
-        ok = AddLastEntryPrimitive3D(&outline, corners, 4) != 0;
+        ok = store->AddLastEntryPrimitive3D(&outline, corners, 4) != 0;
     }
     if (ok) {
         DRAWPRIM figure = Primitive(uint8_t(type), kClassFigure);
         figure.SetPenAndBrush(kPenSolid, 0, kBrushSolid, 0);
         const POINT3D slots[kShapeSlots] = {};
-        ok = AddLastEntryPrimitive3D(&figure, slots, kShapeSlots) != 0;
+        ok = store->AddLastEntryPrimitive3D(&figure, slots, kShapeSlots) != 0;
     }
     if (ok) return 1;
     // What was added is taken back, so that the entry keeps no half shape.
-    if (partAdded) RemoveEntry3DParts(last, partsBefore, 1);
-    if (partGroups.GetClusterNb(last, 0) > groupsBefore)
-        partGroups.RemoveItemInCluster(last, groupsBefore);
-    flags = flagsBefore;
+    if (partAdded) store->RemoveEntry3DParts(last, partsBefore, 1);
+    if (store->partGroups.GetClusterNb(last, 0) > groupsBefore)
+        store->partGroups.RemoveItemInCluster(last, groupsBefore);
+    store->flags = flagsBefore;
     return 0;
 }
 
-int SCENE2D::BuildShapeEntry3D(const SHAPE3D& shape) {
+int BuildShapeEntry3D(SCENE2D* store, const SHAPE3D& shape) {
     const int shapeType = shape.shapeType, count = shape.count;
     const POINT3D *position = shape.position, *size = shape.size;
     const void* text = shape.text;
@@ -181,7 +184,7 @@ int SCENE2D::BuildShapeEntry3D(const SHAPE3D& shape) {
     const int type = ShapePrimitiveType(shapeType);
     if (type < 0 || !position || !size || count < 0 || (count > 0 && !text)) return 0;
     int part = 0, outlineIndex = 0;
-    if (!LastShapePart(*this, type, &part, &outlineIndex)) return 0;
+    if (!LastShapePart(*store, type, &part, &outlineIndex)) return 0;
     const double a = shape.angle ? *shape.angle : 0.0;
     const double b = shape.secondAngle ? *shape.secondAngle : 0.0;
 
@@ -239,25 +242,27 @@ int SCENE2D::BuildShapeEntry3D(const SHAPE3D& shape) {
         outline[i] = POINT3D{flat[i].x, 0, flat[i].y, 0};
     PT321(outline, 4, outline, position->x, position->y, position->z, a);
 
-    if (!points3D0.PutCluster(outline, 4, outlineIndex)) return 0;
-    if (!points3D0.PutCluster(slots.data(), int(slots.size()), outlineIndex + 1)) return 0;
-    flags |= kBuiltFlags;
+    if (!store->points3D0.PutCluster(outline, 4, outlineIndex)) return 0;
+    if (!store->points3D0.PutCluster(slots.data(), int(slots.size()), outlineIndex + 1)) return 0;
+    store->flags |= kBuiltFlags;
     return 1;
 }
 
-int SCENE2D::SetShapeEntry3D(int n, const SHAPE3D& shape) {
+int SetShapeEntry3D(SCENE2D* store, int n, const SHAPE3D& shape) {
     if (ShapePrimitiveType(shape.shapeType) < 0 || !shape.position || !shape.size ||
-        shape.count < 0 || (shape.count > 0 && !shape.text) || n < 0 || n > GetEntry3DNb())
+        shape.count < 0 || (shape.count > 0 && !shape.text) || n < 0 || n > store->GetEntry3DNb())
         return 0;
-    if (!EnsureEntry3D(*this, n)) return 0;
-    SCENE2DSCRATCH scratch(uint16_t(kStore3D), unitFactor);
-    if (!scratch.store || !scratch.store->AddShapeParts3D(shape.shapeType) ||
-        !scratch.store->BuildShapeEntry3D(shape))
+    if (!EnsureEntry3D(*store, n)) return 0;
+    SCENE2DSCRATCH scratch(uint16_t(kStore3D), store->unitFactor);
+    if (!scratch.store || !AddShapeParts3D(scratch.store, shape.shapeType) ||
+        !BuildShapeEntry3D(scratch.store, shape))
         return 0;
-    if (!PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
-    flags |= kBuiltFlags;
+    if (!store->PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
+    store->flags |= kBuiltFlags;
     return 1;
 }
+
+} // namespace orvex
 
 // ---------------------------------------------------------------------------------------
 // Angular and radius dimensions
@@ -273,7 +278,7 @@ bool DimensionParts(SCENE2D& s, int n, int shapeType, int* part, int* outline) {
     // Built aside and put in one step: an entry emptied, or another object's, is replaced
     // whole, never written into.
     SCENE2DSCRATCH scratch(uint16_t(kStore3D), s.unitFactor);
-    if (!scratch.store || !scratch.store->AddShapeParts3D(shapeType) ||
+    if (!scratch.store || !orvex::AddShapeParts3D(scratch.store, shapeType) ||
         !s.PutEntry3DFromScene2D(n, scratch.store, 0))
         return false;
     return HoldsDimensionParts(s, n, type, part, outline);
@@ -297,12 +302,15 @@ int WriteDimension(SCENE2D& s, int n, int part, int outline, const std::vector<P
 
 } // namespace
 
-int SCENE2D::SetCoteArcEntry3D(int n, double planeAngle, const POINT3D* points, int32_t radius,
-                               int32_t textSize, uint16_t mode, int flags3D, double* arcAngle) {
+namespace orvex {
+
+int SetCoteArcEntry3D(SCENE2D* store, int n, double planeAngle, const POINT3D* points,
+                      int32_t radius, int32_t textSize, uint16_t mode, int flags3D,
+                      double* arcAngle) {
     // A plane angle that is not a number gives no plane to lay the points in.
-    if (!points || !std::isfinite(planeAngle) || n < 0 || n > GetEntry3DNb()) return 0;
+    if (!points || !std::isfinite(planeAngle) || n < 0 || n > store->GetEntry3DNb()) return 0;
     int part = 0, outline = 0;
-    if (!DimensionParts(*this, n, kShapeFormAngleDimension, &part, &outline)) return 0;
+    if (!DimensionParts(*store, n, kShapeFormAngleDimension, &part, &outline)) return 0;
 
     const FlatDimension flat(points, planeAngle);
     double sweep = 0.0;
@@ -314,42 +322,43 @@ int SCENE2D::SetCoteArcEntry3D(int n, double planeAngle, const POINT3D* points, 
     POINT3D slots[kShapeSlots] = {points[0], points[1], points[2],
                                   POINT3D{textSize, int32_t(mode), 0, 0}, POINT3D{radius, 0, 0, 0}};
     if (flags3D & 1) std::swap(slots[0], slots[2]);
-    return WriteDimension(*this, n, part, outline, frame, slots);
+    return WriteDimension(*store, n, part, outline, frame, slots);
 }
 
-int SCENE2D::SetCoteLineEntry3D(int n, double planeAngle, const POINT3D* points, int32_t value,
-                                int32_t textSize, uint16_t mode, int) {
+int SetCoteLineEntry3D(SCENE2D* store, int n, double planeAngle, const POINT3D* points,
+                       int32_t value, int32_t textSize, uint16_t mode, int) {
     // A plane angle that is not a number gives no plane to lay the points in.
-    if (!points || !std::isfinite(planeAngle) || n < 0 || n > GetEntry3DNb()) return 0;
+    if (!points || !std::isfinite(planeAngle) || n < 0 || n > store->GetEntry3DNb()) return 0;
     int part = 0, outline = 0;
-    if (!DimensionParts(*this, n, kShapeFormRadiusDimension, &part, &outline)) return 0;
+    if (!DimensionParts(*store, n, kShapeFormRadiusDimension, &part, &outline)) return 0;
 
     const FlatDimension flat(points, planeAngle);
     const std::vector<POINT3D> frame =
-        flat.Back(dimension_frames::RadiusFrame(*this, flat.plan, value, textSize));
+        flat.Back(dimension_frames::RadiusFrame(*store, flat.plan, value, textSize));
     const POINT3D slots[kShapeSlots] = {frame[0], frame[1], frame[2],
                                         POINT3D{textSize, int32_t(mode), 0, 0},
                                         POINT3D{value, 0, 0, 0}};
-    return WriteDimension(*this, n, part, outline, frame, slots);
+    return WriteDimension(*store, n, part, outline, frame, slots);
 }
 
-int SCENE2D::BuildNoEntry3D(int n, const POINT3D*, const POINT3D*, const double*) {
+int BuildNoEntry3D(SCENE2D* store, int n, const POINT3D*, const POINT3D*, const double*) {
     // The entry keeps what it has; a new object still gets one, so that 3D entry n stays
     // object n.
-    if (n < 0 || n > GetEntry3DNb()) return 0;
-    return n == GetEntry3DNb() ? NewEntry3D() : 1;
+    if (n < 0 || n > store->GetEntry3DNb()) return 0;
+    return n == store->GetEntry3DNb() ? store->NewEntry3D() : 1;
 }
 
 // ---------------------------------------------------------------------------------------
 // Picture panels
 
-int SCENE2D::BuildPanelEntry3D(const PANEL3D& panel) {
+int BuildPanelEntry3D(SCENE2D* store, const PANEL3D& panel) {
     const POINT3D *position = panel.position, *size = panel.size, *outline = panel.outline;
     const int outlineCount = panel.outlineCount;
     const uint32_t mirror = panel.mirror, panelFlags = panel.panelFlags;
     const double firstAngle = panel.firstAngle, secondAngle = panel.secondAngle;
-    const int last = GetEntry3DNb() - 1;
-    if (!position || !size || outlineCount < 0 || last < 0 || last >= partGroups.clusters.count)
+    const int last = store->GetEntry3DNb() - 1;
+    if (!position || !size || outlineCount < 0 || last < 0 ||
+        last >= store->partGroups.clusters.count)
         return 0;
     const bool ownOutline = (panelFlags & 0x400) && outline && outlineCount > 2;
 
@@ -399,38 +408,39 @@ int SCENE2D::BuildPanelEntry3D(const PANEL3D& panel) {
     const int* pick = kFrameCorners[((panelFlags & 2) ? 1 : 0) + ((panelFlags & 4) ? 2 : 0)];
     const POINT3D frame[4] = {c[pick[0]], c[pick[1]], c[pick[2]], POINT3D{0, 0, 0, 0}};
 
-    const int partsBefore = parts.GetClusterNb(last, 0);
+    const int partsBefore = store->parts.GetClusterNb(last, 0);
     const PARTGROUP group{-1, 0, partsBefore, 2, 0};
-    if (!partGroups.AddItemInCluster(&group, last)) return 0;
+    if (!store->partGroups.AddItemInCluster(&group, last)) return 0;
     DRAWPRIM face = Primitive(primkind::kPolygon, kClassFigure);
     const DRAWPRIM texture = Primitive(primkind::kDecorFrame, kClassOutline);
     for (int side = 0; side < 2; ++side) {
         const ENTRY3DPART part = NewPart3D(side == 0 ? frontFlags : backFlags);
         const std::vector<POINT3D>& points = side == 0 ? front : back;
-        if (!AddEntry3DPart(&part, 0) ||
-            !AddLastEntryPrimitive3D(&face, points.data(), int(points.size())) ||
-            !AddLastEntryPrimitive3D(&texture, frame, 4))
+        if (!store->AddEntry3DPart(&part, 0) ||
+            !store->AddLastEntryPrimitive3D(&face, points.data(), int(points.size())) ||
+            !store->AddLastEntryPrimitive3D(&texture, frame, 4))
             return 0;
     }
-    flags |= kBuiltFlags;
+    store->flags |= kBuiltFlags;
     return 1;
 }
 
-int SCENE2D::SetPanelEntry3D(int n, const PANEL3D& panel) {
-    if (!panel.position || !panel.size || panel.outlineCount < 0 || n < 0 || n > GetEntry3DNb())
+int SetPanelEntry3D(SCENE2D* store, int n, const PANEL3D& panel) {
+    if (!panel.position || !panel.size || panel.outlineCount < 0 || n < 0 ||
+        n > store->GetEntry3DNb())
         return 0;
-    if (!EnsureEntry3D(*this, n)) return 0;
-    SCENE2DSCRATCH scratch(uint16_t(kStore3D), unitFactor);
-    if (!scratch.store || !scratch.store->BuildPanelEntry3D(panel)) return 0;
-    if (!PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
-    flags |= kBuiltFlags;
+    if (!EnsureEntry3D(*store, n)) return 0;
+    SCENE2DSCRATCH scratch(uint16_t(kStore3D), store->unitFactor);
+    if (!scratch.store || !BuildPanelEntry3D(scratch.store, panel)) return 0;
+    if (!store->PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
+    store->flags |= kBuiltFlags;
     return 1;
 }
 
 // ---------------------------------------------------------------------------------------
 // Export to a catalogue
 
-int SCENE2D::ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) const {
+int ExportEntry3DToCatalog(const SCENE2D* store, CATALOG* catalog, int drawing, int index) {
     // A catalogue read on demand holds no drawing in memory to write into.
     if (!catalog || catalog->IsOnDemand() || drawing < 0) return 0;
     // The drawing's box (its width, depth and height) is the reference of packed points.
@@ -442,10 +452,12 @@ int SCENE2D::ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) co
     box.max.z = orvex::ItemGet<int16_t>(record, 29);
 
     int32_t first = 0, total = 0;
-    if (GetEntry3DNb() <= 0 || !GetEntry3DSpan(0, GetEntry3DNb(), &first, &total)) return 0;
+    if (store->GetEntry3DNb() <= 0 ||
+        !store->GetEntry3DSpan(0, store->GetEntry3DNb(), &first, &total))
+        return 0;
     int result = 0;
     for (int entry = first; entry < first + total; ++entry) {
-        const PARTPRIMS pp = PartPrimitives(*this, entry);
+        const PARTPRIMS pp = PartPrimitives(*store, entry);
         for (int i = 0; i < pp.count; ++i) {
             const DRAWPRIM& d = pp.prims[i];
             if (d.type > primkind::kHole) continue;
@@ -459,8 +471,8 @@ int SCENE2D::ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) co
             p.layer = uint8_t(d.intensity);
             int32_t n = 0;
             const auto* points =
-                pp.first + i < points3D0.clusters.count
-                    ? static_cast<const POINT3D*>(points3D0.UseCluster(pp.first + i, &n))
+                pp.first + i < store->points3D0.clusters.count
+                    ? static_cast<const POINT3D*>(store->points3D0.UseCluster(pp.first + i, &n))
                     : nullptr;
             result = catalog->Insert3DPrimitive(&p, points, n, &box, drawing, index);
             if (!result) return 0;
@@ -470,3 +482,5 @@ int SCENE2D::ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) co
     }
     return result;
 }
+
+} // namespace orvex

@@ -16,6 +16,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "engine/model/view/wall_cut.h"
+#include "engine/model/view/entry3d_wall.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -295,7 +296,9 @@ int BuildWall(SCENE2D& into, const SCENE2D& from, const WALL3DGEOMETRY& wall) {
 
 } // namespace
 
-int SCENE2D::LinkHostedObjectsPoints3D(WALLOPENING* hosted, int count) const {
+namespace orvex {
+
+int LinkHostedObjectsPoints3D(const SCENE2D* store, WALLOPENING* hosted, int count) {
     if (count < 0 || (count > 0 && !hosted)) return 0;
     for (int k = 0; k < count; ++k) {
         WALLOPENING& o = hosted[k];
@@ -305,36 +308,38 @@ int SCENE2D::LinkHostedObjectsPoints3D(WALLOPENING* hosted, int count) const {
             run.count = 0;
         }
         int32_t b = 0, n = 0;
-        if (o.rank < 0 || o.rank >= parts.clusters.count ||
-            !ClusterSpan(parts, o.rank, 1, &b, &n) || n <= 0)
+        if (o.rank < 0 || o.rank >= store->parts.clusters.count ||
+            !ClusterSpan(store->parts, o.rank, 1, &b, &n) || n <= 0)
             continue;
         const int facing = o.side ? 1 : 0;
         if (o.kind == kDoor || o.kind == kWindow) {
             for (int i = 0; i < 2 && i < n; ++i) {
                 auto& run = o.runs[i ^ facing];
-                PartOutlineRun(*this, b + i, &run.cluster, &run.first, &run.count);
+                PartOutlineRun(*store, b + i, &run.cluster, &run.first, &run.count);
             }
         } else if (o.kind == kRecess) {
             auto& run = o.runs[facing];
-            PartOutlineRun(*this, b, &run.cluster, &run.first, &run.count);
+            PartOutlineRun(*store, b, &run.cluster, &run.first, &run.count);
         }
     }
     return 1;
 }
 
-int SCENE2D::SetWallEntry3D(int n, const WALL3DGEOMETRY& wall) {
-    if (n < 0 || n > parts.clusters.count) return 0;
-    if (n == parts.clusters.count && !NewEntry3D()) return 0;
+int SetWallEntry3D(SCENE2D* store, int n, const WALL3DGEOMETRY& wall) {
+    if (n < 0 || n > store->parts.clusters.count) return 0;
+    if (n == store->parts.clusters.count && !store->NewEntry3D()) return 0;
     // Built aside whole, then put in place in one step: a build that fails leaves entry n as
     // it was.
     SCENE2DSCRATCH scratch{uint16_t(kStore3D)};
     if (!scratch.store) return 0;
-    if (!BuildWall(*scratch.store, *this, wall)) return 0;
-    if (!PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
-    flags |= kBuiltFlags;
+    if (!BuildWall(*scratch.store, *store, wall)) return 0;
+    if (!store->PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
+    store->flags |= kBuiltFlags;
     return 1;
 }
 
-int SCENE2D::BuildWallEntry3D(const WALL3DGEOMETRY& wall) {
-    return BuildWall(*this, *this, wall);
+int BuildWallEntry3D(SCENE2D* store, const WALL3DGEOMETRY& wall) {
+    return BuildWall(*store, *store, wall);
 }
+
+} // namespace orvex

@@ -4,6 +4,11 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/block3d_build.h"
+#include "engine/model/view/entry3d_system.h"
+#include "engine/model/view/entry3d_wall.h"
+#include "engine/model/view/plan_block_entry.h"
+#include "engine/model/view/plan_system.h"
 
 #include <cmath>
 #include <vector>
@@ -44,23 +49,24 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                           const uint8_t*, int) override {
         if (!store) return 0;
         const HFILE file = catalog ? CATALOG_ItemFile(catalog) : 0;
-        return store->SetEntryFromBlock(n, catalog, file, drawing, g.position.x, g.position.y,
-                                        g.size.x, depth, g.angleZ, BlockScale(g),
-                                        uint8_t(value95 & 0xFF), value44, g.constants,
-                                        g.partFlags, g.points2D, g.points2DCount);
+        return orvex::SetEntryFromBlock(store, n, catalog, file, drawing, g.position.x,
+                                        g.position.y, g.size.x, depth, g.angleZ, BlockScale(g),
+                                        uint8_t(value95 & 0xFF), value44, g.constants, g.partFlags,
+                                        g.points2D, g.points2DCount);
     }
     int SetShapeEntry(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& g, const void* payload,
                       int payloadSize, int32_t value, int mode, int mirror) override {
         if (!store) return 0;
         const POINT2D position = PlanPosition(g), size = PlanSize(g);
-        return store->SetShapeEntry(n, form, &position, &size, g.angleZ, payload, payloadSize,
-                                    value, mode, mirror | int(g.partFlags & kMirrorFlags));
+        return orvex::SetShapeEntry(store, n, form, &position, &size, g.angleZ, payload,
+                                    payloadSize, value, mode,
+                                    mirror | int(g.partFlags & kMirrorFlags));
     }
     int SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY& g, double* startAngle,
                      double* endAngle, const WALLOPENING* openings, int openingCount) override {
         if (!store) return 0;
-        return store->SetWallEntry(n, g.position.x, g.position.y, g.size.x, g.size.y, g.angleZ,
-                                   startAngle, endAngle, openings, openingCount, 0);
+        return orvex::SetWallEntry(store, n, g.position.x, g.position.y, g.size.x, g.size.y,
+                                   g.angleZ, startAngle, endAngle, openings, openingCount, 0);
     }
     // The three defining points (start, centre, end); the figure keeps them as they come. A
     // dimension without its three points has nothing to draw: its entry is kept empty.
@@ -70,17 +76,17 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
         if (!points || count < 3) return store->ResetEntry(n);
         double sweep = 0;
         // A reversed dimension measures the other side: its start and end swap.
-        return store->SetCoteArcEntry(n, points, radius, textSize, mode, int(partFlags & 1),
+        return orvex::SetCoteArcEntry(store, n, points, radius, textSize, mode, int(partFlags & 1),
                                       &sweep);
     }
     int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t value,
                          int32_t textSize, int mode) override {
         if (!store) return 0;
         if (!points || count < 3) return store->ResetEntry(n);
-        return store->SetCoteLineEntry(n, points, value, textSize, mode, 0);
+        return orvex::SetCoteLineEntry(store, n, points, value, textSize, mode, 0);
     }
     int SetEmptyEntry(SCENE2D* store, int n, const ENTRYGEOMETRY&, const char*) override {
-        return store && store->SetEmptyEntry(n);
+        return store && orvex::SetEmptyEntry(store, n);
     }
     int ResetEntry(SCENE2D* store, int n) override { return store && store->ResetEntry(n); }
     int CopyEntry(SCENE2D* store, int n, int from, int32_t dx, int32_t dy) override {
@@ -101,7 +107,7 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
         build.colourClass = uint8_t(value95 & 0xFF);
         build.texture = value44;
         uint32_t dimensions = 0;
-        const int ok = store->SetEntry3DFromBlock(n, build, &dimensions);
+        const int ok = orvex::SetEntry3DFromBlock(store, n, build, &dimensions);
         if (outFlags && dimensions) *outFlags = 1;
         return ok;
     }
@@ -114,35 +120,37 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
         // A dimension's payload is its int32 values; the 3D builder counts values, not bytes.
         const int count =
             form == kShapeDimension ? payloadSize / int(sizeof(int32_t)) : payloadSize;
-        return store->SetShapeEntry3D(
-            n, {.shapeType = form,
-                .position = &g.position,
-                .size = &g.size,
-                .angle = &g.angleZ,
-                .secondAngle = &g.angleY,
-                .text = payload,
-                .count = count,
-                .value = value,
-                .mode = uint16_t(mode),
-                .mirror = uint32_t(mirror) | (g.partFlags & kMirrorFlags3D)});
+        return orvex::SetShapeEntry3D(
+            store, n,
+            {.shapeType = form,
+             .position = &g.position,
+             .size = &g.size,
+             .angle = &g.angleZ,
+             .secondAngle = &g.angleY,
+             .text = payload,
+             .count = count,
+             .value = value,
+             .mode = uint16_t(mode),
+             .mirror = uint32_t(mirror) | (g.partFlags & kMirrorFlags3D)});
     }
     int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& g, int32_t height,
                        const double* startCut, const double* endCut, const WALLOPENING* openings,
                        int openingCount) override {
         if (!store) return 0;
         const int32_t endHeight = height > 0 ? height : g.size.z;
-        return store->SetWallEntry3D(n, {.start = g.position,
-                                         .length = g.size.x,
-                                         .thickness = g.size.y,
-                                         .startHeight = g.size.z,
-                                         .direction = g.angleZ,
-                                         .endHeight = endHeight,
-                                         .startCut = startCut,
-                                         .endCut = endCut,
-                                         .profile = g.points3D,
-                                         .profileCount = g.points3DCount,
-                                         .hosted = openings,
-                                         .hostedCount = openingCount});
+        return orvex::SetWallEntry3D(store, n,
+                                     {.start = g.position,
+                                      .length = g.size.x,
+                                      .thickness = g.size.y,
+                                      .startHeight = g.size.z,
+                                      .direction = g.angleZ,
+                                      .endHeight = endHeight,
+                                      .startCut = startCut,
+                                      .endCut = endCut,
+                                      .profile = g.points3D,
+                                      .profileCount = g.points3DCount,
+                                      .hosted = openings,
+                                      .hostedCount = openingCount});
     }
     // The three defining points (start, centre, end); a dimension without them has nothing to
     // draw and its entry is kept empty.
@@ -152,28 +160,30 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
         if (!store) return 0;
         if (!points || count < 3) return store->ResetEntry3D(n);
         double sweep = 0;
-        return store->SetCoteArcEntry3D(n, angleZ, points, height, textSize, uint16_t(mode),
+        return orvex::SetCoteArcEntry3D(store, n, angleZ, points, height, textSize, uint16_t(mode),
                                         int(partFlags & 1), &sweep);
     }
     int SetCoteLineEntry3D(SCENE2D* store, int n, double angleZ, const POINT3D* points, int count,
                            int32_t width, int32_t textSize, int mode) override {
         if (!store) return 0;
         if (!points || count < 3) return store->ResetEntry3D(n);
-        return store->SetCoteLineEntry3D(n, angleZ, points, width, textSize, uint16_t(mode), 0);
+        return orvex::SetCoteLineEntry3D(store, n, angleZ, points, width, textSize, uint16_t(mode),
+                                         0);
     }
     // The picture is drawn by the views from its file; the panel only carries its faces.
     int SetPanelEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& g, const POINT3D& size,
                         const char*, const POINT3D* points, int count,
                         uint32_t panelFlags) override {
         if (!store) return 0;
-        return store->SetPanelEntry3D(n, {.position = &g.position,
-                                          .size = &size,
-                                          .firstAngle = g.angleZ,
-                                          .secondAngle = g.angleY,
-                                          .mirror = g.partFlags & kMirrorFlags3D,
-                                          .outline = points,
-                                          .outlineCount = count,
-                                          .panelFlags = panelFlags});
+        return orvex::SetPanelEntry3D(store, n,
+                                      {.position = &g.position,
+                                       .size = &size,
+                                       .firstAngle = g.angleZ,
+                                       .secondAngle = g.angleY,
+                                       .mirror = g.partFlags & kMirrorFlags3D,
+                                       .outline = points,
+                                       .outlineCount = count,
+                                       .panelFlags = panelFlags});
     }
     int ResetEntry3D(SCENE2D* store, int n) override { return store && store->ResetEntry3D(n); }
     int NewEntry3D(SCENE2D* store) override { return store && store->NewEntry3D(); }
@@ -184,7 +194,7 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     int BuildEntry3D(SCENE2D* store, CATALOG* catalog, int drawing,
                      const ENTRYGEOMETRY& g) override {
         if (!store) return 0;
-        return store->BuildEntry3D(ObjectBuild(catalog, drawing, g), nullptr);
+        return orvex::BuildEntry3D(store, ObjectBuild(catalog, drawing, g), nullptr);
     }
     // Every 3D point of the entry's parts, primitive after primitive.
     int GetEntry3DPoints(SCENE2D* store, int rank, POINT3D* out, int capacity) override {
@@ -206,7 +216,7 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
         return count;
     }
     int LinkHostedObjectsPoints3D(SCENE2D* store, WALLOPENING* openings, int count) override {
-        return store && store->LinkHostedObjectsPoints3D(openings, count);
+        return store && orvex::LinkHostedObjectsPoints3D(store, openings, count);
     }
     int ProjectEntries3D(SCENE2D* store, int what, int rank, int count) override {
         return store && store->ProjectEntries3D(rank, count, what, HDC(0), nullptr);
@@ -237,11 +247,11 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     // exist and is otherwise left as it is.
     int BuildPicture2D(SCENE2D* store, int n, const char*, const uint8_t*, int,
                        const ENTRYGEOMETRY&, uint32_t) override {
-        return store && store->BuildNoEntry(n);
+        return store && orvex::BuildNoEntry(store, n);
     }
     int BuildPicture3D(SCENE2D* store, int n, const char*, const uint8_t*, int,
                        const ENTRYGEOMETRY& g, uint32_t) override {
-        return store && store->BuildNoEntry3D(n, &g.position, &g.size, &g.angleZ);
+        return store && orvex::BuildNoEntry3D(store, n, &g.position, &g.size, &g.angleZ);
     }
 
   private:

@@ -18,6 +18,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "platform/user/window_dc.h"
+#include "engine/model/view/draw_entries.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,8 @@ void DrawPreview(SCENE* scratch, int rank, int mode, HWND window) {
         orvex::DrawViewStore(scratch, mode, dc, 0, nullptr, nullptr, 0, nullptr, nullptr, flags,
                              kPreviewShadowPercent, kPreviewOutlineDarken, 0, nullptr);
         if (mode == 0 && g_syncPointSwitch)
-            scratch->store2D.DrawEntrySyncPoints(0, 0, kSyncPointColour, kSyncPointSize, dc);
+            orvex::DrawEntrySyncPoints(&scratch->store2D, 0, 0, kSyncPointColour, kSyncPointSize,
+                                       dc);
         if (saved) RestoreDC(dc, saved);
     }
     ReleaseDC(window, dc);

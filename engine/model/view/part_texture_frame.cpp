@@ -12,6 +12,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
+#include "engine/model/view/part_texture_frame.h"
 
 #include <algorithm>
 #include <climits>
@@ -110,10 +111,12 @@ bool SamePoint(const POINT3D& a, const POINT3D& b) {
 
 } // namespace
 
-int SCENE2D::FindPartDecorPrimitive(int part, int start, int* textured) const {
-    const PARTPRIMS pp = PartPrimitives(*this, part);
+namespace orvex {
+
+int FindPartDecorPrimitive(const SCENE2D* store, int part, int start, int* textured) {
+    const PARTPRIMS pp = PartPrimitives(*store, part);
     if (start < 0) return -1;
-    const bool plan = (flags & kStorePlan) != 0;
+    const bool plan = (store->flags & kStorePlan) != 0;
     // The scan ends at the next face polygon: a decor belongs to the face before it.
     for (int i = start; i < pp.count; ++i) {
         const DRAWPRIM& p = pp.prims[i];
@@ -121,9 +124,9 @@ int SCENE2D::FindPartDecorPrimitive(int part, int start, int* textured) const {
         if (!IsDecorType(p)) continue;
         int n = 0;
         if (plan)
-            PlanPointsOf(*this, p, pp.first + i, &n);
+            PlanPointsOf(*store, p, pp.first + i, &n);
         else
-            PointsOf<POINT3D>(points3D0, pp.first + i, &n);
+            PointsOf<POINT3D>(store->points3D0, pp.first + i, &n);
         // Without its frame points the primitive frames nothing.
         if (plan ? n != 3 : n <= 2) continue;
         if (textured && (p.flags & kPrimTextured)) *textured = 1;
@@ -132,31 +135,32 @@ int SCENE2D::FindPartDecorPrimitive(int part, int start, int* textured) const {
     return -1;
 }
 
-int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, int32_t textureWidth,
-                                 int32_t textureHeight, int textured, uint32_t options) const {
+int GetPartTextureFrame(const SCENE2D* store, int part, int firstPrimitive, POINT3D* frame,
+                        int32_t textureWidth, int32_t textureHeight, int textured,
+                        uint32_t options) {
     if (!frame) return 0;
     if (options & kFrameFromRectangle) {
         RECT2D r;
-        if (!GetEntriesRect2D(part, 1, &r, 1)) return 0;
+        if (!store->GetEntriesRect2D(part, 1, &r, 1)) return 0;
         frame[0] = POINT3D{r.xmin, r.ymin, 0, 0};
         frame[1] = POINT3D{r.xmax, r.ymin, 0, 0};
         frame[2] = POINT3D{r.xmin, r.ymax, 0, 0};
         return 1;
     }
-    const PARTPRIMS pp = PartPrimitives(*this, part);
+    const PARTPRIMS pp = PartPrimitives(*store, part);
     // Texture tiles are aligned only for a real texture size.
     const bool align = textureWidth > 0 && textureHeight > 0;
 
-    if (flags & kStorePlan) {
+    if (store->flags & kStorePlan) {
         if (firstPrimitive < 0 || firstPrimitive >= pp.count) return 0;
-        const int decor = FindPartDecorPrimitive(part, firstPrimitive, &textured);
+        const int decor = FindPartDecorPrimitive(store, part, firstPrimitive, &textured);
         int n = 0;
         const POINT2D* face =
-            PlanPointsOf(*this, pp.prims[firstPrimitive], pp.first + firstPrimitive, &n);
+            PlanPointsOf(*store, pp.prims[firstPrimitive], pp.first + firstPrimitive, &n);
         if (!face) return 0;
         POINT2D anchor{0, 0};
         double anchorAngle = 0.0;
-        const bool hasAnchor = GetEntryAnchorPos(part, &anchor, &anchorAngle) != 0;
+        const bool hasAnchor = store->GetEntryAnchorPos(part, &anchor, &anchorAngle) != 0;
         enum { kFace, kFromAnchor, kFromDecor } mode = kFace;
         if (textured && decor >= 0)
             mode = kFromDecor;
@@ -185,7 +189,7 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
             poly.insert(poly.end(), face, face + n);
         } else if (mode == kFromDecor) {
             int dn = 0;
-            const POINT2D* d = PlanPointsOf(*this, pp.prims[decor], pp.first + decor, &dn);
+            const POINT2D* d = PlanPointsOf(*store, pp.prims[decor], pp.first + decor, &dn);
             poly.push_back(d[0]);
             poly.push_back(d[2]);
             poly.insert(poly.end(), face, face + n);
@@ -211,15 +215,15 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
     // of it (a picture of its decor drawing) looks for the decor from the face.
     if (pp.count <= 0) return 0;
     const int start = firstPrimitive >= 0 && firstPrimitive < pp.count ? firstPrimitive : 0;
-    const int decor = FindPartDecorPrimitive(part, start, &textured);
+    const int decor = FindPartDecorPrimitive(store, part, start, &textured);
     int n = 0;
-    const POINT3D* face = PointsOf<POINT3D>(points3D0, pp.first, &n);
+    const POINT3D* face = PointsOf<POINT3D>(store->points3D0, pp.first, &n);
     if (!face) return 0;
     if (!(textured && decor >= 0)) return POINT3D::Polygon_GetFirstEdgeBox(face, n, frame, nullptr);
 
     int dn = 0;
-    const POINT3D* d = PointsOf<POINT3D>(points3D0, pp.first + decor, &dn);
-    const auto* record = static_cast<const ENTRY3DPART*>(parts.items.UseItem(part));
+    const POINT3D* d = PointsOf<POINT3D>(store->points3D0, pp.first + decor, &dn);
+    const auto* record = static_cast<const ENTRY3DPART*>(store->parts.items.UseItem(part));
     const int32_t partFlags = record ? record->flags : 0;
     if (n > INT_MAX - 3) return 0;
     std::vector<POINT3D> poly;
@@ -253,3 +257,5 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
         frame[k] = POINT3D{c[k].x, c[k].y, c[k].z, 0};
     return 1;
 }
+
+} // namespace orvex

@@ -20,6 +20,8 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/modules.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/photo_textures.h"
 
 #include <cstdio>
 #include <cstring>
@@ -198,21 +200,21 @@ int BuildForPhoto(SCENE* scene, HWND information, TexQuadAbortProc) {
         const uint32_t changed = drawn ^ before;
         // The decor bitmaps are drawn with the byte too: a new one makes them stale.
         if ((changed & kDecorRebuildFlags) || byte != byteBefore)
-            store.InvalidateAllEntriesDecor();
+            orvex::InvalidateAllEntriesDecor(&store);
         if (changed & kRealistFlag) store.MarkInteractivityChanged();
         store.decorDrawFlags = int32_t(drawn);
         store.decorByte = byte;
     }
 
     int ok = 1;
-    if (store.HasDecorToRebuild()) {
+    if (orvex::HasDecorToRebuild(&store)) {
         CWaitCursor hourglass;
         ok = UpdateDecorList(scene, information, nullptr);
     }
     scene->photoProgress = 0.0f;
     if (ok) {
-        if (store.HasChangedParts()) store.UpdatePhotoTextures();
-        if (store.texCoords.count == 0) store.BuildTextureCoordinates();
+        if (orvex::HasChangedParts(&store)) orvex::UpdatePhotoTextures(&store);
+        if (store.texCoords.count == 0) orvex::BuildTextureCoordinates(&store);
     }
 
     store.perspective.SetPhotoCamera(float(double(store.unitFactor) * 0.001));
@@ -236,7 +238,7 @@ int DrawWithPhotoRenderer(SCENE* scene, HWND window1, HWND window2, HDC dc1, HDC
     if (BuildForPhoto(scene, HWND(0), nullptr)) {
         char folder[MAX_PATH];
         // Files that cannot be written leave the faces their colours; the rendering goes on.
-        if (PHOTO_GetFolder(folder, sizeof folder)) store.WritePhotoTextureFiles(folder);
+        if (PHOTO_GetFolder(folder, sizeof folder)) orvex::WritePhotoTextureFiles(&store, folder);
         result = renderer.Build(scene, window1, window2);
     }
     // The next builds of the other renderers read triangles again.

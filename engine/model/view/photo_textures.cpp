@@ -23,6 +23,9 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/decor_bitmaps.h"
+#include "engine/model/view/part_texture_frame.h"
+#include "engine/model/view/photo_textures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +108,7 @@ bool TextureFrame(const SCENE2D& s, int part, const ENTRY3DPART& p, POINT3D* fra
     const PARTPRIMS pp = PartPrimitives(s, part);
     if (pp.count <= 0) return false;
     int asks = 0;
-    const int decor = s.FindPartDecorPrimitive(part, 0, &asks);
+    const int decor = orvex::FindPartDecorPrimitive(&s, part, 0, &asks);
     const bool wanted = p.decor != -1 || (p.flags & kPartFrameWanted) || asks;
     if (decor >= 0 && wanted && pp.first + decor < s.points3D0.clusters.count) {
         int32_t n = 0;
@@ -188,13 +191,15 @@ uint32_t PHOTOTEXTURE_CreateRendererTexture(const PHOTOTEXTURE* record, const ch
 // ---------------------------------------------------------------------------------------
 // Records of the parts
 
-void SCENE2D::UpdatePhotoTextures() {
-    LIST* objects = UseObjectList();
+namespace orvex {
+
+void UpdatePhotoTextures(SCENE2D* store) {
+    LIST* objects = store->UseObjectList();
     if (!objects || objects->itemSize != int(sizeof(OBJECT))) return;
-    const int entries = std::min(int(objects->count), int(parts.clusters.count));
+    const int entries = std::min(int(objects->count), int(store->parts.clusters.count));
     for (int i = 0; i < entries; ++i) {
         int32_t first = 0, total = 0;
-        if (!GetEntry3DSpan(i, 1, &first, &total)) continue;
+        if (!store->GetEntry3DSpan(i, 1, &first, &total)) continue;
         const auto* object = static_cast<const OBJECT*>(objects->UseItem(i));
         if (!object) continue;
         // The catalogue name may fill its field without a NUL.
@@ -203,11 +208,11 @@ void SCENE2D::UpdatePhotoTextures() {
         catalogue[sizeof object->catalog] = 0;
         bool got = false;
         for (int k = first; k < first + total; ++k) {
-            ENTRY3DPART* p = PartAt(*this, k);
+            ENTRY3DPART* p = PartAt(*store, k);
             if (!p || !(p->flags & kPartChanged)) continue;
-            if (UsePartVertices(k, nullptr, nullptr, nullptr) > 0) {
-                if (!SharePhotoTexture(i, k)) SetPartPhotoTexture(k, catalogue);
-                p = PartAt(*this, k);
+            if (store->UsePartVertices(k, nullptr, nullptr, nullptr) > 0) {
+                if (!SharePhotoTexture(store, i, k)) SetPartPhotoTexture(store, k, catalogue);
+                p = PartAt(*store, k);
                 if (p && p->photoTexture != -1) got = true;
             }
             if (p) p->flags &= ~kPartChanged;
@@ -215,14 +220,14 @@ void SCENE2D::UpdatePhotoTextures() {
         if (!got) continue;
         // The coordinates are made again for the new records; the renderer sends the entry
         // again.
-        texCoords.Clear();
-        if (INTERACTIVITY* record = UseInteractivity()) record->InvalidateEntries(i, 1);
+        store->texCoords.Clear();
+        if (INTERACTIVITY* record = store->UseInteractivity()) record->InvalidateEntries(i, 1);
     }
 }
 
-void SCENE2D::SetPartPhotoTexture(int part, const char* catalogName) {
-    const DRAWPRIM* face = FaceOf(*this, part);
-    if (!PartAt(*this, part) || !face) return;
+void SetPartPhotoTexture(SCENE2D* store, int part, const char* catalogName) {
+    const DRAWPRIM* face = FaceOf(*store, part);
+    if (!PartAt(*store, part) || !face) return;
     const SBRUSH brush = face->brush;
     const int16_t faceFlags = face->flags;
     const int16_t value = face->value;
@@ -306,40 +311,41 @@ void SCENE2D::SetPartPhotoTexture(int part, const char* catalogName) {
 
     PHOTOTEXTURE record;
     std::memcpy(record.material, &m, sizeof record.material);
-    record.decor = PartAt(*this, part)->decor;
+    record.decor = PartAt(*store, part)->decor;
     record.texture = 0;
     record.references = 0;
 
-    if (!RecordsUsable(*this)) {
-        if (photoTextures.count != 0) return;
-        photoTextures.Create(kPhotoTextureGrowStep, int(sizeof(PHOTOTEXTURE)));
+    if (!RecordsUsable(*store)) {
+        if (store->photoTextures.count != 0) return;
+        store->photoTextures.Create(kPhotoTextureGrowStep, int(sizeof(PHOTOTEXTURE)));
     }
     // From the last record to the first: an equal record in use is shared; the lowest free
     // slot met is kept for a new record.
     int freeSlot = -1;
-    for (int i = photoTextures.count - 1; i >= 0; --i) {
-        const PHOTOTEXTURE* r = RecordAt(*this, i);
+    for (int i = store->photoTextures.count - 1; i >= 0; --i) {
+        const PHOTOTEXTURE* r = RecordAt(*store, i);
         if (!r) continue;
         if (r->references <= 0) {
             freeSlot = i;
             continue;
         }
         if (std::memcmp(r, &record, kRecordCompared) == 0) {
-            AssignPhotoTexture(part, i);
+            AssignPhotoTexture(store, part, i);
             return;
         }
     }
 
-    if (PartAt(*this, part)->photoTexture != -1) ReleasePartPhotoTexture(part);
+    if (PartAt(*store, part)->photoTexture != -1) ReleasePartPhotoTexture(store, part);
     int index = freeSlot;
     if (index >= 0) {
-        std::memcpy(RecordAt(*this, index), &record, sizeof record);
+        std::memcpy(RecordAt(*store, index), &record, sizeof record);
     } else {
-        if (photoTextures.count >= kMostRecords || !photoTextures.AddItem(&record)) return;
-        index = photoTextures.count - 1;
+        if (store->photoTextures.count >= kMostRecords || !store->photoTextures.AddItem(&record))
+            return;
+        index = store->photoTextures.count - 1;
     }
-    PHOTOTEXTURE* r = RecordAt(*this, index);
-    ENTRY3DPART* p = PartAt(*this, part);
+    PHOTOTEXTURE* r = RecordAt(*store, index);
+    ENTRY3DPART* p = PartAt(*store, part);
     p->photoTexture = int16_t(index);
     r->references = 1;
 
@@ -351,19 +357,20 @@ void SCENE2D::SetPartPhotoTexture(int part, const char* catalogName) {
     if (m.embedded != -1 && haveFolder && c)
         PHOTOTEXTURE_ExtractEmbeddedImage(c, m.embedded, folder, handle);
     const uint32_t texture = PHOTOTEXTURE_CreateRendererTexture(r, haveFolder ? folder : nullptr);
-    if ((r = RecordAt(*this, index))) r->texture = texture;
+    if ((r = RecordAt(*store, index))) r->texture = texture;
 }
 
-int SCENE2D::SharePhotoTexture(int rank, int part) {
+int SharePhotoTexture(SCENE2D* store, int rank, int part) {
     int32_t first = 0, total = 0;
-    if (!GetEntry3DSpan(rank, 1, &first, &total) || part < first || part >= first + total) return 0;
-    const DRAWPRIM* b = FaceOf(*this, part);
-    const ENTRY3DPART* bp = PartAt(*this, part);
+    if (!store->GetEntry3DSpan(rank, 1, &first, &total) || part < first || part >= first + total)
+        return 0;
+    const DRAWPRIM* b = FaceOf(*store, part);
+    const ENTRY3DPART* bp = PartAt(*store, part);
     if (!b || !bp) return 0;
     const SBRUSH bb = b->brush;
     for (int k = part - 1; k >= first; --k) {
-        const ENTRY3DPART* q = PartAt(*this, k);
-        const DRAWPRIM* a = FaceOf(*this, k);
+        const ENTRY3DPART* q = PartAt(*store, k);
+        const DRAWPRIM* a = FaceOf(*store, k);
         if (!q || !a || q->photoTexture == -1 || q->decor != bp->decor) continue;
         const SBRUSH ab = a->brush;
         if (a->value != b->value || std::memcmp(a->brushBase, b->brushBase, 3) != 0 ||
@@ -371,106 +378,106 @@ int SCENE2D::SharePhotoTexture(int rank, int part) {
             ab.hatch != bb.hatch)
             continue;
         const int texture = q->photoTexture;
-        const PHOTOTEXTURE* r = RecordAt(*this, texture);
+        const PHOTOTEXTURE* r = RecordAt(*store, texture);
         if (!r || r->references <= 0) continue;
-        AssignPhotoTexture(part, texture);
+        AssignPhotoTexture(store, part, texture);
         return 1;
     }
     return 0;
 }
 
-void SCENE2D::AssignPhotoTexture(int part, int texture) {
-    ENTRY3DPART* p = PartAt(*this, part);
-    if (!p || !RecordAt(*this, texture)) return;
+void AssignPhotoTexture(SCENE2D* store, int part, int texture) {
+    ENTRY3DPART* p = PartAt(*store, part);
+    if (!p || !RecordAt(*store, texture)) return;
     // A part that holds the record already keeps its one reference.
     if (p->photoTexture == texture) return;
-    if (p->photoTexture != -1) ReleasePartPhotoTexture(part);
-    p = PartAt(*this, part);
-    PHOTOTEXTURE* r = RecordAt(*this, texture);
+    if (p->photoTexture != -1) ReleasePartPhotoTexture(store, part);
+    p = PartAt(*store, part);
+    PHOTOTEXTURE* r = RecordAt(*store, texture);
     p->photoTexture = int16_t(texture);
     r->references = r->references + 1;
 }
 
-void SCENE2D::ReleasePartPhotoTexture(int part) {
-    ENTRY3DPART* p = PartAt(*this, part);
+void ReleasePartPhotoTexture(SCENE2D* store, int part) {
+    ENTRY3DPART* p = PartAt(*store, part);
     if (!p) return;
     const int index = p->photoTexture;
     p->photoTexture = -1;
-    PHOTOTEXTURE* r = RecordAt(*this, index);
+    PHOTOTEXTURE* r = RecordAt(*store, index);
     if (!r || r->references <= 0) return;
     r->references = r->references - 1;
     // The record stays where it is as a free slot: other parts keep their ranks.
     if (r->references == 0) ReleaseTexture(r);
 }
 
-int SCENE2D::HasChangedParts() const {
-    for (int k = 0; k < parts.items.count; ++k) {
-        const ENTRY3DPART* p = PartAt(*this, k);
+int HasChangedParts(const SCENE2D* store) {
+    for (int k = 0; k < store->parts.items.count; ++k) {
+        const ENTRY3DPART* p = PartAt(*store, k);
         if (p && (p->flags & kPartChanged)) return 1;
     }
     return 0;
 }
 
-void SCENE2D::ReleasePartsTextures(int first, int n) {
+void ReleasePartsTextures(SCENE2D* store, int first, int n) {
     if (first < 0 || n <= 0) return;
-    const int end = int(std::min<int64_t>(int64_t(first) + n, parts.items.count));
+    const int end = int(std::min<int64_t>(int64_t(first) + n, store->parts.items.count));
     for (int k = first; k < end; ++k) {
-        ENTRY3DPART* p = PartAt(*this, k);
+        ENTRY3DPART* p = PartAt(*store, k);
         if (!p) continue;
-        if (p->decor != -1) ReleasePartDecorBitmap(k);
-        p = PartAt(*this, k);
-        if (p && p->photoTexture != -1) ReleasePartPhotoTexture(k);
+        if (p->decor != -1) ReleasePartDecorBitmap(store, k);
+        p = PartAt(*store, k);
+        if (p && p->photoTexture != -1) ReleasePartPhotoTexture(store, k);
     }
 }
 
-void SCENE2D::ReleaseEntries3DTextures(int first, int n) {
-    if (first < 0 || n <= 0 || first >= parts.clusters.count) return;
-    n = std::min(n, int(parts.clusters.count) - first);
+void ReleaseEntries3DTextures(SCENE2D* store, int first, int n) {
+    if (first < 0 || n <= 0 || first >= store->parts.clusters.count) return;
+    n = std::min(n, int(store->parts.clusters.count) - first);
     int32_t from = 0, total = 0;
-    if (!GetEntry3DSpan(first, n, &from, &total) || total <= 0) return;
-    ReleasePartsTextures(from, total);
+    if (!store->GetEntry3DSpan(first, n, &from, &total) || total <= 0) return;
+    ReleasePartsTextures(store, from, total);
 }
 
-void SCENE2D::ReleasePhotoTextureImages() {
-    for (int i = 0; i < photoTextures.count; ++i)
-        if (PHOTOTEXTURE* r = RecordAt(*this, i)) ReleaseTexture(r);
+void ReleasePhotoTextureImages(SCENE2D* store) {
+    for (int i = 0; i < store->photoTextures.count; ++i)
+        if (PHOTOTEXTURE* r = RecordAt(*store, i)) ReleaseTexture(r);
 }
 
 // ---------------------------------------------------------------------------------------
 // Texture coordinates and files
 
-int SCENE2D::BuildTextureCoordinates() {
-    if (texCoords.itemSize != 2 * int(sizeof(float))) {
-        if (texCoords.count != 0) return 1;
-        texCoords.Create(kTexCoordGrowStep, 2 * int(sizeof(float)));
+int BuildTextureCoordinates(SCENE2D* store) {
+    if (store->texCoords.itemSize != 2 * int(sizeof(float))) {
+        if (store->texCoords.count != 0) return 1;
+        store->texCoords.Create(kTexCoordGrowStep, 2 * int(sizeof(float)));
     }
-    texCoords.Clear();
-    const double s = unitFactor * 0.001;
-    for (int k = 0; k < parts.items.count; ++k) {
-        ENTRY3DPART* p = PartAt(*this, k);
+    store->texCoords.Clear();
+    const double s = store->unitFactor * 0.001;
+    for (int k = 0; k < store->parts.items.count; ++k) {
+        ENTRY3DPART* p = PartAt(*store, k);
         if (!p) continue;
         p->firstTexCoord = -1;
         if (p->flags & kPartTextured) {
             int n = 0;
-            const float* uv = UsePartTextureUV(k, &n);
+            const float* uv = store->UsePartTextureUV(k, &n);
             float pairs[6];
             if (!uv || n < 3) continue;
             std::memcpy(pairs, uv, sizeof pairs);
-            const int at = texCoords.count;
-            if (!texCoords.AddItems(pairs, 3)) return 1;
-            PartAt(*this, k)->firstTexCoord = at;
+            const int at = store->texCoords.count;
+            if (!store->texCoords.AddItems(pairs, 3)) return 1;
+            PartAt(*store, k)->firstTexCoord = at;
             continue;
         }
-        const PHOTOTEXTURE* r = RecordAt(*this, p->photoTexture);
+        const PHOTOTEXTURE* r = RecordAt(*store, p->photoTexture);
         if (!r || r->references <= 0) continue;
         const MATERIALEX m = MaterialOf(*r);
         if (r->decor == -1 && !m.picture[0]) continue;
         float* vertices = nullptr;
         int count = 0;
-        if (UsePartVertices(k, &vertices, nullptr, &count) <= 0) continue;
+        if (store->UsePartVertices(k, &vertices, nullptr, &count) <= 0) continue;
         const ENTRY3DPART part = *p;
         POINT3D frame[3];
-        if (!TextureFrame(*this, k, part, frame)) continue;
+        if (!TextureFrame(*store, k, part, frame)) continue;
 
         const Vec p0 = FromPoint(frame[0], s);
         Vec u = Sub(FromPoint(frame[1], s), p0);
@@ -494,7 +501,7 @@ int SCENE2D::BuildTextureCoordinates() {
             lv = 1.0;
         }
         const double uu = lu * lu, vv = lv * lv;
-        const int at = texCoords.count;
+        const int at = store->texCoords.count;
         for (int j = 0; j < count; ++j) {
             const float* w = vertices + 3 * j;
             const Vec d = Sub(Vec{w[0], w[1], w[2]}, p0);
@@ -506,22 +513,22 @@ int SCENE2D::BuildTextureCoordinates() {
                 tv /= sv;
             }
             const float pair[2] = {float(tu), float(tv)};
-            if (!texCoords.AddItem(pair)) return 1;
+            if (!store->texCoords.AddItem(pair)) return 1;
         }
-        if (count > 0) PartAt(*this, k)->firstTexCoord = at;
+        if (count > 0) PartAt(*store, k)->firstTexCoord = at;
     }
     return 1;
 }
 
-int SCENE2D::WritePhotoTextureFiles(const char* folder) {
+int WritePhotoTextureFiles(SCENE2D* store, const char* folder) {
     const bool haveFolder = folder && folder[0];
-    for (int i = 0; i < photoTextures.count; ++i) {
-        const PHOTOTEXTURE* r = RecordAt(*this, i);
+    for (int i = 0; i < store->photoTextures.count; ++i) {
+        const PHOTOTEXTURE* r = RecordAt(*store, i);
         // A free slot is no texture of any part; its decor rank may be stale.
         if (!r || r->references <= 0) continue;
         const int decor = r->decor;
         if (decor != -1) {
-            RenderDecorBitmap(decor, folder, 1);
+            RenderDecorBitmap(store, decor, folder, 1);
             continue;
         }
         if (!haveFolder || !r->material[offsetof(MATERIALEX, picture)]) continue;
@@ -535,13 +542,15 @@ int SCENE2D::WritePhotoTextureFiles(const char* folder) {
         DI3(dib, path);
         DI1(dib);
     }
-    for (int k = 0; k < parts.items.count; ++k) {
-        ENTRY3DPART* p = PartAt(*this, k);
+    for (int k = 0; k < store->parts.items.count; ++k) {
+        ENTRY3DPART* p = PartAt(*store, k);
         if (!p) continue;
         p->flags &= ~kPartDecorFileWritten;
-        if (p->decor == -1 || decors.itemSize != int(sizeof(DECORBITMAP))) continue;
-        const auto* d = static_cast<const DECORBITMAP*>(decors.UseItem(p->decor));
+        if (p->decor == -1 || store->decors.itemSize != int(sizeof(DECORBITMAP))) continue;
+        const auto* d = static_cast<const DECORBITMAP*>(store->decors.UseItem(p->decor));
         if (d && (d->files & kDecorFileColour)) p->flags |= kPartDecorFileWritten;
     }
     return 1;
 }
+
+} // namespace orvex

@@ -21,6 +21,8 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/block3d.h"
 #include "platform/kernel/process.h"
+#include "engine/model/view/plan_tiling.h"
+#include "engine/model/view/scene2d_clip.h"
 
 #include <algorithm>
 #include <array>
@@ -430,7 +432,8 @@ int ENTRYBUILD::BuildAlongEachRing(int primitiveIndex) const {
     for (int k = 0; k < rings.v.clusters.count && result; ++k) {
         int32_t n = 0;
         const auto* ring = static_cast<const POINT2D*>(rings.v.UseCluster(k, &n));
-        result = store.BuildEntry2D(from, primitiveIndex, handles, dx, dy, L, P, angle, ring, n);
+        result = orvex::BuildEntry2D(&store, from, primitiveIndex, handles, dx, dy, L, P, angle,
+                                     ring, n);
     }
     return result;
 }
@@ -566,13 +569,13 @@ int ENTRYBUILD::CallDrawing(const PRIMITIVE& p, const PARAMS& e, const HANDEDON&
     PLANDRAWING called = Nested(on, e.callSet, e.callDrawing,
                                 uint32_t(p.GetDrawFlags(int32_t(from.drawFlags))) | kBuild2DCalled);
     if (e.callSet != kSetEachListed)
-        return store.BuildEntry2D(called, -1, handles, e.position.x, e.position.y, e.size.x,
-                                  e.size.y, e.angle, outline, outlineCount);
+        return orvex::BuildEntry2D(&store, called, -1, handles, e.position.x, e.position.y,
+                                   e.size.x, e.size.y, e.angle, outline, outlineCount);
     int result = 1;
     for (int k = 0; k < from.setCount && result == 1; ++k) {
         called.set = from.sets[k];
-        result = store.BuildEntry2D(called, -1, handles, e.position.x, e.position.y, e.size.x,
-                                    e.size.y, e.angle, nullptr, 0);
+        result = orvex::BuildEntry2D(&store, called, -1, handles, e.position.x, e.position.y,
+                                     e.size.x, e.size.y, e.angle, nullptr, 0);
     }
     return result;
 }
@@ -596,8 +599,8 @@ int ENTRYBUILD::LayTiles(const PARAMS& e, const HANDEDON& on) {
         POINT2D::Tab_Scale(area.data(), 4, from.scale);
     }
     if (POINT2D::Polygon_GetArea(area.data(), int(area.size()), nullptr) <= 0) return 1;
-    return store.BuildTiling2D(Nested(on, e.callSet, e.callDrawing, from.drawFlags), at.x, at.y,
-                               e.size.x, e.size.y, tileAngle, area.data(), int(area.size()));
+    return orvex::BuildTiling2D(&store, Nested(on, e.callSet, e.callDrawing, from.drawFlags), at.x,
+                                at.y, e.size.x, e.size.y, tileAngle, area.data(), int(area.size()));
 }
 
 // A moulding's profile swept along the primitive's points, its strips marked as the primitive
@@ -607,8 +610,8 @@ int ENTRYBUILD::LayMoulding(const PRIMITIVE& p, const PARAMS& e, const HANDEDON&
     if (p.flagsA & 0x40) flags |= kBuild2DMarkAsGiven;
     if (e.mark) flags |= kBuild2DMarkStrips;
     POINT2D at{geom::Add(e.position.x, dx), geom::Add(e.position.y, dy)};
-    return store.BuildMoulding2D(Nested(on, e.callSet, e.callDrawing, flags), &at, &e.size,
-                                 &e.angle, e.points.data(), int(e.points.size()));
+    return orvex::BuildMoulding2D(&store, Nested(on, e.callSet, e.callDrawing, flags), &at, &e.size,
+                                  &e.angle, e.points.data(), int(e.points.size()));
 }
 
 // The handle the object's choices give for a handle primitive, and where it lands: its
@@ -696,9 +699,9 @@ int ENTRYBUILD::DrawHandle(const PARAMS& e, const HANDEDON& on) {
     if (!drawIt) return 1;
     const MODELCHOICE& h = hp.h;
     const int before = store.layer0.GetClusterNb(entry, 0);
-    const int result = store.BuildEntry2D(Nested(on, h.decorSet, h.drawing, from.drawFlags), -1,
-                                          nullptr, hp.position.x, hp.position.y, hp.size.x,
-                                          hp.size.y, hp.angle, nullptr, 0);
+    const int result = orvex::BuildEntry2D(
+        &store, Nested(on, h.decorSet, h.drawing, from.drawFlags), -1, nullptr, hp.position.x,
+        hp.position.y, hp.size.x, hp.size.y, hp.angle, nullptr, 0);
     const int after = store.layer0.GetClusterNb(entry, 0);
     INDEX d{0, 0};
     store.layer0.UseCluster(&d, entry);
@@ -879,7 +882,7 @@ void ENTRYBUILD::CutToOutline() {
     if (POINT2D::Polygon_IsFlat(outline, outlineCount))
         store.ClearEntries(entry, 1);
     else
-        store.ClipEntryToPolygon(entry, outline, outlineCount, from.drawFlags);
+        orvex::ClipEntryToPolygon(&store, entry, outline, outlineCount, from.drawFlags);
 }
 
 } // namespace
@@ -892,13 +895,15 @@ void SCENE2D_ResetBlockNesting() {
     g_nesting = NESTING{};
 }
 
-int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIST* handles,
-                          int32_t dx, int32_t dy, int32_t L, int32_t P, double angle,
-                          const POINT2D* outline, int outlineCount) try {
+namespace orvex {
+
+int BuildEntry2D(SCENE2D* store, const PLANDRAWING& from, int primitiveIndex, const LIST* handles,
+                 int32_t dx, int32_t dy, int32_t L, int32_t P, double angle, const POINT2D* outline,
+                 int outlineCount) try {
     if (from.set < 0 || from.drawing < 0) return 1;
     if (!from.catalog) return 0;
     if (NestingCutsOff()) return 1;
-    ENTRYBUILD build{.store = *this,
+    ENTRYBUILD build{.store = *store,
                      .from = Sound(from),
                      .handles = handles,
                      .dx = dx,
@@ -929,9 +934,9 @@ int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIS
     return 0;
 }
 
-int SCENE2D::AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint8_t* records,
-                                  int recordCount, int primitiveIndex, int setValue,
-                                  uint32_t drawFlags) try {
+int AddEntries2DFromList(SCENE2D* store, const CATALOG* catalog, HFILE file, const uint8_t* records,
+                         int recordCount, int primitiveIndex, int setValue,
+                         uint32_t drawFlags) try {
     if (recordCount <= 0) return 1;
     if (!records) return 0;
     constexpr int kRecordSize = 67;
@@ -939,9 +944,10 @@ int SCENE2D::AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint
     for (int32_t i = 0; i < recordCount && result == 1; ++i) {
         const uint8_t* r = records + size_t(i) * kRecordSize;
         const int32_t sets[1] = {setValue};
-        NewEntry();
+        store->NewEntry();
         result =
-            BuildEntry2D({.catalog = catalog,
+            BuildEntry2D(store,
+                         {.catalog = catalog,
                           .file = file,
                           .set = orvex::ItemGet<int16_t>(r, 0),
                           .drawing = orvex::ItemGet<int16_t>(r, 2),
@@ -953,10 +959,12 @@ int SCENE2D::AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint
                          primitiveIndex, nullptr, orvex::ItemGet<int32_t>(r, 6),
                          orvex::ItemGet<int32_t>(r, 10), orvex::ItemGet<int32_t>(r, 20),
                          orvex::ItemGet<int32_t>(r, 24), orvex::ItemGet<double>(r, 34), nullptr, 0);
-        drawOrder.AddItem(&i);
+        store->drawOrder.AddItem(&i);
     }
     return result;
 } catch (...) {
     // Memory ran out on the way: what was added stays, the build fails.
     return 0;
 }
+
+} // namespace orvex

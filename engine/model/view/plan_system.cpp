@@ -13,6 +13,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "engine/model/view/wall_cut.h"
+#include "engine/model/view/plan_system.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,7 +87,7 @@ int PutDimensionEntry(SCENE2D* s, int n, int form, const std::vector<POINT2D>& f
             !scratch.store->AddLastEntryPrimitive(&kept[1], figure.data(), int(figure.size())))
             return 0;
     } else {
-        if (!scratch.store->InitShapeEntry(form)) return 0;
+        if (!orvex::InitShapeEntry(scratch.store, form)) return 0;
         const auto* d = static_cast<const INDEX*>(scratch.store->layer0.clusters.UseItem(0));
         if (!d || d->count != 2) return 0;
         if (!scratch.store->points0.PutCluster(frame.data(), int(frame.size()), d->first) ||
@@ -101,9 +102,11 @@ int PutDimensionEntry(SCENE2D* s, int n, int form, const std::vector<POINT2D>& f
 // ---------------------------------------------------------------------------------------
 // Shape entries
 
-int SCENE2D::InitShapeEntry(int form) {
+namespace orvex {
+
+int InitShapeEntry(SCENE2D* store, int form) {
     const int type = scene2d_detail::ShapeFigureType(form);
-    if (type < 0 || GetEntryNb() <= 0) return 0;
+    if (type < 0 || store->GetEntryNb() <= 0) return 0;
     DRAWPRIM frame = Primitive(primkind::kPolygon, kClassNone);
     if (form == kShapeFormRectangle) {
         // A picture whose file is missing shows where it would be.
@@ -111,23 +114,23 @@ int SCENE2D::InitShapeEntry(int form) {
         frame.SetPenAndBrush(kPenSolid, 0, kBrushHollow, 0);
     }
     const POINT2D corners[4] = {};
-    if (!AddLastEntryPrimitive(&frame, corners, 4)) return 0;
+    if (!store->AddLastEntryPrimitive(&frame, corners, 4)) return 0;
     DRAWPRIM figure = Primitive(uint8_t(type), kClassFigure);
     figure.SetPenAndBrush(kPenSolid, 0, kBrushSolid, 0);
     const POINT2D slots[kShapeSlots] = {};
-    if (!AddLastEntryPrimitive(&figure, slots, kShapeSlots)) {
-        RemoveEntryPrimitives0(GetEntryNb() - 1, 0, 1);
+    if (!store->AddLastEntryPrimitive(&figure, slots, kShapeSlots)) {
+        store->RemoveEntryPrimitives0(store->GetEntryNb() - 1, 0, 1);
         return 0;
     }
     return 1;
 }
 
-int SCENE2D::BuildShapeEntry(int form, const POINT2D* position, const POINT2D* size, double angle,
-                             const void* payload, int payloadSize, int32_t value, int mode,
-                             int mirror) {
-    if (!position || !size || payloadSize < 0 || GetEntryNb() <= 0) return 0;
-    const int last = GetEntryNb() - 1;
-    const auto* d = static_cast<const INDEX*>(layer0.clusters.UseItem(last));
+int BuildShapeEntry(SCENE2D* store, int form, const POINT2D* position, const POINT2D* size,
+                    double angle, const void* payload, int payloadSize, int32_t value, int mode,
+                    int mirror) {
+    if (!position || !size || payloadSize < 0 || store->GetEntryNb() <= 0) return 0;
+    const int last = store->GetEntryNb() - 1;
+    const auto* d = static_cast<const INDEX*>(store->layer0.clusters.UseItem(last));
     if (!d || d->count < 2) return 0;
     const int frameCluster = d->first, figureCluster = d->first + 1;
 
@@ -165,29 +168,29 @@ int SCENE2D::BuildShapeEntry(int form, const POINT2D* position, const POINT2D* s
         const int32_t oy = form == 1 ? -(h / 2) : 0;
         POINT2D::Tab_SetRotatedRect(frame, position->x, position->y, w, h, 0, oy, angle);
     }
-    if (!points0.PutCluster(frame, 4, frameCluster)) return 0;
-    return points0.PutCluster(slots.data(), int(slots.size()), figureCluster);
+    if (!store->points0.PutCluster(frame, 4, frameCluster)) return 0;
+    return store->points0.PutCluster(slots.data(), int(slots.size()), figureCluster);
 }
 
-int SCENE2D::SetShapeEntry(int n, int form, const POINT2D* position, const POINT2D* size,
-                           double angle, const void* payload, int payloadSize, int32_t value,
-                           int mode, int mirror) {
-    if (!EnsureEntry(this, n)) return 0;
+int SetShapeEntry(SCENE2D* store, int n, int form, const POINT2D* position, const POINT2D* size,
+                  double angle, const void* payload, int payloadSize, int32_t value, int mode,
+                  int mirror) {
+    if (!EnsureEntry(store, n)) return 0;
     SCENE2DSCRATCH scratch;
-    if (!scratch.store || !scratch.store->InitShapeEntry(form) ||
-        !scratch.store->BuildShapeEntry(form, position, size, angle, payload, payloadSize, value,
-                                        mode, mirror))
+    if (!scratch.store || !InitShapeEntry(scratch.store, form) ||
+        !BuildShapeEntry(scratch.store, form, position, size, angle, payload, payloadSize, value,
+                         mode, mirror))
         return 0;
-    return PutEntryFromScene2D(n, scratch.store, 0);
+    return store->PutEntryFromScene2D(n, scratch.store, 0);
 }
 
 // ---------------------------------------------------------------------------------------
 // Walls and planning areas
 
-int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a,
-                            const double* startCut, const double* endCut, const WALLOPENING* hosted,
-                            int hostedCount, int) {
-    if (GetEntryNb() <= 0 || hostedCount < 0 || (hostedCount > 0 && !hosted)) return 0;
+int BuildWallEntry(SCENE2D* store, int32_t x, int32_t y, int32_t L, int32_t t, double a,
+                   const double* startCut, const double* endCut, const WALLOPENING* hosted,
+                   int hostedCount, int) {
+    if (store->GetEntryNb() <= 0 || hostedCount < 0 || (hostedCount > 0 && !hosted)) return 0;
     // The body keeps the angles as the joins stored them; the corners are cut by the angles
     // as the builders read them.
     const double stored0 = startCut ? *startCut : 0.0;
@@ -228,17 +231,17 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
     }
     PT219(P, 8, P, x, y, a);
 
-    const int last = GetEntryNb() - 1;
-    const auto* before = static_cast<const INDEX*>(layer0.clusters.UseItem(last));
+    const int last = store->GetEntryNb() - 1;
+    const auto* before = static_cast<const INDEX*>(store->layer0.clusters.UseItem(last));
     const int had = before ? before->count : 0;
-    auto fail = [this, last, had]() {
-        const auto* d = static_cast<const INDEX*>(layer0.clusters.UseItem(last));
-        if (d && d->count > had) RemoveEntryPrimitives0(last, had, d->count - had);
+    auto fail = [store, last, had]() {
+        const auto* d = static_cast<const INDEX*>(store->layer0.clusters.UseItem(last));
+        if (d && d->count > had) store->RemoveEntryPrimitives0(last, had, d->count - had);
         return 0;
     };
 
     DRAWPRIM outline = Primitive(primkind::kPolygon, kClassNone);
-    if (!AddLastEntryPrimitive(&outline, P, 8)) return fail();
+    if (!store->AddLastEntryPrimitive(&outline, P, 8)) return fail();
 
     // Receivers where other walls join: both corners of each end, facing along the wall at
     // the start and back at the end.
@@ -253,12 +256,12 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
     for (const auto& r : receivers) {
         DRAWPRIM p = Primitive(r.type, kClassNone);
         const POINT2D slots[2] = {P[r.point], DRAWPRIM_DoubleSlot(r.angle)};
-        if (!AddLastEntryPrimitive(&p, slots, 2)) return fail();
+        if (!store->AddLastEntryPrimitive(&p, slots, 2)) return fail();
     }
 
     DRAWPRIM opaque = Primitive(primkind::kBackgroundMode, kClassOutline);
     opaque.SetPenAndBrush(5, 0, kBrushSolid, kWhite);
-    if (!AddLastEntryPrimitive(&opaque, nullptr, 0)) return fail();
+    if (!store->AddLastEntryPrimitive(&opaque, nullptr, 0)) return fail();
 
     DRAWPRIM body = Primitive(primkind::kWallBody, kClassFigure);
     body.SetPenAndBrush(kPenSolid, 0, kBrushSolid, kWhite);
@@ -270,58 +273,59 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
     for (int i = 0; i < hostedCount; ++i)
         if (hosted[i].kind == 1 || hosted[i].kind == 2)
             slots.push_back({hosted[i].distance, hosted[i].width});
-    if (!AddLastEntryPrimitive(&body, slots.data(), int(slots.size()))) return fail();
+    if (!store->AddLastEntryPrimitive(&body, slots.data(), int(slots.size()))) return fail();
 
     DRAWPRIM transparent = Primitive(primkind::kBackgroundMode, kClassOutline);
-    if (!AddLastEntryPrimitive(&transparent, nullptr, 0)) return fail();
+    if (!store->AddLastEntryPrimitive(&transparent, nullptr, 0)) return fail();
     return 1;
 }
 
-int SCENE2D::SetWallEntry(int n, int32_t x, int32_t y, int32_t L, int32_t t, double a,
-                          const double* startCut, const double* endCut, const WALLOPENING* hosted,
-                          int hostedCount, int flags) {
-    if (!EnsureEntry(this, n)) return 0;
+int SetWallEntry(SCENE2D* store, int n, int32_t x, int32_t y, int32_t L, int32_t t, double a,
+                 const double* startCut, const double* endCut, const WALLOPENING* hosted,
+                 int hostedCount, int flags) {
+    if (!EnsureEntry(store, n)) return 0;
     SCENE2DSCRATCH scratch;
     if (!scratch.store ||
-        !scratch.store->BuildWallEntry(x, y, L, t, a, startCut, endCut, hosted, hostedCount, flags))
+        !BuildWallEntry(scratch.store, x, y, L, t, a, startCut, endCut, hosted, hostedCount, flags))
         return 0;
-    return PutEntryFromScene2D(n, scratch.store, 0);
+    return store->PutEntryFromScene2D(n, scratch.store, 0);
 }
 
 // ---------------------------------------------------------------------------------------
 // Angle and radius dimensions
 
-int SCENE2D::SetCoteArcEntry(int n, const POINT2D* points, int32_t radius, int32_t textSize,
-                             int mode, int swap, double* sweep) {
-    if (!points || !EnsureEntry(this, n)) return 0;
+int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int32_t radius, int32_t textSize,
+                    int mode, int swap, double* sweep) {
+    if (!points || !EnsureEntry(store, n)) return 0;
     POINT2D start = points[0], end = points[2];
     const POINT2D centre = points[1];
     if (swap & 1) std::swap(start, end);
     const std::vector<POINT2D> frame = dimension_frames::AngleFrame(points, radius, swap, sweep);
     const std::vector<POINT2D> figure = {start, centre, end, {textSize, mode}, {radius, 0}};
-    return PutDimensionEntry(this, n, kShapeFormAngleDimension, frame, figure);
+    return PutDimensionEntry(store, n, kShapeFormAngleDimension, frame, figure);
 }
 
-int SCENE2D::SetCoteLineEntry(int n, const POINT2D* points, int32_t value, int32_t textSize,
-                              int mode, int) {
-    if (!points || !EnsureEntry(this, n)) return 0;
+int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int32_t value, int32_t textSize,
+                     int mode, int) {
+    if (!points || !EnsureEntry(store, n)) return 0;
     const std::vector<POINT2D> frame =
-        dimension_frames::RadiusFrame(*this, points, value, textSize);
+        dimension_frames::RadiusFrame(*store, points, value, textSize);
     const std::vector<POINT2D> figure = {
         frame[0], frame[1], frame[2], {textSize, mode}, {value, 0}};
-    return PutDimensionEntry(this, n, kShapeFormRadiusDimension, frame, figure);
+    return PutDimensionEntry(store, n, kShapeFormRadiusDimension, frame, figure);
 }
 
-int SCENE2D::FormatRadiusText(int32_t value, char* out, int size) const {
+int FormatRadiusText(const SCENE2D* store, int32_t value, char* out, int size) {
     if (!out || size <= 0) return 0;
     char prefix[9] = {};
     orvex::LoadStringA(0, kRadiusPrefixString, prefix, int(sizeof prefix));
     // The store's values are steps of the scene's unit, which its factor names; a store not
     // bound to a scene writes in the unit of drawn dimensions.
     const MEASUREUNIT* unit = nullptr;
-    if (unitFactor > 0) {
-        const MEASUREUNIT* own = MEASUREUNIT_UseFromRank(MEASUREUNIT_RankFromStepSize(unitFactor));
-        if (own && own->mmPerStep == unitFactor) unit = own;
+    if (store->unitFactor > 0) {
+        const MEASUREUNIT* own =
+            MEASUREUNIT_UseFromRank(MEASUREUNIT_RankFromStepSize(store->unitFactor));
+        if (own && own->mmPerStep == store->unitFactor) unit = own;
     }
     if (!unit) unit = MEASUREUNIT_UseDrawingUnit();
     char number[64] = {};
@@ -336,6 +340,8 @@ int SCENE2D::FormatRadiusText(int32_t value, char* out, int size) const {
     }
     return written < size ? written : size - 1;
 }
+
+} // namespace orvex
 
 // ---------------------------------------------------------------------------------------
 // Dimension frames, shared with the 3D entries
@@ -373,7 +379,7 @@ std::vector<POINT2D> dimension_frames::RadiusFrame(const SCENE2D& store, const P
     frame[4] = offset[0];
     // The label line is as long as its text.
     char text[80];
-    const int length = store.FormatRadiusText(value, text, int(sizeof text));
+    const int length = orvex::FormatRadiusText(&store, value, text, int(sizeof text));
     const double w = double(int64_t(length) * textSize / 3 * 2);
     frame[2].SetDistanceTo(&frame[1], w);
     frame[3].SetDistanceTo(&frame[4], w);
@@ -383,15 +389,19 @@ std::vector<POINT2D> dimension_frames::RadiusFrame(const SCENE2D& store, const P
 // ---------------------------------------------------------------------------------------
 // Objects without a plan figure
 
-int SCENE2D::SetEmptyEntry(int n) {
-    return ResetEntry(n);
+namespace orvex {
+
+int SetEmptyEntry(SCENE2D* store, int n) {
+    return store->ResetEntry(n);
 }
 
-int SCENE2D::BuildNoEntry(int n) {
+int BuildNoEntry(SCENE2D* store, int n) {
     // The entry is left as it is; a new object still gets one, so that entry n stays object n.
-    if (n < 0 || n > GetEntryNb()) return 0;
-    return n == GetEntryNb() ? NewEntry() : 1;
+    if (n < 0 || n > store->GetEntryNb()) return 0;
+    return n == store->GetEntryNb() ? store->NewEntry() : 1;
 }
+
+} // namespace orvex
 
 int scene2d_detail::ShapeFigureType(int form) {
     switch (form) {

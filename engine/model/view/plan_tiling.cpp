@@ -5,6 +5,9 @@
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/block3d.h"
+#include "engine/model/view/plan_blocks.h"
+#include "engine/model/view/plan_tiling.h"
+#include "engine/model/view/scene2d_clip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,18 +21,19 @@ constexpr double kPi = geom::kPi;
 
 } // namespace
 
-int SCENE2D::BuildTiling2D(const PLANDRAWING& from, int32_t x, int32_t y, int32_t tileWidth,
-                           int32_t tileDepth, double angle, const POINT2D* area,
-                           int areaCount) try {
+namespace orvex {
+
+int BuildTiling2D(SCENE2D* store, const PLANDRAWING& from, int32_t x, int32_t y, int32_t tileWidth,
+                  int32_t tileDepth, double angle, const POINT2D* area, int areaCount) try {
     if (from.set < 0 || from.drawing < 0 || tileWidth == 0 || tileDepth == 0) return 1;
-    if (layer0.clusters.count <= 0) return 0;
+    if (store->layer0.clusters.count <= 0) return 0;
     PLANDRAWING tileDrawing = from;
     tileDrawing.scale = UsableBlockScale(tileDrawing.scale);
     const double* scale = tileDrawing.scale;
     SCENE2DSCRATCH tile;
     if (!tile.store) return 0;
-    int result = tile.store->BuildEntry2D(tileDrawing, -1, nullptr, 0, 0, tileWidth, tileDepth,
-                                          angle, nullptr, 0);
+    int result = BuildEntry2D(tile.store, tileDrawing, -1, nullptr, 0, 0, tileWidth, tileDepth,
+                              angle, nullptr, 0);
     if (result != 1) return result;
     if (scale) {
         tileWidth = geom::Round(tileWidth * *scale);
@@ -46,8 +50,8 @@ int SCENE2D::BuildTiling2D(const PLANDRAWING& from, int32_t x, int32_t y, int32_
     const auto* cutFlags = static_cast<const int32_t*>(cut.l.UseItems());
     for (int k = 0; k < cells.l.count && result == 1; ++k) {
         const bool clip = cutFlags && k < cut.l.count && cutFlags[k];
-        result = tile.store->ClipEntriesToPolygon(0, 0, -1, this, at[k].x, at[k].y,
-                                              clip ? area : nullptr, clip ? areaCount : 0);
+        result = ClipEntriesToPolygon(tile.store, 0, 0, -1, store, at[k].x, at[k].y,
+                                      clip ? area : nullptr, clip ? areaCount : 0);
     }
     return result;
 } catch (...) {
@@ -55,10 +59,11 @@ int SCENE2D::BuildTiling2D(const PLANDRAWING& from, int32_t x, int32_t y, int32_
     return 0;
 }
 
-int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, const POINT2D* size,
-                             const double* angle, const POINT2D* path, int pathCount) try {
+int BuildMoulding2D(SCENE2D* store, const PLANDRAWING& from, const POINT2D* position,
+                    const POINT2D* size, const double* angle, const POINT2D* path,
+                    int pathCount) try {
     if (from.drawing < 0 || !path || pathCount <= 0) return 1;
-    if (layer0.clusters.count <= 0) return 0;
+    if (store->layer0.clusters.count <= 0) return 0;
     // The profile is drawn as a drawing of its own: it calls no listed sets.
     PLANDRAWING profileDrawing = from;
     profileDrawing.sets = nullptr;
@@ -90,8 +95,8 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
     if (planForm) {
         const bool clockwise = POINT2D::Polygon_IsClockwise(path, n) != 0;
         if (!POINT2D::Polygon_IsClockwise(copy.data(), n)) PTN17(copy.data(), n, copy.data());
-        if (!profile.store->BuildEntry2D(profileDrawing, 0, nullptr, at.x, at.y, sz.x, sz.y, turn,
-                                         nullptr, 0))
+        if (!BuildEntry2D(profile.store, profileDrawing, 0, nullptr, at.x, at.y, sz.x, sz.y, turn,
+                          nullptr, 0))
             return 0;
         if (profile.store->layer0.items.count > 0 && profile.store->points0.clusters.count > 0) {
             int32_t m = 0;
@@ -104,7 +109,7 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
                                          clockwise ? geom::Neg(w) : w))
                 return 0;
             if (!profile.store->points0.PutCluster(offset.data(), n, 0)) return 0;
-            if (!profile.store->ClipEntriesToPolygon(0, 0, 1, this, 0, 0)) return 0;
+            if (!ClipEntriesToPolygon(profile.store, 0, 0, 1, store, 0, 0)) return 0;
         }
     }
 
@@ -114,7 +119,7 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
     // The strips' shading adds the intensity offset itself: the profile is built without it.
     PLANDRAWING unshaded = profileDrawing;
     unshaded.intensityOffset = 0;
-    if (!profile.store->BuildEntry2D(unshaded, -1, nullptr, 0, 0, 1000, sz.y, turn, nullptr, 0))
+    if (!BuildEntry2D(profile.store, unshaded, -1, nullptr, 0, 0, 1000, sz.y, turn, nullptr, 0))
         return 0;
     if (planForm) profile.store->RemoveEntryPrimitives0(0, 0, 1);
 
@@ -170,14 +175,14 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
             if (pr.type == primkind::kPolygon) {
                 const POINT2D quad[4] = {pathA[size_t(j - 1)], pathA[size_t(j)], pathB[size_t(j)],
                                          pathB[size_t(j - 1)]};
-                if (!AddLastEntryPrimitive(&d, quad, 4)) return 0;
+                if (!store->AddLastEntryPrimitive(&d, quad, 4)) return 0;
             }
             if (line) {
                 DRAWPRIM l = d;
                 l.type = 1;
                 l.flags = int16_t(l.flags & ~0x40);
                 const POINT2D seg[2] = {pathB[size_t(j)], pathB[size_t(j - 1)]};
-                if (!AddLastEntryPrimitive(&l, seg, 2)) return 0;
+                if (!store->AddLastEntryPrimitive(&l, seg, 2)) return 0;
             }
         }
     }
@@ -186,3 +191,5 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
     // Memory ran out on the way: what was added stays, the build fails.
     return 0;
 }
+
+} // namespace orvex

@@ -5,6 +5,7 @@
 #include "engine/geometry/polybool.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene2d_clip.h"
 
 #include <cstring>
 #include <vector>
@@ -126,12 +127,14 @@ bool FirstRingOutside(const Rings& region, const std::vector<POINT2D>& q, std::v
 
 } // namespace
 
-int SCENE2D::ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCENE2D* target,
-                                  int32_t dx, int32_t dy, const POINT2D* polygon,
-                                  int polygonCount) const try {
+namespace orvex {
+
+int ClipEntriesToPolygon(const SCENE2D* store, int entry, int firstPrimitive, int count,
+                         SCENE2D* target, int32_t dx, int32_t dy, const POINT2D* polygon,
+                         int polygonCount) try {
     if (!target || target->layer0.clusters.count <= 0) return 0;
     std::vector<Piece> pieces;
-    if (!CopyPieces(*this, entry, firstPrimitive, count, &pieces)) return 0;
+    if (!CopyPieces(*store, entry, firstPrimitive, count, &pieces)) return 0;
     Rings region;
     const bool clip = polygon && polygonCount >= 3;
     if (clip && !SplitRegion(polygon, polygonCount, &region)) return 0;
@@ -165,10 +168,11 @@ int SCENE2D::ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCEN
     return 0;
 }
 
-int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, uint32_t flags) try {
-    if (!polygon || count < 3 || entry < 0 || entry >= layer0.clusters.count) return 0;
+int ClipEntryToPolygon(SCENE2D* store, int entry, const POINT2D* polygon, int count,
+                       uint32_t flags) try {
+    if (!polygon || count < 3 || entry < 0 || entry >= store->layer0.clusters.count) return 0;
     std::vector<Piece> pieces;
-    if (!CopyPieces(*this, entry, 0, -1, &pieces)) return 0;
+    if (!CopyPieces(*store, entry, 0, -1, &pieces)) return 0;
     if (pieces.empty()) return 1;
     Rings region;
     if (!SplitRegion(polygon, count, &region) || region.Count() <= 0) return 0;
@@ -221,8 +225,11 @@ int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, ui
     } catch (...) {
         return 0;
     }
-    return PutEntryPrimitives(entry, prims.data(), int(prims.size()), points.data(), counts.data());
+    return store->PutEntryPrimitives(entry, prims.data(), int(prims.size()), points.data(),
+                                     counts.data());
 } catch (...) {
     // Memory ran out on the way: what was added stays, the build fails.
     return 0;
 }
+
+} // namespace orvex

@@ -24,6 +24,10 @@
 #include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window_dc.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/draw_entries.h"
+#include "engine/model/view/entry3d_hidden.h"
+#include "engine/model/view/entry3d_shadows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -82,7 +86,7 @@ void TakeDecorForFaces(SCENE2D& store) {
     const uint32_t last = uint32_t(store.decorDrawFlags);
     if (!(last & kDecorRendererHandles)) return;
     store.decorDrawFlags = int32_t(last & ~kDecorRendererHandles);
-    store.InvalidateAllEntriesDecor();
+    orvex::InvalidateAllEntriesDecor(&store);
 }
 
 // Room sizes come from scene files: their halves and the frame's extra unit are taken in
@@ -224,25 +228,25 @@ void UpdateObjectDecor(SCENE* s, int rank) {
     const double scale = (sceneMm > 0 && ownMm > 0) ? ownMm / sceneMm : 1.0;
     const int model = o->model;
     int built = 0;
-    store.BuildEntry3DDecor(rank,
-                            {.catalog = catalog,
-                             .file = file,
-                             .block = o->block,
-                             .optionRanks = blockChoices,
-                             .optionCount = 16,
-                             .modelChoice = model >= 0 ? model + 1 : -1,
-                             .choiceRanks = modelChoices,
-                             .choiceCount = 16,
-                             .scale = &scale,
-                             .material = uint8_t(o->textureKind),
-                             .texture = int16_t(o->baseTexture),
-                             .pens = ownFinish ? pens : nullptr,
-                             .brushes = ownFinish ? brushes : nullptr,
-                             .drawFlags = uint32_t(store.decorDrawFlags),
-                             .objectKind = uint8_t(kind),
-                             .comment = s->UseObjectComment(rank, 5),
-                             .resolution = double(s->photoDensity)},
-                            &built);
+    orvex::BuildEntry3DDecor(&store, rank,
+                             {.catalog = catalog,
+                              .file = file,
+                              .block = o->block,
+                              .optionRanks = blockChoices,
+                              .optionCount = 16,
+                              .modelChoice = model >= 0 ? model + 1 : -1,
+                              .choiceRanks = modelChoices,
+                              .choiceCount = 16,
+                              .scale = &scale,
+                              .material = uint8_t(o->textureKind),
+                              .texture = int16_t(o->baseTexture),
+                              .pens = ownFinish ? pens : nullptr,
+                              .brushes = ownFinish ? brushes : nullptr,
+                              .drawFlags = uint32_t(store.decorDrawFlags),
+                              .objectKind = uint8_t(kind),
+                              .comment = s->UseObjectComment(rank, 5),
+                              .resolution = double(s->photoDensity)},
+                             &built);
     if (built && kind == OBJTYPE_TECHNICALSYMBOL && s->viewMode == 1) s->InvalidateObject(rank);
 }
 
@@ -549,14 +553,14 @@ int PrepareViewStore(SCENE* scene, int which, HWND projectionWindow, uint32_t fl
     }
     if (ok && (flags & kPrepareDecor)) ok = UpdateDecorList(scene, window, cancel);
     if (ok && (flags & kPrepareOrder) && (store.flags & kStoreOrderOld))
-        ok = store.SortHiddenFaces(window, cancel);
+        ok = orvex::SortHiddenFaces(&store, window, cancel);
     // Shadows are made only for a drawing that shows them: the whole pass when they are old,
     // else their projection into a moved view.
     if (ok && (flags & kPrepareShadows)) {
         if (store.flags & kStoreShadowsOld)
-            ok = store.BuildShadows(window, cancel);
+            ok = orvex::BuildShadows(&store, window, cancel);
         else if (store.flags & kStoreShadowProjectionOld)
-            ok = store.ProjectShadows(window, cancel);
+            ok = orvex::ProjectShadows(&store, window, cancel);
     }
     return ok ? 0 : 1;
 }
@@ -569,15 +573,15 @@ int DrawViewStore(SCENE* scene, int which, HDC dc, HDC second, const RECT2D* cli
     const int prepared = PrepareViewStore(scene, which, HWND(0), flags, window, cancel);
     if (prepared) return prepared;
     SCENE2D& store = which == 0 ? scene->store2D : scene->store3D;
-    return store.DrawEntries(dc, second, clip, background, minPenWidth, pen, brush, flags,
-                             shadowPercent, outlineDarken, cancel, -1, nullptr);
+    return orvex::DrawEntries(&store, dc, second, clip, background, minPenWidth, pen, brush, flags,
+                              shadowPercent, outlineDarken, cancel, -1, nullptr);
 }
 
 int UpdateDecorList(SCENE* scene, HWND window, TexQuadAbortProc cancel) {
     SCENE2D& store = scene->store3D;
     while (store.layer1.clusters.count < store.parts.items.count)
         if (!store.layer1.AddCluster(nullptr, 0)) break;
-    if (!store.HasDecorToRebuild()) return 1;
+    if (!orvex::HasDecorToRebuild(&store)) return 1;
 
     char format[128] = "";
     if (window) ILS(0, kDecorProgressId, format, sizeof format);
@@ -621,19 +625,19 @@ int BuildRealistView(SCENE* scene, HWND window, TexQuadAbortProc cancel, int* do
     TakeDecorForFaces(store);
     const int v = (scene->viewMode >= 0 && scene->viewMode <= 2) ? scene->viewMode : 0;
     const bool realist = (scene->drawFlags[v] & kDisplayRealist) != 0;
-    const bool needed = (store.flags & kStoreOrderOld) ||
-                        ((store.flags & (kStoreShadowsOld | kStoreShadowProjectionOld)) &&
-                         realist) ||
-                        store.HasDecorToRebuild();
+    const bool needed =
+        (store.flags & kStoreOrderOld) ||
+        ((store.flags & (kStoreShadowsOld | kStoreShadowProjectionOld)) && realist) ||
+        orvex::HasDecorToRebuild(&store);
     if (!needed) return 1;
     if (done) *done = 1;
     int result = UpdateDecorList(scene, window, cancel);
-    if (store.flags & kStoreOrderOld) result = store.SortHiddenFaces(window, cancel);
+    if (store.flags & kStoreOrderOld) result = orvex::SortHiddenFaces(&store, window, cancel);
     if (realist && result) {
         if (store.flags & kStoreShadowsOld)
-            result = store.BuildShadows(window, cancel);
+            result = orvex::BuildShadows(&store, window, cancel);
         else if (store.flags & kStoreShadowProjectionOld)
-            result = store.ProjectShadows(window, cancel);
+            result = orvex::ProjectShadows(&store, window, cancel);
     }
     return result;
 }

@@ -4,22 +4,27 @@
 #include "engine/model/view/store_release_services.h"
 #include "engine/model/scene/store_releases.h"
 #include "engine/model/view/direct3d.h"
+#include "engine/model/view/decor_bitmaps.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/photo_textures.h"
 
 namespace {
 
 struct ViewStoreReleases final : StoreReleaseServices {
-    void ReleaseDecorTextures(SCENE2D* store) override { store->ReleaseDecorTextures(); }
-    void ReleasePhotoTextureImages(SCENE2D* store) override { store->ReleasePhotoTextureImages(); }
-    void InvalidateAllDecor(SCENE2D* store) override { store->InvalidateAllEntriesDecor(); }
+    void ReleaseDecorTextures(SCENE2D* store) override { orvex::ReleaseDecorTextures(store); }
+    void ReleasePhotoTextureImages(SCENE2D* store) override {
+        orvex::ReleasePhotoTextureImages(store);
+    }
+    void InvalidateAllDecor(SCENE2D* store) override { orvex::InvalidateAllEntriesDecor(store); }
     void ReleaseRendererHandle(uint32_t* handle) override { DIRECT3D_ReleasePointer(handle, 1); }
     void ReleasePartDecorBitmap(SCENE2D* store, int part) override {
-        store->ReleasePartDecorBitmap(part);
+        orvex::ReleasePartDecorBitmap(store, part);
     }
     void ReleasePartsTextures(SCENE2D* store, int first, int n) override {
-        store->ReleasePartsTextures(first, n);
+        orvex::ReleasePartsTextures(store, first, n);
     }
     void ReleaseEntries3DTextures(SCENE2D* store, int rank, int n) override {
-        store->ReleaseEntries3DTextures(rank, n);
+        orvex::ReleaseEntries3DTextures(store, rank, n);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "tests/support/demo_data.h"
+#include "engine/model/view/block3d_build.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,14 @@ std::vector<Face> BuiltFaces(const CATALOG* c, int drawing) {
     SCENE2DSCRATCH scratch(uint16_t(kStore3D), 1.0);
     SCENE2D* s = scratch.store;
     if (!s) return out;
-    EXPECT_EQ(s->BuildEntry3D({.catalog = c,
-                               .drawing = drawing,
-                               .primitiveIndex = -1,
-                               .size = POINT3D{size[0], size[1], size[2], 0},
-                               .colourClass = 1,
-                               .texture = -1},
-                              nullptr),
+    EXPECT_EQ(orvex::BuildEntry3D(s,
+                                  {.catalog = c,
+                                   .drawing = drawing,
+                                   .primitiveIndex = -1,
+                                   .size = POINT3D{size[0], size[1], size[2], 0},
+                                   .colourClass = 1,
+                                   .texture = -1},
+                                  nullptr),
               1);
     int32_t first = 0, total = 0;
     if (!s->GetEntry3DSpan(0, s->GetEntry3DNb(), &first, &total)) return out;

@@ -8,6 +8,7 @@
 #include "engine/model/scene/interactivity.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/part_texture_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1050,7 +1051,7 @@ TEST_F(Entry3DGeometry, ATextureFrameSlidesToTheDecorsOriginBeyondTwoPercentOfAT
             AddFace({P(-c.before, 0, 0), P(1000, 0, 0), P(1000, 0, 500), P(-c.before, 0, 500)});
         AddPrimitive(primkind::kDecor, {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 500)}, 0x80);
         POINT3D f[3] = {};
-        ASSERT_EQ(s->GetPartTextureFrame(part, 0, f, 600, 500, 1, 0), 1);
+        ASSERT_EQ(orvex::GetPartTextureFrame(s, part, 0, f, 600, 500, 1, 0), 1);
         EXPECT_EQ(f[0], P(c.origin, 0, 0));
         EXPECT_EQ(f[2], P(c.origin, 0, 500));
         EXPECT_EQ(f[1], P(1000, 0, 0));

@@ -3,6 +3,7 @@
 #include "tests/engine/model/view/entry3d_fixture.h"
 
 #include "engine/geometry/rect2d.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ class Pick3D : public e3d::Store3DTest {
         box = AddBox(P(-500, 0, 0), P(500, 1000, 1000));
         LookAlongY(0, -4000, 1500);
     }
-    void Sorted() { ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1); }
+    void Sorted() { ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1); }
     // The view point of a scene point for the fixture's eye.
     static POINT2D View(int32_t x, int32_t y, int32_t z) {
         const double f = 16000 / std::tan(geom::kPi / 6);

@@ -7,6 +7,9 @@
 #include "engine/base/vlist.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/model/view/entry3d_records.h"
+#include "engine/model/view/draw_entries.h"
+#include "engine/model/view/entry3d_hidden.h"
+#include "engine/model/view/entry3d_system.h"
 
 #include <algorithm>
 #include <climits>
@@ -209,13 +212,14 @@ TEST_F(Projection, ADimensionChainKeepsEverySpanInTheView) {
     const double a = 0.0, b = 0.0;
     for (const bool elevation : {true, false}) {
         SCOPED_TRACE(elevation ? "elevation" : "perspective");
-        ASSERT_EQ(s->SetShapeEntry3D(0, {.shapeType = 2,
-                                         .position = &position,
-                                         .size = &size,
-                                         .angle = &a,
-                                         .secondAngle = &b,
-                                         .text = spans.data(),
-                                         .count = int(spans.size())}),
+        ASSERT_EQ(orvex::SetShapeEntry3D(s, 0,
+                                         {.shapeType = 2,
+                                          .position = &position,
+                                          .size = &size,
+                                          .angle = &a,
+                                          .secondAngle = &b,
+                                          .text = spans.data(),
+                                          .count = int(spans.size())}),
                   1);
         if (elevation) {
             s->flags |= kStoreParallel;
@@ -243,10 +247,11 @@ TEST_F(Projection, ADimensionChainKeepsEverySpanInTheView) {
 
         if (!elevation) continue;
         // Drawn, the chain writes one text per span, the last one included.
-        ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+        ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
         const auto records = drawtest::RecordDrawing([&](HDC dc) {
-            s->DrawEntries(dc, 0, nullptr, nullptr, 0, nullptr, nullptr,
-                           kDrawColour | kDrawLayer0 | kDrawByOrder, 0, 0, nullptr, -1, nullptr);
+            orvex::DrawEntries(s, dc, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                               kDrawColour | kDrawLayer0 | kDrawByOrder, 0, 0, nullptr, -1,
+                               nullptr);
         });
         std::vector<std::string> texts;
         for (const auto& r : drawtest::OfFunction(records, META_TEXTOUT)) {

@@ -14,6 +14,7 @@
 #include "platform/kernel/process.h"
 #include "tests/engine/catalog/test_catalog_support.h"
 #include "tests/engine/model/view/entry3d_fixture.h"
+#include "engine/model/view/block3d_build.h"
 
 #include <gtest/gtest.h>
 
@@ -172,24 +173,24 @@ class Block3DTest : public e3d::Store3DTest {
     }
 
     int Build(const Request& r, SCENE2D* into = nullptr, uint32_t* dimensionFlag = nullptr) {
-        return (into ? into : s)
-            ->BuildEntry3D({.catalog = c(),
-                            .drawing = r.drawing,
-                            .primitiveIndex = r.index,
-                            .position = POINT3D{r.dx, r.dy, r.dz, 0},
-                            .size = POINT3D{r.L, r.P, r.H, 0},
-                            .a1 = r.a1,
-                            .a2 = r.a2,
-                            .a3 = r.a3,
-                            .outline = r.outline.empty() ? nullptr : r.outline.data(),
-                            .outlineCount = int(r.outline.size()),
-                            .scale = r.scale,
-                            .colourClass = uint8_t(r.colourClass),
-                            .texture = r.texture,
-                            .intensityOffset = int8_t(r.intensity),
-                            .constants = r.constants,
-                            .buildFlags = uint32_t(r.flags)},
-                           dimensionFlag);
+        return orvex::BuildEntry3D((into ? into : s),
+                                   {.catalog = c(),
+                                    .drawing = r.drawing,
+                                    .primitiveIndex = r.index,
+                                    .position = POINT3D{r.dx, r.dy, r.dz, 0},
+                                    .size = POINT3D{r.L, r.P, r.H, 0},
+                                    .a1 = r.a1,
+                                    .a2 = r.a2,
+                                    .a3 = r.a3,
+                                    .outline = r.outline.empty() ? nullptr : r.outline.data(),
+                                    .outlineCount = int(r.outline.size()),
+                                    .scale = r.scale,
+                                    .colourClass = uint8_t(r.colourClass),
+                                    .texture = r.texture,
+                                    .intensityOffset = int8_t(r.intensity),
+                                    .constants = r.constants,
+                                    .buildFlags = uint32_t(r.flags)},
+                                   dimensionFlag);
     }
 
     // The parts of a 3D entry (the last by default) as store entry indexes.

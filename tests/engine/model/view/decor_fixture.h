@@ -19,6 +19,7 @@
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/decor.h"
 #include "tests/engine/model/view/block3d_fixture.h"
+#include "engine/model/view/decor_build.h"
 
 #include <gtest/gtest.h>
 
@@ -183,21 +184,22 @@ class DecorTest : public b3d::Block3DTest {
 
     int RunDecor(const DecorRun& r, int* built = nullptr, const CATALOG* catalog = nullptr) {
         int ownBuilt = -1;
-        return s->BuildEntry3DDecor(r.rank,
-                                    {.catalog = catalog ? catalog : c(),
-                                     .file = r.file,
-                                     .block = block_,
-                                     .modelChoice = r.modelChoice,
-                                     .choiceRanks = r.choices.empty() ? nullptr : r.choices.data(),
-                                     .choiceCount = int(r.choices.size()),
-                                     .material = uint8_t(r.material),
-                                     .texture = int16_t(r.texture),
-                                     .pens = r.pens,
-                                     .brushes = r.brushes,
-                                     .drawFlags = uint32_t(r.drawFlags),
-                                     .objectKind = uint8_t(r.kind),
-                                     .resolution = 1.0},
-                                    built ? built : &ownBuilt);
+        return orvex::BuildEntry3DDecor(
+            s, r.rank,
+            {.catalog = catalog ? catalog : c(),
+             .file = r.file,
+             .block = block_,
+             .modelChoice = r.modelChoice,
+             .choiceRanks = r.choices.empty() ? nullptr : r.choices.data(),
+             .choiceCount = int(r.choices.size()),
+             .material = uint8_t(r.material),
+             .texture = int16_t(r.texture),
+             .pens = r.pens,
+             .brushes = r.brushes,
+             .drawFlags = uint32_t(r.drawFlags),
+             .objectKind = uint8_t(r.kind),
+             .resolution = 1.0},
+            built ? built : &ownBuilt);
     }
 
     // The layer-1 primitives of a part (a store entry) with their points.

@@ -11,6 +11,7 @@
 #include "tests/engine/model/scene/demo_spool.h"
 #include "platform/user/window.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/view/block3d_build.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -829,8 +830,8 @@ TEST_F(Block3DBuild, UnreadableAndNegativeDrawings) {
     EXPECT_EQ(Build(r), 1);
     EXPECT_TRUE(Groups().empty());
     EXPECT_EQ(
-        s->BuildEntry3D(
-            {.primitiveIndex = -1, .size = POINT3D{1, 1, 1, 0}, .colourClass = 5, .texture = -1},
+        orvex::BuildEntry3D(
+            s, {.primitiveIndex = -1, .size = POINT3D{1, 1, 1, 0}, .colourClass = 5, .texture = -1},
             nullptr),
         0);
     // A filter past the drawing builds nothing and is no failure.
@@ -902,28 +903,28 @@ TEST_F(Block3DBuild, EntryFromBlockReplacesOnlyOnSuccess) {
                             .texture = -1};
     };
     uint32_t dimension = 0;
-    ASSERT_EQ(s->SetEntry3DFromBlock(0, build(d), &dimension), 1);
+    ASSERT_EQ(orvex::SetEntry3DFromBlock(s, 0, build(d), &dimension), 1);
     EXPECT_EQ(dimension, 1u);
     ASSERT_EQ(Parts(0).size(), 1u);
     EXPECT_EQ(PartPrims(PartIndexes(0)[0])[0].points[0], P(100, 200, 300));
     EXPECT_EQ(Groups(0).size(), 1u);
 
     // A drawing that cannot be read leaves the entry as it was.
-    EXPECT_EQ(s->SetEntry3DFromBlock(0, build(9), nullptr), 1);
+    EXPECT_EQ(orvex::SetEntry3DFromBlock(s, 0, build(9), nullptr), 1);
     ASSERT_EQ(Parts(0).size(), 1u);
     EXPECT_EQ(PartPrims(PartIndexes(0)[0])[0].points[0], P(100, 200, 300));
 
     // Appended at the count (with no place: at the origin); out of range refused.
     BLOCK3DBUILD unplaced = build(d);
     unplaced.position = POINT3D{};
-    EXPECT_EQ(s->SetEntry3DFromBlock(1, unplaced, nullptr), 1);
+    EXPECT_EQ(orvex::SetEntry3DFromBlock(s, 1, unplaced, nullptr), 1);
     EXPECT_EQ(s->GetEntry3DNb(), 2);
     EXPECT_EQ(PartPrims(PartIndexes(1)[0])[0].points[0], P(0, 0, 0));
-    EXPECT_EQ(s->SetEntry3DFromBlock(5, build(d), nullptr), 0);
-    EXPECT_EQ(s->SetEntry3DFromBlock(-1, build(d), nullptr), 0);
+    EXPECT_EQ(orvex::SetEntry3DFromBlock(s, 5, build(d), nullptr), 0);
+    EXPECT_EQ(orvex::SetEntry3DFromBlock(s, -1, build(d), nullptr), 0);
 
     // Drawing -1 empties the entry.
-    EXPECT_EQ(s->SetEntry3DFromBlock(0, build(-1), nullptr), 1);
+    EXPECT_EQ(orvex::SetEntry3DFromBlock(s, 0, build(-1), nullptr), 1);
     EXPECT_TRUE(Parts(0).empty());
     EXPECT_EQ(Parts(1).size(), 1u);
 }
@@ -935,18 +936,18 @@ TEST_F(Block3DBuild, EntryFromBlockReadsEachAngleOnItsOwn) {
     Add(d, Points(primkind::kPolyline, {At(100, 0, 0)}));
     const POINT3D at = P(0, 0, 0), size = P(600, 580, 720);
     const double a1 = geom::kPi / 2, a2 = 0, a3 = 0;
-    ASSERT_EQ(s->SetEntry3DFromBlock(0,
-                                     {.catalog = c(),
-                                      .drawing = d,
-                                      .primitiveIndex = -1,
-                                      .position = at,
-                                      .size = size,
-                                      .a1 = a1,
-                                      .a2 = a2,
-                                      .a3 = a3,
-                                      .colourClass = 5,
-                                      .texture = -1},
-                                     nullptr),
+    ASSERT_EQ(orvex::SetEntry3DFromBlock(s, 0,
+                                         {.catalog = c(),
+                                          .drawing = d,
+                                          .primitiveIndex = -1,
+                                          .position = at,
+                                          .size = size,
+                                          .a1 = a1,
+                                          .a2 = a2,
+                                          .a3 = a3,
+                                          .colourClass = 5,
+                                          .texture = -1},
+                                         nullptr),
               1);
     EXPECT_EQ(PartPrims(PartIndexes(0)[0])[0].points[0], P(0, 100, 0));
 }
@@ -970,13 +971,13 @@ TEST_F(Block3DBuild, CallsAndPreview) {
     const std::vector<uint8_t> second = record(d, P(1000, 0, 0), P(300, 580, 720));
     records.insert(records.end(), second.begin(), second.end());
     s->Clear();
-    ASSERT_EQ(s->BuildEntries3DFromCalls(c(), 0, records.data(), 2, -1, 0), 1);
+    ASSERT_EQ(orvex::BuildEntries3DFromCalls(s, c(), 0, records.data(), 2, -1, 0), 1);
     ASSERT_EQ(s->GetEntry3DNb(), 2);
     EXPECT_EQ(PartPrims(PartIndexes(1)[0])[0].points[1], P(1300, 0, 0));
 
     // A record that cannot append stops the list.
-    EXPECT_EQ(s->BuildEntries3DFromCalls(c(), 0, nullptr, 2, -1, 0), 0);
-    EXPECT_EQ(s->BuildEntries3DFromCalls(c(), 0, records.data(), 0, -1, 0), 1);
+    EXPECT_EQ(orvex::BuildEntries3DFromCalls(s, c(), 0, nullptr, 2, -1, 0), 0);
+    EXPECT_EQ(orvex::BuildEntries3DFromCalls(s, c(), 0, records.data(), 0, -1, 0), 1);
 
     s->Clear();
     const uint8_t before[k3DDrawingSize] = {};
@@ -985,7 +986,7 @@ TEST_F(Block3DBuild, CallsAndPreview) {
     (void)before;
     POINT2D corners[8];
     std::memset(corners, 0x55, sizeof corners);
-    ASSERT_EQ(s->BuildBlockPreview3D(c(), 0, records.data(), 2, -1, 0, 0x0300, corners), 1);
+    ASSERT_EQ(orvex::BuildBlockPreview3D(s, c(), 0, records.data(), 2, -1, 0, 0x0300, corners), 1);
     EXPECT_EQ(std::memcmp(defaults.data(), CATALOG::GetDefault3DDrawing(), k3DDrawingSize), 0)
         << "the shared default record is left alone";
     ASSERT_EQ(s->GetEntry3DNb(), 2);
@@ -1001,7 +1002,7 @@ TEST_F(Block3DBuild, CallsAndPreview) {
     for (const POINT2D& q : corners)
         if (q.x != 0x55555555) moved = true;
     EXPECT_TRUE(moved);
-    EXPECT_EQ(s->BuildBlockPreview3D(c(), 0, nullptr, 1, -1, 0, 0, nullptr), 0);
+    EXPECT_EQ(orvex::BuildBlockPreview3D(s, c(), 0, nullptr, 1, -1, 0, 0, nullptr), 0);
 }
 
 // The preview is seen from the angles the catalogue's record of its first record's drawing
@@ -1039,7 +1040,7 @@ TEST_F(Block3DBuild, PreviewIsSeenFromItsDrawingsOwnAngles) {
         const std::vector<uint8_t> second = placed(d, P(900, 580, 640));
         records.insert(records.end(), second.begin(), second.end());
         s->Clear();
-        ASSERT_EQ(s->BuildBlockPreview3D(c(), 0, records.data(), 2, -1, 0, 0, nullptr), 1);
+        ASSERT_EQ(orvex::BuildBlockPreview3D(s, c(), 0, records.data(), 2, -1, 0, 0, nullptr), 1);
         BOX3D box;
         ASSERT_TRUE(s->GetEntries3DBox3D(0, s->GetEntry3DNb(), &box));
         OBSERVER expected;
@@ -1069,14 +1070,15 @@ std::vector<std::vector<Got>> BuildDemo(const CATALOG* c, HFILE h, int drawing, 
     s->Create(uint16_t(kStore3D));
     EXPECT_EQ(s->NewEntry3D(), 1);
     SCENE2D_ResetBlock3DDepth();
-    *result = s->BuildEntry3D({.catalog = c,
-                               .file = h,
-                               .drawing = drawing,
-                               .primitiveIndex = -1,
-                               .size = POINT3D{600, 580, 720, 0},
-                               .colourClass = 5,
-                               .texture = -1},
-                              nullptr);
+    *result = orvex::BuildEntry3D(s,
+                                  {.catalog = c,
+                                   .file = h,
+                                   .drawing = drawing,
+                                   .primitiveIndex = -1,
+                                   .size = POINT3D{600, 580, 720, 0},
+                                   .colourClass = 5,
+                                   .texture = -1},
+                                  nullptr);
     std::vector<std::vector<Got>> out;
     int32_t first = 0, total = 0;
     s->GetEntry3DSpan(0, 1, &first, &total);

@@ -14,6 +14,8 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/block3d.h"
 #include "engine/model/view/entry3d_records.h"
+#include "engine/model/view/block3d_build.h"
+#include "engine/model/view/block3d_path.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +126,8 @@ class DemoBlocks3D : public DemoSpool {
             EXPECT_EQ(s->NewEntry3D(), 1);
         }
         SCENE2D_ResetBlock3DDepth();
-        out.result =
-            alongPath ? s->BuildEntry3DAlongPath(b) : s->BuildEntry3D(b, &out.dimensionFlag);
+        out.result = alongPath ? orvex::BuildEntry3DAlongPath(s, b)
+                               : orvex::BuildEntry3D(s, b, &out.dimensionFlag);
         EXPECT_EQ(SCENE2D_GetBlock3DDepth(), -1);
         int32_t first = 0, total = 0;
         if (!noEntry && s->GetEntry3DSpan(0, 1, &first, &total)) {

@@ -3,6 +3,7 @@
 
 #include "platform/kernel/heap.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/view/block3d_path.h"
 
 #include <algorithm>
 
@@ -126,7 +127,7 @@ TEST_F(Block3DPathCut, FacesCutIntoPiecesCountedInTheirGroup) {
         const int rank = s->GetEntry3DNb() - 1;
         AddGroup(7, 0, 1);
         AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
-        s->CutEntry3DByOutline(rank, c.outline.data(), int(c.outline.size()));
+        orvex::CutEntry3DByOutline(s, rank, c.outline.data(), int(c.outline.size()));
 
         const std::vector<ENTRY3DPART> parts = Parts(rank);
         ASSERT_EQ(parts.size(), c.pieces.size());
@@ -159,7 +160,7 @@ TEST_F(Block3DPathCut, KeepsFaceAndFirstDecorDropsTheRest) {
              {Prim(primkind::kDecor), {P(1, 1, 1), P(2, 2, 2), P(3, 3, 3)}}},
             1, kPartFaceHoles);
     const Points3D cut = Outline({{-100, -100}, {500, -100}, {500, 1100}, {-100, 1100}});
-    s->CutEntry3DByOutline(0, cut.data(), int(cut.size()));
+    orvex::CutEntry3DByOutline(s, 0, cut.data(), int(cut.size()));
     const std::vector<int> parts = PartIndexes();
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(Part(parts[0]).flags & kPartFaceHoles, kPartFaceHoles) << "the part record is copied";
@@ -183,10 +184,10 @@ TEST_F(Block3DPathCut, ConcaveFlagFollowsEachRing) {
     AddGroup(1, 0, 1);
     AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
 
-    s->CutEntry3DByOutline(0, half.data(), int(half.size()));
+    orvex::CutEntry3DByOutline(s, 0, half.data(), int(half.size()));
     for (int i : PartIndexes(0))
         EXPECT_EQ(Part(i).flags & kPartHoles, 0) << "a convex ring clears the flag";
-    s->CutEntry3DByOutline(1, ell.data(), int(ell.size()));
+    orvex::CutEntry3DByOutline(s, 1, ell.data(), int(ell.size()));
     const std::vector<int> parts = PartIndexes(1);
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(Part(parts[0]).flags & kPartHoles, kPartHoles);
@@ -204,7 +205,7 @@ TEST_F(Block3DPathCut, UnlinkedAndPointlessPartsAndOtherEntries) {
     AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
     const Points3D split = Outline({{-100, -100}, {300, -100}, {300, 1100}, {700, 1100},
                                     {700, -100}, {1100, -100}, {1100, 1200}, {-100, 1200}});
-    s->CutEntry3DByOutline(1, split.data(), int(split.size()));
+    orvex::CutEntry3DByOutline(s, 1, split.data(), int(split.size()));
     EXPECT_EQ(Parts(1).size(), 4u);
     // The linked square gave one more part; the point-face's part is dropped without counting.
     EXPECT_EQ(Groups(1)[0].partCount, 4);
@@ -231,7 +232,7 @@ TEST_F(Block3DPathCut, BadRequestsLeaveTheEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s->CutEntry3DByOutline(c.rank, c.outline, c.count);
+        orvex::CutEntry3DByOutline(s, c.rank, c.outline, c.count);
         ExpectSame(before, Take());
     }
 }
@@ -245,17 +246,17 @@ class Block3DPathGuards : public Block3DPathTest {
               const POINT3D* pathPointer = nullptr) {
         const POINT3D pos = P(0, 0, 0), size = P(1000, 600, 40);
         const double angles[3] = {0, 0, 0};
-        return (into ? into : s)
-            ->BuildEntry3DAlongPath({.catalog = c(),
-                                     .drawing = drawing,
-                                     .position = pos,
-                                     .size = size,
-                                     .a1 = angles[0],
-                                     .outline = pathPointer ? pathPointer : path.data(),
-                                     .outlineCount = int(path.size()),
-                                     .colourClass = 5,
-                                     .texture = -1,
-                                     .buildFlags = uint32_t(flags)});
+        return orvex::BuildEntry3DAlongPath((into ? into : s),
+                                            {.catalog = c(),
+                                             .drawing = drawing,
+                                             .position = pos,
+                                             .size = size,
+                                             .a1 = angles[0],
+                                             .outline = pathPointer ? pathPointer : path.data(),
+                                             .outlineCount = int(path.size()),
+                                             .colourClass = 5,
+                                             .texture = -1,
+                                             .buildFlags = uint32_t(flags)});
     }
     static Points3D Rect() {
         return {P(0, 0, 0), P(0, 600, 0), P(2000, 600, 0), P(2000, 0, 0), P(0, 0, 0)};
@@ -279,12 +280,12 @@ TEST_F(Block3DPathGuards, NothingToBuildAnswersOne) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const POINT3D* none = nullptr;
-        const int r = k.nullPath ? s->BuildEntry3DAlongPath({.catalog = c(),
-                                                             .drawing = k.drawing,
-                                                             .outline = none,
-                                                             .outlineCount = 5,
-                                                             .colourClass = 5,
-                                                             .texture = -1})
+        const int r = k.nullPath ? orvex::BuildEntry3DAlongPath(s, {.catalog = c(),
+                                                                    .drawing = k.drawing,
+                                                                    .outline = none,
+                                                                    .outlineCount = 5,
+                                                                    .colourClass = 5,
+                                                                    .texture = -1})
                                  : Along(k.drawing, k.path, 0);
         EXPECT_EQ(r, 1);
         EXPECT_TRUE(Parts().empty());
@@ -380,17 +381,17 @@ class Block3DPathAlong : public Block3DPathGuards {
     const double* scale_ = nullptr;
 
     int Run(int drawing, const Points3D& path, uint32_t flags) {
-        return s->BuildEntry3DAlongPath({.catalog = c(),
-                                         .drawing = drawing,
-                                         .position = pos_,
-                                         .size = size_,
-                                         .a1 = angles_[0],
-                                         .outline = path.data(),
-                                         .outlineCount = int(path.size()),
-                                         .scale = scale_,
-                                         .colourClass = 5,
-                                         .texture = -1,
-                                         .buildFlags = uint32_t(flags)});
+        return orvex::BuildEntry3DAlongPath(s, {.catalog = c(),
+                                                .drawing = drawing,
+                                                .position = pos_,
+                                                .size = size_,
+                                                .a1 = angles_[0],
+                                                .outline = path.data(),
+                                                .outlineCount = int(path.size()),
+                                                .scale = scale_,
+                                                .colourClass = 5,
+                                                .texture = -1,
+                                                .buildFlags = uint32_t(flags)});
     }
     // A rectangle at height h of the block's width and depth (fractions of L and P).
     static std::vector<VPOINT3D> Flat(int zn, int zd, int dz = 0) {

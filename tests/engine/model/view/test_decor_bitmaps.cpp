@@ -10,6 +10,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/phototexture.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/decor_bitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST_F(DecorBitmaps, EqualDoorsShareOneRecordAndTheirReleaseLowersTheRanksAbove)
     for (int part : {a, b, c}) {
         // Built parts come marked changed: the mark must come from the bitmap here.
         static_cast<ENTRY3DPART*>(s->parts.items.UseItem(part))->flags &= ~kPartChanged;
-        s->SetPartDecorBitmap(part, nullptr, kResolution);
+        orvex::SetPartDecorBitmap(s, part, nullptr, kResolution);
     }
 
     ASSERT_EQ(+s->decors.count, 2);
@@ -224,7 +225,7 @@ TEST_F(DecorBitmaps, EqualDoorsShareOneRecordAndTheirReleaseLowersTheRanksAbove)
     ASSERT_EQ(+s->decors.count, 2);
     EXPECT_EQ(+Record(s, 0).references, 1);
     EXPECT_NE(s->flags & kStoreDecorToClean, 0);
-    s->RelinkDecorBitmapOwners();
+    orvex::RelinkDecorBitmapOwners(s);
     EXPECT_EQ(s->flags & kStoreDecorToClean, 0);
     EXPECT_EQ(+Record(s, 0).owner, b - 1);
     EXPECT_EQ(+Record(s, 1).owner, c - 1);
@@ -232,7 +233,7 @@ TEST_F(DecorBitmaps, EqualDoorsShareOneRecordAndTheirReleaseLowersTheRanksAbove)
     // The second goes: the record is removed and the ranks above it drop by one.
     ASSERT_EQ(s->RemoveEntries3D(1, 1), 1);
     ASSERT_EQ(+s->decors.count, 1);
-    s->RelinkDecorBitmapOwners();
+    orvex::RelinkDecorBitmapOwners(s);
     EXPECT_EQ(+Record(s, 0).owner, c - 2);
     EXPECT_EQ(Decor(c - 2), 0);
     EXPECT_EQ(Decor(plain - 1), -1);
@@ -244,25 +245,25 @@ TEST_F(DecorBitmaps, EqualDoorsShareOneRecordAndTheirReleaseLowersTheRanksAbove)
 TEST_F(DecorBitmaps, ReleasingTheOwnerWhileOthersRemainAsksForARelink) {
     const int a = AddDoor(0, 600, 700);
     const int b = AddDoor(1000, 600, 700);
-    s->SetPartDecorBitmap(a, nullptr, kResolution);
-    s->SetPartDecorBitmap(b, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, a, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, b, nullptr, kResolution);
     s->flags &= ~kStoreDecorToClean;
 
     // Not the owner: nothing to relink.
-    s->ReleasePartDecorBitmap(b);
+    orvex::ReleasePartDecorBitmap(s, b);
     EXPECT_EQ(s->flags & kStoreDecorToClean, 0);
     EXPECT_EQ(Decor(b), -1);
-    s->SetPartDecorBitmap(b, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, b, nullptr, kResolution);
     EXPECT_EQ(+Record(s, 0).references, 2);
 
-    s->ReleasePartDecorBitmap(a);
+    orvex::ReleasePartDecorBitmap(s, a);
     EXPECT_EQ(Decor(a), -1);
     EXPECT_EQ(PartFlags(a) & kPartDecorTexture, 0);
     EXPECT_NE(s->flags & kStoreDecorToClean, 0);
     EXPECT_EQ(+Record(s, 0).owner, a);
     // The next bitmap set relinks first.
     const int c = AddDoor(2000, 300, 300);
-    s->SetPartDecorBitmap(c, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, c, nullptr, kResolution);
     EXPECT_EQ(s->flags & kStoreDecorToClean, 0);
     EXPECT_EQ(+Record(s, 0).owner, b);
     EXPECT_EQ(+Record(s, 0).references, 1);
@@ -281,7 +282,7 @@ TEST_F(DecorBitmaps, SharingNeedsTheSamePixelSizeAndTheSameDrawing) {
     const int other = AddDoor(3000, 600, 700, kOtherDecorColour);
     const int framed = AddDoor(4000, 600, 700, kDecorColour, 42);
     for (int part : {a, wider, rounded, other, framed, moved})
-        s->SetPartDecorBitmap(part, nullptr, kResolution);
+        orvex::SetPartDecorBitmap(s, part, nullptr, kResolution);
     EXPECT_EQ(+s->decors.count, 5);
     EXPECT_EQ(Decor(a), 0);
     EXPECT_EQ(Decor(wider), 1);
@@ -314,7 +315,7 @@ TEST_F(DecorBitmaps, PixelSizesAreRoundedAndCappedAndAZeroSideMakesNone) {
         SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " at " << k.resolution);
         s->unitFactor = k.unitFactor;
         const int part = AddDoor(0, k.w, k.h);
-        s->SetPartDecorBitmap(part, nullptr, k.resolution);
+        orvex::SetPartDecorBitmap(s, part, nullptr, k.resolution);
         if (k.pixelWidth == 0) {
             EXPECT_EQ(Decor(part), -1);
             EXPECT_EQ(+s->decors.count, 0);
@@ -324,7 +325,7 @@ TEST_F(DecorBitmaps, PixelSizesAreRoundedAndCappedAndAZeroSideMakesNone) {
         EXPECT_EQ(Decor(part), 0);
         EXPECT_EQ(+Record(s, 0).pixelWidth, k.pixelWidth);
         EXPECT_EQ(+Record(s, 0).pixelHeight, k.pixelHeight);
-        s->ReleasePartDecorBitmap(part);
+        orvex::ReleasePartDecorBitmap(s, part);
         EXPECT_EQ(+s->decors.count, 0);
     }
 }
@@ -334,39 +335,39 @@ TEST_F(DecorBitmaps, APartWithoutFrameOrDrawingGetsNoBitmap) {
     const int noFrame = AddPlainFace(1000);
     PutDrawing(noFrame, 100, 100, kDecorColour);
     for (int part : {noDrawing, noFrame, -1, 99}) {
-        s->SetPartDecorBitmap(part, nullptr, kResolution);
-        s->ReleasePartDecorBitmap(part);
+        orvex::SetPartDecorBitmap(s, part, nullptr, kResolution);
+        orvex::ReleasePartDecorBitmap(s, part);
     }
     EXPECT_EQ(+s->decors.count, 0);
     EXPECT_EQ(Decor(noDrawing), -1);
     EXPECT_EQ(Decor(noFrame), -1);
-    EXPECT_EQ(s->RenderDecorBitmap(0, nullptr, 0), 0);
-    EXPECT_EQ(s->RenderDecorBitmap(-1, nullptr, 0), 0);
+    EXPECT_EQ(orvex::RenderDecorBitmap(s, 0, nullptr, 0), 0);
+    EXPECT_EQ(orvex::RenderDecorBitmap(s, -1, nullptr, 0), 0);
 }
 
 TEST_F(DecorBitmaps, SettingAPartAgainGivesBackItsFormerBitmap) {
     const int a = AddDoor(0, 600, 700);
-    s->SetPartDecorBitmap(a, nullptr, kResolution);
-    s->SetPartDecorBitmap(a, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, a, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, a, nullptr, kResolution);
     ASSERT_EQ(+s->decors.count, 1);
     EXPECT_EQ(+Record(s, 0).references, 1);
     // At another resolution the old record goes and a new one takes its place.
-    s->SetPartDecorBitmap(a, nullptr, 2 * kResolution);
+    orvex::SetPartDecorBitmap(s, a, nullptr, 2 * kResolution);
     ASSERT_EQ(+s->decors.count, 1);
     EXPECT_EQ(+Record(s, 0).pixelWidth, 120);
     EXPECT_EQ(+Record(s, 0).references, 1);
-    s->ReleasePartDecorBitmap(a);
+    orvex::ReleasePartDecorBitmap(s, a);
     EXPECT_EQ(+s->decors.count, 0);
 }
 
 TEST_F(DecorBitmaps, RenderedWithFilesItWritesTheColourAndTheTwoChannelImages) {
     const std::string folder = testsupport::MakeTestFolder("decor");
     const int a = AddDoor(0, 600, 700);
-    s->SetPartDecorBitmap(a, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, a, nullptr, kResolution);
     // The entry's hidden bit is lifted for the drawing only.
     ASSERT_EQ(s->SetEntriesStateBits(a, 1, kEntryHidden, 1), 1);
 
-    EXPECT_EQ(s->RenderDecorBitmap(0, folder.c_str(), 1), 1);
+    EXPECT_EQ(orvex::RenderDecorBitmap(s, 0, folder.c_str(), 1), 1);
     EXPECT_EQ(+Record(s, 0).files, 0x1600);
     EXPECT_EQ(static_cast<const ENTRYSTATE*>(s->states.UseItem(a))->bits & kEntryHidden,
               kEntryHidden);
@@ -408,8 +409,8 @@ TEST_F(DecorBitmaps, RenderedWithFilesItWritesTheColourAndTheTwoChannelImages) {
 TEST_F(DecorBitmaps, AFolderThatCannotTakeTheFilesLeavesTheFlagsClear) {
     const std::string folder = testsupport::MakeTestFolder("decor");
     const int a = AddDoor(0, 600, 700);
-    s->SetPartDecorBitmap(a, nullptr, kResolution);
-    ASSERT_EQ(s->RenderDecorBitmap(0, folder.c_str(), 1), 1);
+    orvex::SetPartDecorBitmap(s, a, nullptr, kResolution);
+    ASSERT_EQ(orvex::RenderDecorBitmap(s, 0, folder.c_str(), 1), 1);
     ASSERT_EQ(+Record(s, 0).files, 0x1600);
 
     const std::string missing = folder + "/missing/deeper";
@@ -418,13 +419,13 @@ TEST_F(DecorBitmaps, AFolderThatCannotTakeTheFilesLeavesTheFlagsClear) {
     for (const char* where :
          {missing.c_str(), tooLong.c_str(), "", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(where ? where : "(null)");
-        EXPECT_EQ(s->RenderDecorBitmap(0, where, 1), 0);
+        EXPECT_EQ(orvex::RenderDecorBitmap(s, 0, where, 1), 0);
         // The flags tell of this rendering's files, not of an earlier folder's.
         EXPECT_EQ(+Record(s, 0).files, 0);
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
     // Without files the texture is asked for: no device, so none, and no file flag.
-    EXPECT_EQ(s->RenderDecorBitmap(0, folder.c_str(), 0), 0);
+    EXPECT_EQ(orvex::RenderDecorBitmap(s, 0, folder.c_str(), 0), 0);
     EXPECT_EQ(+Record(s, 0).files, 0);
     EXPECT_EQ(+Record(s, 0).texture, 0u);
     std::filesystem::remove_all(folder);
@@ -435,13 +436,13 @@ TEST_F(DecorBitmaps, ARecordWhoseOwnerWentIsDrawnFromItsRemainingPart) {
     AddPlainFace(5000);
     const int a = AddDoor(0, 600, 700);
     const int b = AddDoor(1000, 600, 700);
-    s->SetPartDecorBitmap(a, nullptr, kResolution);
-    s->SetPartDecorBitmap(b, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, a, nullptr, kResolution);
+    orvex::SetPartDecorBitmap(s, b, nullptr, kResolution);
     // The owner and the plain face go: the record's owner names no part any more.
     ASSERT_EQ(s->RemoveEntries3D(0, 2), 1);
     ASSERT_EQ(s->GetEntryNb(), 1);
     EXPECT_EQ(+Record(s, 0).owner, a);
-    EXPECT_EQ(s->RenderDecorBitmap(0, folder.c_str(), 1), 1);
+    EXPECT_EQ(orvex::RenderDecorBitmap(s, 0, folder.c_str(), 1), 1);
     EXPECT_EQ(+Record(s, 0).owner, 0);
     EXPECT_EQ(+Record(s, 0).files, 0x1600);
     EXPECT_EQ(DecodeTga(folder + "/dec0.tga").At(30, 35), kDecorColour);
@@ -453,15 +454,15 @@ TEST_F(DecorBitmaps, ClearingAndReleasingTexturesLeaveNoPartWithABitmap) {
         SCOPED_TRACE(which ? "ReleaseDecorTextures" : "ClearDecorBitmaps");
         const int a = AddDoor(0, 600, 700);
         const int b = AddDoor(1000, 600, 700, kOtherDecorColour);
-        s->SetPartDecorBitmap(a, nullptr, kResolution);
-        s->SetPartDecorBitmap(b, nullptr, kResolution);
+        orvex::SetPartDecorBitmap(s, a, nullptr, kResolution);
+        orvex::SetPartDecorBitmap(s, b, nullptr, kResolution);
         ASSERT_EQ(+s->decors.count, 2);
         // As a part with a texture would be.
         static_cast<ENTRY3DPART*>(s->parts.items.UseItem(b))->flags |= kPartDecorTexture;
         if (which)
-            s->ReleaseDecorTextures();
+            orvex::ReleaseDecorTextures(s);
         else
-            s->ClearDecorBitmaps();
+            orvex::ClearDecorBitmaps(s);
         EXPECT_EQ(+s->decors.count, 0);
         for (int k = 0; k < s->GetEntryNb(); ++k) {
             EXPECT_EQ(Decor(k), -1) << k;
@@ -476,7 +477,7 @@ TEST_F(DecorBitmaps, EmptyingOrRemovingEntriesGivesTheirBitmapsBack) {
     const int b = AddDoor(1000, 600, 700);
     const int c = AddDoor(2000, 300, 300);
     for (int part : {a, b, c})
-        s->SetPartDecorBitmap(part, nullptr, kResolution);
+        orvex::SetPartDecorBitmap(s, part, nullptr, kResolution);
     ASSERT_EQ(+s->decors.count, 2);
     ASSERT_EQ(s->ClearEntries3D(0, 2), 1);
     EXPECT_EQ(+s->decors.count, 1);

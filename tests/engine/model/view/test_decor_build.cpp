@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog_models.h"
 #include "tests/support/test_folder.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/view/decor_build.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST_F(DecorBuild, WhichPartsAreRebuilt) {
         EXPECT_EQ(built, k.rebuilt ? 1 : 0);
         EXPECT_EQ(HasOldLayer1(part), !k.rebuilt);
         EXPECT_EQ(PartFlags(part) & kPartDecorToBuild, 0);
-        EXPECT_EQ(s->HasDecorToRebuild(), 0);
+        EXPECT_EQ(orvex::HasDecorToRebuild(s), 0);
         SetPartFlags(part, 0, k.set);
     }
     s->flags &= ~kStoreFlatDecor;
@@ -174,7 +175,7 @@ TEST_F(DecorBuild, FlatRebuildReplacesTheDecorPartGroups) {
 // Invalidating all decor marks every decor part of every 3D entry and only those; the store
 // has decor to rebuild until each entry's decor is rebuilt.
 TEST_F(DecorBuild, InvalidateAllAndDecorToRebuild) {
-    EXPECT_EQ(s->HasDecorToRebuild(), 0) << "no parts";
+    EXPECT_EQ(orvex::HasDecorToRebuild(s), 0) << "no parts";
     BuildFronts(Fronts(2));
     AddEntry();
     const int plain = AddFace({e3d::P(0, 0, 0), e3d::P(100, 0, 0), e3d::P(100, 0, 100)});
@@ -183,16 +184,16 @@ TEST_F(DecorBuild, InvalidateAllAndDecorToRebuild) {
     r.drawing = Fronts(1);
     ASSERT_EQ(Build(r), 1);
     const std::vector<int> decor = {PartIndexes(0)[0], PartIndexes(0)[1], PartIndexes(2)[0]};
-    EXPECT_EQ(s->HasDecorToRebuild(), 1) << "new decor parts come marked";
+    EXPECT_EQ(orvex::HasDecorToRebuild(s), 1) << "new decor parts come marked";
 
     for (const int rank : {0, 1, 2}) {
         DecorRun run;
         run.rank = rank;
         EXPECT_EQ(RunDecor(run), 1);
-        EXPECT_EQ(s->HasDecorToRebuild(), rank == 2 ? 0 : 1) << rank;
+        EXPECT_EQ(orvex::HasDecorToRebuild(s), rank == 2 ? 0 : 1) << rank;
     }
-    s->InvalidateAllEntriesDecor();
-    EXPECT_EQ(s->HasDecorToRebuild(), 1);
+    orvex::InvalidateAllEntriesDecor(s);
+    EXPECT_EQ(orvex::HasDecorToRebuild(s), 1);
     for (const int part : decor)
         EXPECT_NE(PartFlags(part) & kPartDecorToBuild, 0) << part;
     EXPECT_EQ(PartFlags(plain) & kPartDecorToBuild, 0);
@@ -200,9 +201,9 @@ TEST_F(DecorBuild, InvalidateAllAndDecorToRebuild) {
     // One mark anywhere is enough.
     for (const int part : decor)
         SetPartFlags(part, 0, kPartDecorToBuild);
-    EXPECT_EQ(s->HasDecorToRebuild(), 0);
+    EXPECT_EQ(orvex::HasDecorToRebuild(s), 0);
     SetPartFlags(decor.back(), kPartDecorToBuild);
-    EXPECT_EQ(s->HasDecorToRebuild(), 1);
+    EXPECT_EQ(orvex::HasDecorToRebuild(s), 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -235,7 +236,7 @@ TEST_F(DecorNumbering, PositionsInTurnOrOnce) {
     };
     for (const Case& k : {Case{0x100, {2, 3, 4, 2, 3, 4}}, Case{0, {2, 3, 4, 0, 0, 0}}}) {
         SCOPED_TRACE(k.flags);
-        s->InvalidateAllEntriesDecor();
+        orvex::InvalidateAllEntriesDecor(s);
         DecorRun r;
         r.drawFlags = k.flags;
         int built = 0;
@@ -298,7 +299,7 @@ TEST_F(DecorNumbering, DrawingOfAPosition) {
         ClearDecorItems();
         for (const DECORITEM& item : k.items)
             DecorItem(item.position, item.kind, item.decor);
-        s->InvalidateAllEntriesDecor();
+        orvex::InvalidateAllEntriesDecor(s);
         DecorRun r;
         r.modelChoice = k.modelChoice;
         int built = 0;
@@ -346,7 +347,7 @@ TEST_F(DecorNumbering, PictureObjectsUseABlankCatalogue) {
     const int part = PartIndexes(0)[0];
     for (const uint8_t kind : {uint8_t(15), uint8_t(20), uint8_t(0)}) {
         SCOPED_TRACE(int(kind));
-        s->InvalidateAllEntriesDecor();
+        orvex::InvalidateAllEntriesDecor(s);
         DecorRun r;
         r.kind = kind;
         int built = 0;
@@ -445,7 +446,7 @@ TEST_F(DecorNumbering, DecorBoundedByTheVisibleOutline) {
     LookAlongY(1400, -8000, decortest::kFaceHeight / 2, 16);
     const auto parts = PartIndexes(0);
     auto widths = [&](uint32_t flags) {
-        s->InvalidateAllEntriesDecor();
+        orvex::InvalidateAllEntriesDecor(s);
         DecorRun r;
         r.drawFlags = 0x100 | flags;
         EXPECT_EQ(RunDecor(r), 1);
@@ -532,7 +533,7 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
     EXPECT_NE(groups[1].options & 0x40, 0);
     EXPECT_EQ(Parts(0).size(), 2u);
 
-    s->InvalidateAllEntriesDecor();
+    orvex::InvalidateAllEntriesDecor(s);
     EXPECT_EQ(RunDecor(r, &built), 1);
     EXPECT_EQ(built, 1);
     for (const auto& g : Layer1(door))

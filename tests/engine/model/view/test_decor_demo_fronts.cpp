@@ -12,6 +12,7 @@
 #include "engine/model/view/decor.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/scene_draw.h"
+#include "engine/model/view/decor_build.h"
 
 #include <gtest/gtest.h>
 
@@ -403,14 +404,14 @@ TEST_F(DecorDemoFronts, BadRequestsBuildNothingOrABareDoor) {
     ASSERT_NE(c, nullptr);
     const int door = DoorParts(rank).at(0);
     auto run = [&](int entry, const CATALOG* catalogue, int block, uint8_t kind, int* built) {
-        return Space()->BuildEntry3DDecor(entry,
-                                          {.catalog = catalogue,
-                                           .file = file,
-                                           .block = block,
-                                           .modelChoice = o->model >= 0 ? o->model + 1 : -1,
-                                           .texture = int16_t(o->baseTexture),
-                                           .objectKind = kind},
-                                          built);
+        return orvex::BuildEntry3DDecor(Space(), entry,
+                                        {.catalog = catalogue,
+                                         .file = file,
+                                         .block = block,
+                                         .modelChoice = o->model >= 0 ? o->model + 1 : -1,
+                                         .texture = int16_t(o->baseTexture),
+                                         .objectKind = kind},
+                                        built);
     };
     for (const int entry : {-1, Space()->GetEntry3DNb(), INT32_MAX, INT32_MIN}) {
         int built = -1;
@@ -432,7 +433,7 @@ TEST_F(DecorDemoFronts, BadRequestsBuildNothingOrABareDoor) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Space()->InvalidateAllEntriesDecor();
+        orvex::InvalidateAllEntriesDecor(Space());
         int built = -1;
         EXPECT_EQ(run(rank, k.catalogue, k.block, k.kind, &built), 1);
         EXPECT_EQ(built, 1);

@@ -14,6 +14,7 @@
 #include "engine/model/view/decor.h"
 #include "engine/model/view/plan_blocks.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/decor_faces.h"
 
 #include <algorithm>
 #include <climits>
@@ -195,17 +196,17 @@ class DecorFaces : public b3d::Block3DTest {
             int32_t partFlags = 0, uint32_t buildFlags = kWithCalls) {
         const ENTRY3DPART part = e3d::NewPart(partFlags);
         const DECORBLOCK2D block = Block();
-        return t->MapDecorBlockOnFace({.catalog = c(),
-                                       .part = &part,
-                                       .block = &block,
-                                       .frame = frame.data(),
-                                       .clip = clip.empty() ? nullptr : clip.data(),
-                                       .clipCount = int(clip.size()),
-                                       .scale = scale,
-                                       .colourClass = 5,
-                                       .texture = -1,
-                                       .buildFlags = uint32_t(buildFlags),
-                                       .flat = flat});
+        return orvex::MapDecorBlockOnFace(t.get(), {.catalog = c(),
+                                              .part = &part,
+                                              .block = &block,
+                                              .frame = frame.data(),
+                                              .clip = clip.empty() ? nullptr : clip.data(),
+                                              .clipCount = int(clip.size()),
+                                              .scale = scale,
+                                              .colourClass = 5,
+                                              .texture = -1,
+                                              .buildFlags = uint32_t(buildFlags),
+                                              .flat = flat});
     }
 
     // The box over the parts of the fixture store's last 3D entry.
@@ -419,47 +420,47 @@ TEST_F(DecorFaces, MappingNeedsItsArguments) {
     const ENTRY3DPART part = e3d::NewPart(0);
     const DECORBLOCK2D block = Block();
     Target t(false);
-    EXPECT_EQ(t->MapDecorBlockOnFace({.catalog = c(),
-                                      .block = &block,
-                                      .frame = kFront.data(),
-                                      .colourClass = 5,
-                                      .texture = -1,
-                                      .buildFlags = uint32_t(kWithCalls)}),
+    EXPECT_EQ(orvex::MapDecorBlockOnFace(t.get(), {.catalog = c(),
+                                             .block = &block,
+                                             .frame = kFront.data(),
+                                             .colourClass = 5,
+                                             .texture = -1,
+                                             .buildFlags = uint32_t(kWithCalls)}),
               0);
-    EXPECT_EQ(t->MapDecorBlockOnFace({.catalog = c(),
-                                      .part = &part,
-                                      .frame = kFront.data(),
-                                      .colourClass = 5,
-                                      .texture = -1,
-                                      .buildFlags = uint32_t(kWithCalls)}),
+    EXPECT_EQ(orvex::MapDecorBlockOnFace(t.get(), {.catalog = c(),
+                                             .part = &part,
+                                             .frame = kFront.data(),
+                                             .colourClass = 5,
+                                             .texture = -1,
+                                             .buildFlags = uint32_t(kWithCalls)}),
               0);
-    EXPECT_EQ(t->MapDecorBlockOnFace({.catalog = c(),
-                                      .part = &part,
-                                      .block = &block,
-                                      .colourClass = 5,
-                                      .texture = -1,
-                                      .buildFlags = uint32_t(kWithCalls)}),
+    EXPECT_EQ(orvex::MapDecorBlockOnFace(t.get(), {.catalog = c(),
+                                             .part = &part,
+                                             .block = &block,
+                                             .colourClass = 5,
+                                             .texture = -1,
+                                             .buildFlags = uint32_t(kWithCalls)}),
               0);
-    EXPECT_EQ(t->MapDecorBlockOnFace({.part = &part,
-                                      .block = &block,
-                                      .frame = kFront.data(),
-                                      .colourClass = 5,
-                                      .texture = -1,
-                                      .buildFlags = uint32_t(kWithCalls)}),
+    EXPECT_EQ(orvex::MapDecorBlockOnFace(t.get(), {.part = &part,
+                                             .block = &block,
+                                             .frame = kFront.data(),
+                                             .colourClass = 5,
+                                             .texture = -1,
+                                             .buildFlags = uint32_t(kWithCalls)}),
               0);
     EXPECT_EQ(+t->layer0.items.count, 0);
 
     // A store without an entry has nowhere to put the decor.
     SCENE2DSCRATCH empty(uint16_t(kStore3D), 1.0);
     ASSERT_NE(empty.store, nullptr);
-    EXPECT_EQ(empty.store->MapDecorBlockOnFace({.catalog = c(),
-                                                .part = &part,
-                                                .block = &block,
-                                                .frame = kFront.data(),
-                                                .colourClass = 5,
-                                                .texture = -1,
-                                                .buildFlags = uint32_t(kWithCalls),
-                                                .flat = 1}),
+    EXPECT_EQ(orvex::MapDecorBlockOnFace(empty.store, {.catalog = c(),
+                                                       .part = &part,
+                                                       .block = &block,
+                                                       .frame = kFront.data(),
+                                                       .colourClass = 5,
+                                                       .texture = -1,
+                                                       .buildFlags = uint32_t(kWithCalls),
+                                                       .flat = 1}),
               0);
     EXPECT_EQ(+empty.store->layer0.items.count, 0);
 }
@@ -606,7 +607,7 @@ TEST_F(DecorFaces, CallFollowsTheFrame) {
         s->Clear();
         ASSERT_EQ(s->NewEntry3D(), 1);
         const DECORCALL call = Call(300, 400, k.turn);
-        ASSERT_EQ(s->BuildDecorCall3D(c(), 0, &call, k.frame.data(), 0, nullptr, 0), 1);
+        ASSERT_EQ(orvex::BuildDecorCall3D(s, c(), 0, &call, k.frame.data(), 0, nullptr, 0), 1);
         ASSERT_EQ(s->GetEntryNb(), 6);
         const BOX3D box = LastBox();
         EXPECT_EQ(box.max.x - box.min.x, +k.extent.x);
@@ -632,10 +633,11 @@ TEST_F(DecorFaces, HandleOnTheDoorOutlineIsNotBuilt) {
         s->Clear();
         ASSERT_EQ(s->NewEntry3D(), 1);
         const DECORCALL call = Call(k.x, k.y);
-        EXPECT_EQ(
-            s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, door.data(), int(door.size())), 1);
+        EXPECT_EQ(orvex::BuildDecorCall3D(s, c(), 0, &call, frame.data(), 0, door.data(),
+                                          int(door.size())),
+                  1);
         EXPECT_EQ(s->GetEntryNb(), k.parts);
-        EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, nullptr, 0), 1);
+        EXPECT_EQ(orvex::BuildDecorCall3D(s, c(), 0, &call, frame.data(), 0, nullptr, 0), 1);
         EXPECT_EQ(s->GetEntryNb(), k.parts + 6) << "without an outline it is built";
     }
 }
@@ -670,14 +672,14 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
         ASSERT_EQ(decor.store->NewEntry(), 1);
         const ENTRY3DPART copy = e3d::NewPart(flags);
         const DECORBLOCK2D block = Block();
-        ASSERT_EQ(decor.store->MapDecorBlockOnFace({.catalog = c(),
-                                                    .part = &copy,
-                                                    .block = &block,
-                                                    .frame = frameD.data(),
-                                                    .colourClass = 5,
-                                                    .texture = -1,
-                                                    .buildFlags = uint32_t(kWithCalls),
-                                                    .flat = 1}),
+        ASSERT_EQ(orvex::MapDecorBlockOnFace(decor.store, {.catalog = c(),
+                                                           .part = &copy,
+                                                           .block = &block,
+                                                           .frame = frameD.data(),
+                                                           .colourClass = 5,
+                                                           .texture = -1,
+                                                           .buildFlags = uint32_t(kWithCalls),
+                                                           .flat = 1}),
                   1);
         const std::vector<Slot2D> laid = LayerOf(decor.store, 0);
         ASSERT_EQ(TypesOf(laid), (std::vector<int>{primkind::kPolygon, primkind::kHandle}));
@@ -687,7 +689,7 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
 
         s->Clear();
         ASSERT_EQ(s->NewEntry3D(), 1);
-        ASSERT_EQ(s->BuildPartDecorCalls3D(c(), 0, source.store, 0, frame.data()), 1);
+        ASSERT_EQ(orvex::BuildPartDecorCalls3D(s, c(), 0, source.store, 0, frame.data()), 1);
         ASSERT_EQ(s->GetEntryNb(), 6);
         const BOX3D box = LastBox();
         EXPECT_EQ(box.max.x - box.min.x, kHandleWidth);
@@ -715,20 +717,20 @@ TEST_F(DecorFaces, CallOnADegenerateFrameBuildsNothing) {
         {P(10, 10, 10), P(900, 10, 10), P(10, 10, 10)},
     };
     for (const auto& frame : frames) {
-        EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, nullptr, 0), 1);
+        EXPECT_EQ(orvex::BuildDecorCall3D(s, c(), 0, &call, frame.data(), 0, nullptr, 0), 1);
         EXPECT_EQ(s->GetEntryNb(), 0);
     }
     const std::vector<POINT3D> frame = {P(0, 0, 0), P(600, 0, 0), P(0, 0, 800)};
-    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, nullptr, frame.data(), 0, nullptr, 0), 0);
-    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(orvex::BuildDecorCall3D(s, c(), 0, nullptr, frame.data(), 0, nullptr, 0), 0);
+    EXPECT_EQ(orvex::BuildDecorCall3D(s, c(), 0, &call, nullptr, 0, nullptr, 0), 0);
     // A called drawing the catalogue does not have fails as the 3D builder does.
     DECORCALL missing = call;
     missing.drawing = 999;
-    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &missing, frame.data(), 0, nullptr, 0), 0);
+    EXPECT_EQ(orvex::BuildDecorCall3D(s, c(), 0, &missing, frame.data(), 0, nullptr, 0), 0);
     // No called drawing: nothing to build.
     DECORCALL none = call;
     none.drawing = -1;
-    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &none, frame.data(), 0, nullptr, 0), 1);
+    EXPECT_EQ(orvex::BuildDecorCall3D(s, c(), 0, &none, frame.data(), 0, nullptr, 0), 1);
     EXPECT_EQ(s->GetEntryNb(), 0);
 }
 
@@ -740,7 +742,7 @@ TEST_F(DecorFaces, PartCallsEdges) {
     ASSERT_NE(source.store, nullptr);
     ENTRY3DPART part = e3d::NewPart(0);
     ASSERT_EQ(source.store->AddEntry3DPart(&part, 0), 1);
-    EXPECT_EQ(s->BuildPartDecorCalls3D(c(), 0, source.store, 0, frame.data()), 1);
+    EXPECT_EQ(orvex::BuildPartDecorCalls3D(s, c(), 0, source.store, 0, frame.data()), 1);
     EXPECT_EQ(s->GetEntryNb(), 0);
 
     SCENE2DSCRATCH calls(uint16_t(kStorePlan), 1.0);
@@ -756,13 +758,13 @@ TEST_F(DecorFaces, PartCallsEdges) {
         ASSERT_EQ(calls.store->AddEntryPrimitive(0, d, slots, 7), 1);
     }
     ASSERT_EQ(source.store->PutEntryFromScene2D(0, calls.store, 1), 1);
-    EXPECT_EQ(s->BuildPartDecorCalls3D(c(), 0, source.store, 0, frame.data()), 1);
+    EXPECT_EQ(orvex::BuildPartDecorCalls3D(s, c(), 0, source.store, 0, frame.data()), 1);
     EXPECT_EQ(s->GetEntryNb(), 12);
 
-    EXPECT_EQ(s->BuildPartDecorCalls3D(c(), 0, nullptr, 0, frame.data()), 0);
-    EXPECT_EQ(s->BuildPartDecorCalls3D(c(), 0, source.store, 1, frame.data()), 0);
-    EXPECT_EQ(s->BuildPartDecorCalls3D(c(), 0, source.store, -1, frame.data()), 0);
-    EXPECT_EQ(s->BuildPartDecorCalls3D(c(), 0, source.store, 0, nullptr), 0);
+    EXPECT_EQ(orvex::BuildPartDecorCalls3D(s, c(), 0, nullptr, 0, frame.data()), 0);
+    EXPECT_EQ(orvex::BuildPartDecorCalls3D(s, c(), 0, source.store, 1, frame.data()), 0);
+    EXPECT_EQ(orvex::BuildPartDecorCalls3D(s, c(), 0, source.store, -1, frame.data()), 0);
+    EXPECT_EQ(orvex::BuildPartDecorCalls3D(s, c(), 0, source.store, 0, nullptr), 0);
     EXPECT_EQ(s->GetEntryNb(), 12);
 }
 

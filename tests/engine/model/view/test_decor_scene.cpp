@@ -15,6 +15,11 @@
 #include "engine/model/view/decor.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
+#include "engine/model/view/block3d_build.h"
+#include "engine/model/view/decor_bitmaps.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/entry3d_hidden.h"
+#include "engine/model/view/entry3d_shadows.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +71,7 @@ class DecorScene : public DemoScene3D {
         Space()->flags &= ~kStoreParallel;
         Space()->flags |= kStoreProjectionOld;
         ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
-        ASSERT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
+        ASSERT_EQ(orvex::SortHiddenFaces(Space(), HWND(0), nullptr), 1);
     }
     // Every catalogued object's decor rebuilt, as the scene's decor update does it; the
     // ranks of the objects that built some.
@@ -85,22 +90,22 @@ class DecorScene : public DemoScene3D {
             const int model = o->model;
             const double scale = 1.0;
             int built = -1;
-            EXPECT_EQ(Space()->BuildEntry3DDecor(rank,
-                                                 {.catalog = c,
-                                                  .file = file,
-                                                  .block = o->block,
-                                                  .optionRanks = blockChoices,
-                                                  .optionCount = 16,
-                                                  .modelChoice = model >= 0 ? model + 1 : -1,
-                                                  .choiceRanks = modelChoices,
-                                                  .choiceCount = 16,
-                                                  .scale = &scale,
-                                                  .material = uint8_t(o->textureKind),
-                                                  .texture = int16_t(o->baseTexture),
-                                                  .objectKind = uint8_t(o->kind),
-                                                  .folder = folder,
-                                                  .resolution = resolution},
-                                                 &built),
+            EXPECT_EQ(orvex::BuildEntry3DDecor(Space(), rank,
+                                               {.catalog = c,
+                                                .file = file,
+                                                .block = o->block,
+                                                .optionRanks = blockChoices,
+                                                .optionCount = 16,
+                                                .modelChoice = model >= 0 ? model + 1 : -1,
+                                                .choiceRanks = modelChoices,
+                                                .choiceCount = 16,
+                                                .scale = &scale,
+                                                .material = uint8_t(o->textureKind),
+                                                .texture = int16_t(o->baseTexture),
+                                                .objectKind = uint8_t(o->kind),
+                                                .folder = folder,
+                                                .resolution = resolution},
+                                               &built),
                       1);
             if (built == 1) rebuilt.push_back(rank);
         }
@@ -153,9 +158,9 @@ TEST_F(DecorScene, EachDoorIsDrawnWithItsFrontForTheView) {
     const int wide = Article("MH2P080", 1600, 100, 1440);
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
-    EXPECT_EQ(Space()->HasDecorToRebuild(), 1);
+    EXPECT_EQ(orvex::HasDecorToRebuild(Space()), 1);
     EXPECT_EQ(UpdateDecor(), (std::vector<int>{base, narrow, wide}));
-    EXPECT_EQ(Space()->HasDecorToRebuild(), 0) << "every visited part loses its mark";
+    EXPECT_EQ(orvex::HasDecorToRebuild(Space()), 0) << "every visited part loses its mark";
     EXPECT_TRUE(UpdateDecor().empty()) << "nothing is marked: nothing is built again";
     EXPECT_TRUE(DecorOf(PartsOf(base)[0]).empty()) << "the carcass's own faces have none";
     for (const auto& [rank, doors] : {std::pair{narrow, 1}, std::pair{wide, 2}}) {
@@ -230,7 +235,7 @@ TEST_F(DecorScene, EqualDoorsShareADecorBitmapWrittenAsFiles) {
     EXPECT_EQ(+b.pixelWidth, 120) << "600 units of 1 mm at 0.2 pixels a millimetre";
 
     const std::string folder = testsupport::MakeTestFolder("decor");
-    EXPECT_EQ(Space()->RenderDecorBitmap(shared, folder.c_str(), 1), 1);
+    EXPECT_EQ(orvex::RenderDecorBitmap(Space(), shared, folder.c_str(), 1), 1);
     EXPECT_EQ(+Bitmap(shared).files, 0x1600);
     const std::string name = "dec" + std::to_string(shared);
     const std::string colour = testsupport::ReadHostFile(folder + "/" + name + ".tga");
@@ -305,7 +310,9 @@ TEST_F(DecorScene, ABlockPreviewLaysTheDecorOfItsBlock) {
         SCENE2DSCRATCH preview(kStore3D);
         ASSERT_NE(preview.store, nullptr);
         preview.store->Clear();
-        ASSERT_EQ(preview.store->BuildBlockPreview3D(c, 0, record.data(), 1, -1, 0, 0, nullptr), 1);
+        ASSERT_EQ(
+            orvex::BuildBlockPreview3D(preview.store, c, 0, record.data(), 1, -1, 0, 0, nullptr),
+            1);
         EXPECT_EQ(+preview.store->layer1.items.count, decor >= 0 ? 2 : 0) << decor;
     }
 }
@@ -330,7 +337,7 @@ TEST_F(DecorScene, AWallUnitCastsItsShadowOnTheWallBehindIt) {
     Space()->light.vertical = -M_PI / 4;
     const std::vector<int> unitParts = PartsOf(unit);
     const int drawOrder = Space()->drawOrder.count;
-    EXPECT_EQ(Space()->BuildShadows(HWND(0), nullptr), 1);
+    EXPECT_EQ(orvex::BuildShadows(Space(), HWND(0), nullptr), 1);
     EXPECT_FALSE(Space()->flags & (kStoreShadowsOld | kStoreShadowProjectionOld));
     EXPECT_EQ(+Space()->drawOrder.count, drawOrder);
     int cast = 0, projected = 0;

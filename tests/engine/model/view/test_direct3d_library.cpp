@@ -19,6 +19,8 @@
 #include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/window.h"
+#include "engine/model/view/decor_bitmaps.h"
+#include "engine/model/view/photo_textures.h"
 
 #include <gtest/gtest.h>
 
@@ -266,8 +268,8 @@ TEST_F(Direct3DWithFake, TheDecorOfAKitchenBecomesTexturesOfTheLibraryReleasedTh
     EXPECT_GT(named, 0);
 
     // The store gives them back through the library.
-    Store().ReleaseDecorTextures();
-    Store().ReleasePhotoTextureImages();
+    orvex::ReleaseDecorTextures(&(Store()));
+    orvex::ReleasePhotoTextureImages(&(Store()));
     r = Record();
     EXPECT_EQ(r.texturesReleased, r.texturesMade);
     std::fill(handles.begin(), handles.end(), 1u);

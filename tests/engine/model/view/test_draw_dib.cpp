@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
+#include "engine/model/view/draw_dib.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,8 @@ TEST_F(DrawInDib, ANewTwentyFourBitSectionKeepsTheBackgroundWhereNothingIsDrawn)
     Square(0, 0, 20, 20);
     const RECT2D world{0, 0, 100, 100};
     int drawn = -1;
-    HBITMAP b = s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC,
-                                    &world, 100, 100, kBackground);
+    HBITMAP b = orvex::DrawEntriesInDIB(s, -1, &drawn, kDrawColour | kDrawLayer0, 20,
+                                        MM_ANISOTROPIC, &world, 100, 100, kBackground);
     ASSERT_NE(b, 0u);
     EXPECT_EQ(drawn, 1);
     DIBSECTION ds{};
@@ -85,8 +86,8 @@ TEST_F(DrawInDib, OneEntryAloneAndItsOwnBackground) {
     const RECT2D world{0, 0, 100, 100};
     int drawn = -1;
     // The entry's background: black for an entry whose first primitive has no material.
-    HBITMAP b = s->DrawEntryInDIB(1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC, &world,
-                                  100, 100);
+    HBITMAP b = orvex::DrawEntryInDIB(s, 1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC,
+                                      &world, 100, 100);
     ASSERT_NE(b, 0u);
     EXPECT_EQ(drawn, 1);
     DIBSECTION ds{};
@@ -100,14 +101,14 @@ TEST_F(DrawInDib, NoSectionNoDrawing) {
     Square(0, 0, 20, 20);
     const RECT2D world{0, 0, 100, 100};
     int drawn = -1;
-    EXPECT_EQ(s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC, &world,
-                                  0, 100, kBackground),
+    EXPECT_EQ(orvex::DrawEntriesInDIB(s, -1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC,
+                                      &world, 0, 100, kBackground),
               0u);
     EXPECT_EQ(drawn, 0);
     platform::HeapInjectFailures(0, -1);
     const size_t objects = platform::GdiLiveObjects();
-    HBITMAP b = s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC,
-                                    &world, 400, 400, kBackground);
+    HBITMAP b = orvex::DrawEntriesInDIB(s, -1, &drawn, kDrawColour | kDrawLayer0, 20,
+                                        MM_ANISOTROPIC, &world, 400, 400, kBackground);
     platform::HeapClearFailures();
     if (b) DeleteObject(b);
     EXPECT_EQ(platform::GdiLiveObjects(), objects) << "nothing left behind";
@@ -125,7 +126,7 @@ TEST_F(DrawInDib, AStoreShownInAWindowReleasesItsDcAndFreesItsBitmap) {
     ASSERT_TRUE(GetClientRect(w, &client));
     ASSERT_GT(client.right, 0);
     const size_t objects = platform::GdiLiveObjects();
-    EXPECT_EQ(s->DrawInWindow(w, kDrawColour | kDrawLayer0), 1) << "the DC was released";
+    EXPECT_EQ(orvex::DrawInWindow(s, w, kDrawColour | kDrawLayer0), 1) << "the DC was released";
     EXPECT_EQ(platform::GdiLiveObjects(), objects) << "the bitmap was freed";
     DestroyWindow(w);
 }

@@ -12,6 +12,7 @@
 #include "engine/base/string.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/draw_dimensions.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,8 @@ class DrawDimensions : public PlanStoreTest {
     std::vector<WmfRecord> Dimension(int32_t c, int32_t d, double a, std::vector<int32_t> partial,
                                      int32_t f, int mode, int32_t x = 0, int32_t y = 0) {
         return RecordDrawing([&](HDC dc) {
-            s->DrawDimension(dc, x, y, c, d, a, partial.empty() ? nullptr : partial.data(),
-                             int(partial.size()), f, mode);
+            orvex::DrawDimension(s, dc, x, y, c, d, a, partial.empty() ? nullptr : partial.data(),
+                                 int(partial.size()), f, mode);
         });
     }
 };
@@ -286,7 +287,7 @@ TEST_F(DrawDimensions, RunningCirclesAreHollow) {
     const auto records = RecordDrawing([&](HDC dc) {
         HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
         HGDIOBJ old = SelectObject(dc, brush);
-        s->DrawDimension(dc, 0, 0, 1000, 300, 0.0, nullptr, 0, 100, 0x200);
+        orvex::DrawDimension(s, dc, 0, 0, 1000, 300, 0.0, nullptr, 0, 100, 0x200);
         EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), HGDIOBJ(brush));
         SelectObject(dc, old);
         DeleteObject(brush);
@@ -370,7 +371,8 @@ TEST_F(DrawDimensions, HorizontalProjectionMeasuresTheRunOfAnObliqueLine) {
     const auto records = Dimension(1000, 100, a, {400}, 100, 0x1000);
     const auto chain = RecordDrawing([&](HDC dc) {
         const int32_t projected[1] = {200};
-        s->DrawDimensionChain(dc, {.c = 500,
+        orvex::DrawDimensionChain(s, dc,
+                                  {.c = 500,
                                    .d = 966,
                                    .a = 0.0,
                                    .partial = projected,
@@ -398,8 +400,9 @@ TEST_F(DrawDimensions, VerticalProjectionMeasuresTheRiseOfAnObliqueLine) {
     const double a = 3 * kPi / 4;
     const auto records = Dimension(1000, 100, a, {}, 100, 0x2000);
     const auto chain = RecordDrawing([&](HDC dc) {
-        s->DrawDimensionChain(
-            dc, {.c = 707, .d = 807, .a = kPi / 2, .f = 100, .mode = 0x2000, .slant = a - kPi / 2});
+        orvex::DrawDimensionChain(
+            s, dc,
+            {.c = 707, .d = 807, .a = kPi / 2, .f = 100, .mode = 0x2000, .slant = a - kPi / 2});
     });
     EXPECT_EQ(TextRecords(records), TextRecords(chain));
     EXPECT_EQ(AllPoints(records, META_POLYLINE), AllPoints(chain, META_POLYLINE));
@@ -409,7 +412,8 @@ TEST_F(DrawDimensions, VerticalProjectionMeasuresTheRiseOfAnObliqueLine) {
     // keeps the offset.
     const auto down = Dimension(1000, 100, 5 * kPi / 3, {}, 100, 0x2000);
     const auto downChain = RecordDrawing([&](HDC dc) {
-        s->DrawDimensionChain(dc, {.c = 866,
+        orvex::DrawDimensionChain(s, dc,
+                                  {.c = 866,
                                    .d = 600,
                                    .a = -kPi / 2,
                                    .f = 100,
@@ -419,7 +423,8 @@ TEST_F(DrawDimensions, VerticalProjectionMeasuresTheRiseOfAnObliqueLine) {
     EXPECT_EQ(AllPoints(down, META_POLYLINE), AllPoints(downChain, META_POLYLINE));
     const auto keep = Dimension(1000, 100, kPi / 3, {}, 100, 0x2000);
     const auto keepChain = RecordDrawing([&](HDC dc) {
-        s->DrawDimensionChain(dc, {.c = 866,
+        orvex::DrawDimensionChain(s, dc,
+                                  {.c = 866,
                                    .d = 100,
                                    .a = kPi / 2,
                                    .f = 100,
@@ -434,7 +439,7 @@ TEST_F(DrawDimensions, AProjectionWithoutMemoryForItsLengthsDrawsNothing) {
     const int32_t partial[2] = {300, 500};
     const auto records = RecordDrawing([&](HDC dc) {
         platform::HeapInjectFailures(0, 1);
-        s->DrawDimension(dc, 0, 0, 1000, 300, kPi / 3, partial, 2, 100, 0x1000);
+        orvex::DrawDimension(s, dc, 0, 0, 1000, 300, kPi / 3, partial, 2, 100, 0x1000);
         platform::HeapClearFailures();
     });
     EXPECT_TRUE(records.empty());
@@ -442,7 +447,7 @@ TEST_F(DrawDimensions, AProjectionWithoutMemoryForItsLengthsDrawsNothing) {
     // are drawn.
     const auto plain = RecordDrawing([&](HDC dc) {
         platform::HeapInjectFailures(0, 1);
-        s->DrawDimension(dc, 0, 0, 1000, 300, kPi / 3, nullptr, 0, 100, 0x1000 | 0x100);
+        orvex::DrawDimension(s, dc, 0, 0, 1000, 300, kPi / 3, nullptr, 0, 100, 0x1000 | 0x100);
         platform::HeapClearFailures();
     });
     EXPECT_FALSE(AllPoints(plain, META_POLYLINE).empty());
@@ -473,7 +478,7 @@ TEST_F(DrawDimensions, AngleDimensionsWriteDegreesAndScaleTheirHeadsBelowFifty) 
     for (const AngleCase& c : cases) {
         const POINT2D slots[3] = {{1000, 0}, {0, 0}, c.end};
         const auto records =
-            RecordDrawing([&](HDC dc) { s->DrawAngleDimension(dc, slots, a, 0, r); });
+            RecordDrawing([&](HDC dc) { orvex::DrawAngleDimension(s, dc, slots, a, 0, r); });
         EXPECT_EQ(Texts(records), std::vector<std::string>{c.text}) << c.text;
 
         double start = 0, end = 0;
@@ -512,8 +517,8 @@ TEST_F(DrawDimensions, AngleDimensionsWriteDegreesAndScaleTheirHeadsBelowFifty) 
 
 TEST_F(DrawDimensions, AngleDimensionWithoutSlotsDrawsNothing) {
     const auto records = RecordDrawing([&](HDC dc) {
-        s->DrawAngleDimension(dc, nullptr, 10, 0, 100);
-        s->DrawRadiusDimension(dc, nullptr, 10, 0, 100);
+        orvex::DrawAngleDimension(s, dc, nullptr, 10, 0, 100);
+        orvex::DrawRadiusDimension(s, dc, nullptr, 10, 0, 100);
     });
     EXPECT_TRUE(records.empty());
 }
@@ -534,7 +539,7 @@ TEST_F(DrawDimensions, RadiusDimensionArrowsToTheTargetAndLabelsAboveItsLine) {
     for (const auto& c : cases) {
         const POINT2D slots[3] = {{1000, -1000}, c.p1, c.p2};
         const auto records =
-            RecordDrawing([&](HDC dc) { s->DrawRadiusDimension(dc, slots, 100, 0, 500); });
+            RecordDrawing([&](HDC dc) { orvex::DrawRadiusDimension(s, dc, slots, 100, 0, 500); });
         // A filled arrow with its end head on P0: 1000 long, straight down.
         EXPECT_EQ(AllPoints(records, META_POLYGON),
                   (std::vector<Points>{{{1050, -800}, {1000, -1000}, {950, -800}}}));

@@ -17,6 +17,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/draw_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -128,8 +129,8 @@ class DrawEntries : public ::testing::Test {
              const COLORREF* background = nullptr, int outlineDarken = 0,
              TexQuadAbortProc callback = nullptr, int entry = -1, int minPen = 0,
              int shadowPercent = 70) {
-        return s->DrawEntries(dc, 0, clip, background, minPen, nullptr, nullptr, flags,
-                              shadowPercent, outlineDarken, callback, entry, drawn);
+        return orvex::DrawEntries(s, dc, 0, clip, background, minPen, nullptr, nullptr, flags,
+                                  shadowPercent, outlineDarken, callback, entry, drawn);
     }
 
     SCENE2D* s = nullptr;
@@ -206,8 +207,8 @@ TEST_F(DrawEntries, ADefaultBrushTakesTheSolidFillsWithoutColour) {
     Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, kBlack)});
     Canvas c(40, 40);
     const SBRUSH green{uint16_t(BS_SOLID), RGB(0, 200, 0), 0};
-    s->DrawEntries(c.dc, 0, nullptr, nullptr, 0, nullptr, &green, kDrawLayer0, 70, 0, nullptr, -1,
-                   nullptr);
+    orvex::DrawEntries(s, c.dc, 0, nullptr, nullptr, 0, nullptr, &green, kDrawLayer0, 70, 0,
+                       nullptr, -1, nullptr);
     EXPECT_EQ(c.At(20, 20), RGB(0, 200, 0));
 }
 
@@ -535,8 +536,8 @@ TEST_F(DrawEntries, SmoothPartsHaveNoOutlinesInColour) {
 TEST_F(DrawEntries, ASecondDcGetsTheOutlinesOfTheFaces) {
     Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, kBlue)});
     Canvas c(40, 40), second(40, 40);
-    s->DrawEntries(c.dc, second.dc, nullptr, nullptr, 0, nullptr, nullptr,
-                   kDrawColour | kDrawLayer0, 70, 0, nullptr, -1, nullptr);
+    orvex::DrawEntries(s, c.dc, second.dc, nullptr, nullptr, 0, nullptr, nullptr,
+                       kDrawColour | kDrawLayer0, 70, 0, nullptr, -1, nullptr);
     EXPECT_EQ(c.At(20, 20), kRed);
     EXPECT_EQ(second.At(10, 20), kBlue);
     EXPECT_EQ(second.At(20, 20), kWhite) << "outlines only";
@@ -875,14 +876,14 @@ TEST_F(DrawEntries, SnapPointsAreDrawnAsCursorSquares) {
     };
     {
         Canvas c(300, 100);
-        s->DrawEntrySyncPoints(0, 0, kRed, 60, c.dc);
+        orvex::DrawEntrySyncPoints(s, 0, 0, kRed, 60, c.dc);
         EXPECT_GT(redNear(c, 40), 0);
         EXPECT_EQ(redNear(c, 140), 0) << "mode 0: the first of each kind";
         EXPECT_GT(redNear(c, 240), 0);
     }
     {
         Canvas c(300, 100);
-        s->DrawEntrySyncPoints(0, 1, kRed, 60, c.dc);
+        orvex::DrawEntrySyncPoints(s, 0, 1, kRed, 60, c.dc);
         EXPECT_GT(redNear(c, 40), 0);
         EXPECT_GT(redNear(c, 140), 0);
         EXPECT_GT(redNear(c, 240), 0);

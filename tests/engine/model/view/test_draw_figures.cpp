@@ -12,6 +12,7 @@
 #include "engine/base/string.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/draw_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -84,15 +85,16 @@ TEST_F(DrawFigures, TextBoxCodesAreReplacedInTheText) {
         {"@D(10,20)ab@L", "ab600"}, // a read D code goes whole
     };
     for (const auto& c : cases) {
-        const auto records = RecordDrawing(
-            [&](HDC dc) { EXPECT_EQ(s->DrawTextBox(dc, 0, 0, 600, 300, 0.0, 0, c.text), 1); });
+        const auto records = RecordDrawing([&](HDC dc) {
+            EXPECT_EQ(orvex::DrawTextBox(s, dc, 0, 0, 600, 300, 0.0, 0, c.text), 1);
+        });
         EXPECT_EQ(Texts(records), std::vector<std::string>{c.shown}) << c.text;
     }
 }
 
 TEST_F(DrawFigures, TextBoxFillsItsTurnedBoxAndWritesAtItsCorner) {
-    const auto records =
-        RecordDrawing([&](HDC dc) { s->DrawTextBox(dc, 1000, 2000, 600, 300, kPi / 2, 0, "@L"); });
+    const auto records = RecordDrawing(
+        [&](HDC dc) { orvex::DrawTextBox(s, dc, 1000, 2000, 600, 300, kPi / 2, 0, "@L"); });
     // The box (0, 0)-(600, 300) turned a quarter and moved.
     const auto polygons = AllPoints(records, META_POLYGON);
     ASSERT_EQ(polygons.size(), 1u);
@@ -106,8 +108,8 @@ TEST_F(DrawFigures, TextBoxFillsItsTurnedBoxAndWritesAtItsCorner) {
 
 TEST_F(DrawFigures, TextBoxWithACellCodeDrawsInTheCellTimesTheTextLength) {
     // "@D(10,20)ab": cell 10 x 20, two letters: a box 20 wide and 20 high.
-    const auto cell =
-        RecordDrawing([&](HDC dc) { s->DrawTextBox(dc, 50, 60, 600, 300, 0.0, 0, "@D(10,20)ab"); });
+    const auto cell = RecordDrawing(
+        [&](HDC dc) { orvex::DrawTextBox(s, dc, 50, 60, 600, 300, 0.0, 0, "@D(10,20)ab"); });
     const auto box20 = RecordDrawing([&](HDC dc) { ST5(dc, 50, 60, 20, 20, 0.0, "ab"); });
     EXPECT_EQ(TextRecords(cell), TextRecords(box20));
     // The font is 20 high (one line in a box 20 high), not the 300 of the box.
@@ -119,8 +121,8 @@ TEST_F(DrawFigures, TextBoxWithACellCodeDrawsInTheCellTimesTheTextLength) {
     // A narrow cell narrows the letters: 3 x 2 = 6 wide, as ST5 in a box 6 x 20. A metafile
     // cannot measure a text, so the narrowing shows on a device: in that box the letters' ink
     // is 6 wide, narrower than in the 20-wide one.
-    const auto narrow =
-        RecordDrawing([&](HDC dc) { s->DrawTextBox(dc, 50, 60, 600, 300, 0.0, 0, "@D(3,20)ab"); });
+    const auto narrow = RecordDrawing(
+        [&](HDC dc) { orvex::DrawTextBox(s, dc, 50, 60, 600, 300, 0.0, 0, "@D(3,20)ab"); });
     const auto box6 = RecordDrawing([&](HDC dc) { ST5(dc, 50, 60, 6, 20, 0.0, "ab"); });
     EXPECT_EQ(TextRecords(narrow), TextRecords(box6));
     auto inkWidth = [](const std::function<void(HDC)>& draw) {
@@ -141,16 +143,18 @@ TEST_F(DrawFigures, TextBoxWithACellCodeDrawsInTheCellTimesTheTextLength) {
     EXPECT_LT(narrowInk, inkWidth([&](HDC dc) { ST5(dc, 10, 60, 20, 20, 0.0, "ab"); }));
 
     // The last cell read counts.
-    const auto last = RecordDrawing(
-        [&](HDC dc) { s->DrawTextBox(dc, 50, 60, 600, 300, 0.0, 0, "@D(3,40)a@D(10,20)b"); });
+    const auto last = RecordDrawing([&](HDC dc) {
+        orvex::DrawTextBox(s, dc, 50, 60, 600, 300, 0.0, 0, "@D(3,40)a@D(10,20)b");
+    });
     EXPECT_EQ(TextRecords(last), TextRecords(box20));
 }
 
 TEST_F(DrawFigures, TextBoxOfAHugeCellAndALongTextStaysInRange) {
     // 1,000,000 x 3,000 letters is far past 32 bits: the width is held at the largest one.
     const std::string text = "@D(1000000,50)" + std::string(3000, 'x');
-    const auto records = RecordDrawing(
-        [&](HDC dc) { EXPECT_EQ(s->DrawTextBox(dc, 0, 0, 100, 100, 0.0, 0, text.c_str()), 1); });
+    const auto records = RecordDrawing([&](HDC dc) {
+        EXPECT_EQ(orvex::DrawTextBox(s, dc, 0, 0, 100, 100, 0.0, 0, text.c_str()), 1);
+    });
     const auto texts = Texts(records);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], std::string(3000, 'x'));
@@ -158,7 +162,7 @@ TEST_F(DrawFigures, TextBoxOfAHugeCellAndALongTextStaysInRange) {
 
 TEST_F(DrawFigures, TextBoxFillsUnderANullPenAndWritesWithTheCallersPen) {
     PaintedCanvas p(40, 30);
-    ASSERT_EQ(s->DrawTextBox(p.dc(), 5, 5, 30, 20, 0.0, 0, ""), 1);
+    ASSERT_EQ(orvex::DrawTextBox(s, p.dc(), 5, 5, 30, 20, 0.0, 0, ""), 1);
     // Filled blue, no red outline anywhere: the pen was the null pen for the fill.
     EXPECT_EQ(p.canvas.Count(kRed), 0);
     EXPECT_EQ(p.canvas.At(20, 15), kBlue);
@@ -171,15 +175,15 @@ TEST_F(DrawFigures, FiguresWithAnEmptyBoxDrawNothing) {
     const POINT2D wall[5] = {
         {0, 0}, {0, 200}, DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(0)};
     const auto records = RecordDrawing([&](HDC dc) {
-        EXPECT_EQ(s->DrawTextBox(dc, 0, 0, 0, 100, 0.0, 0, "@L"), 0);
-        EXPECT_EQ(s->DrawTextBox(dc, 0, 0, 100, 0, 0.0, 0, "@L"), 0);
-        EXPECT_EQ(s->DrawEllipse(dc, 0, 0, 0, 100, 0.0, 0.0, 1.0, 0), 0);
-        EXPECT_EQ(s->DrawEllipse(dc, 0, 0, 100, 0, 0.0, 0.0, 1.0, 1), 0);
-        EXPECT_EQ(s->DrawRotatedRect(dc, 0, 0, 0, 100, 0.0), 0);
-        EXPECT_EQ(s->DrawElevationSymbol(dc, 0, 0, 100, 0, 0.0, 10), 0);
-        EXPECT_EQ(s->DrawWallBody(dc, wall, 0), 0);
-        EXPECT_EQ(s->DrawWallBody(dc, nullptr, 0), 0);
-        EXPECT_EQ(s->DrawEllipse(dc, 0, 0, 100, 100, 0.0, 0.0, 1.0, 3), 0); // no such mode
+        EXPECT_EQ(orvex::DrawTextBox(s, dc, 0, 0, 0, 100, 0.0, 0, "@L"), 0);
+        EXPECT_EQ(orvex::DrawTextBox(s, dc, 0, 0, 100, 0, 0.0, 0, "@L"), 0);
+        EXPECT_EQ(orvex::DrawEllipse(s, dc, 0, 0, 0, 100, 0.0, 0.0, 1.0, 0), 0);
+        EXPECT_EQ(orvex::DrawEllipse(s, dc, 0, 0, 100, 0, 0.0, 0.0, 1.0, 1), 0);
+        EXPECT_EQ(orvex::DrawRotatedRect(s, dc, 0, 0, 0, 100, 0.0), 0);
+        EXPECT_EQ(orvex::DrawElevationSymbol(s, dc, 0, 0, 100, 0, 0.0, 10), 0);
+        EXPECT_EQ(orvex::DrawWallBody(s, dc, wall, 0), 0);
+        EXPECT_EQ(orvex::DrawWallBody(s, dc, nullptr, 0), 0);
+        EXPECT_EQ(orvex::DrawEllipse(s, dc, 0, 0, 100, 100, 0.0, 0.0, 1.0, 3), 0); // no such mode
     });
     EXPECT_TRUE(records.empty());
 }
@@ -189,9 +193,9 @@ TEST_F(DrawFigures, FiguresWithAnEmptyBoxDrawNothing) {
 
 TEST_F(DrawFigures, LineRunsFromItsPointAlongItsAngle) {
     const auto records = RecordDrawing([&](HDC dc) {
-        s->DrawLine(dc, 100, 200, 300, 0.0);
-        s->DrawLine(dc, 100, 200, 300, kPi / 2);
-        s->DrawLine(dc, 100, 200, -300, 0.0);
+        orvex::DrawLine(s, dc, 100, 200, 300, 0.0);
+        orvex::DrawLine(s, dc, 100, 200, 300, kPi / 2);
+        orvex::DrawLine(s, dc, 100, 200, -300, 0.0);
     });
     EXPECT_EQ(AllPoints(records, META_POLYLINE),
               (std::vector<Points>{
@@ -200,8 +204,8 @@ TEST_F(DrawFigures, LineRunsFromItsPointAlongItsAngle) {
 
 TEST_F(DrawFigures, ArrowHeadIsATriangleWhoseTipIsThePoint) {
     const auto records = RecordDrawing([&](HDC dc) {
-        s->DrawArrowHead(dc, 500, 500, 13, 7, 0.0);
-        s->DrawArrowHead(dc, 500, 500, 13, 7, kPi / 2);
+        orvex::DrawArrowHead(s, dc, 500, 500, 13, 7, 0.0);
+        orvex::DrawArrowHead(s, dc, 500, 500, 13, 7, kPi / 2);
     });
     // Width 7: 3 to each side (halved toward zero).
     EXPECT_EQ(AllPoints(records, META_POLYGON),
@@ -232,8 +236,9 @@ TEST_F(DrawFigures, ArrowStylesChooseItsHeadsAndHowTheyAreDrawn) {
         {0x04, {}, {{{100, 50}, {1100, 50}}}},
     };
     for (const auto& c : cases) {
-        const auto records = RecordDrawing(
-            [&](HDC dc) { EXPECT_EQ(s->DrawArrow(dc, 100, 50, 1000, 40, 0.0, c.style), 1); });
+        const auto records = RecordDrawing([&](HDC dc) {
+            EXPECT_EQ(orvex::DrawArrow(s, dc, 100, 50, 1000, 40, 0.0, c.style), 1);
+        });
         EXPECT_EQ(AllPoints(records, META_POLYGON), c.polygons) << std::hex << c.style;
         EXPECT_EQ(AllPoints(records, META_POLYLINE), c.polylines) << std::hex << c.style;
     }
@@ -241,7 +246,7 @@ TEST_F(DrawFigures, ArrowStylesChooseItsHeadsAndHowTheyAreDrawn) {
 
 TEST_F(DrawFigures, ArrowTurnsWithItsAngle) {
     const auto records =
-        RecordDrawing([&](HDC dc) { s->DrawArrow(dc, 100, 50, 1000, 40, kPi / 2, 0x14); });
+        RecordDrawing([&](HDC dc) { orvex::DrawArrow(s, dc, 100, 50, 1000, 40, kPi / 2, 0x14); });
     EXPECT_EQ(AllPoints(records, META_POLYGON),
               (std::vector<Points>{{{80, 970}, {100, 1050}, {120, 970}}}));
     EXPECT_EQ(AllPoints(records, META_POLYLINE), (std::vector<Points>{{{100, 50}, {100, 970}}}));
@@ -253,8 +258,9 @@ TEST_F(DrawFigures, ArrowTurnsWithItsAngle) {
 TEST_F(DrawFigures, ElevationSymbolHasTicksABarAndTwoArrowsOntoItsTop) {
     // Box 400 x 200 at (1000, 1000), arrow size 40: bar 20 deep, arrows 120 long from 320
     // above the base, a quarter of the width in from each side.
-    const auto records = RecordDrawing(
-        [&](HDC dc) { EXPECT_EQ(s->DrawElevationSymbol(dc, 1000, 1000, 400, 200, 0.0, 40), 1); });
+    const auto records = RecordDrawing([&](HDC dc) {
+        EXPECT_EQ(orvex::DrawElevationSymbol(s, dc, 1000, 1000, 400, 200, 0.0, 40), 1);
+    });
     EXPECT_EQ(AllPoints(records, META_POLYGON),
               (std::vector<Points>{{{1000, 1200}, {1400, 1200}, {1400, 1180}, {1000, 1180}},
                                    {{1120, 1280}, {1100, 1200}, {1080, 1280}},
@@ -268,8 +274,8 @@ TEST_F(DrawFigures, ElevationSymbolHasTicksABarAndTwoArrowsOntoItsTop) {
 
 TEST_F(DrawFigures, ElevationSymbolTurnsAsAWhole) {
     const double angle = kPi / 2;
-    const auto records =
-        RecordDrawing([&](HDC dc) { s->DrawElevationSymbol(dc, 0, 0, 400, 200, angle, 40); });
+    const auto records = RecordDrawing(
+        [&](HDC dc) { orvex::DrawElevationSymbol(s, dc, 0, 0, 400, 200, angle, 40); });
     const auto polygons = AllPoints(records, META_POLYGON);
     ASSERT_EQ(polygons.size(), 3u);
     EXPECT_EQ(polygons[0], Placed({{0, 200}, {400, 200}, {400, 180}, {0, 180}}, 0, 0, angle));
@@ -283,11 +289,11 @@ TEST_F(DrawFigures, ElevationSymbolTurnsAsAWhole) {
 
 TEST_F(DrawFigures, EllipseArcAndSectorShareTheUprightBoxAroundTheCentre) {
     const auto records = RecordDrawing([&](HDC dc) {
-        EXPECT_EQ(s->DrawEllipse(dc, 500, 400, 200, 100, 0.0, 0.0, 0.0, 0), 1);
+        EXPECT_EQ(orvex::DrawEllipse(s, dc, 500, 400, 200, 100, 0.0, 0.0, 0.0, 0), 1);
         // Turned a quarter the ellipse keeps its upright box: only its centre is turned.
-        EXPECT_EQ(s->DrawEllipse(dc, 500, 400, 200, 100, kPi / 2, 0.0, 0.0, 0), 1);
-        EXPECT_EQ(s->DrawEllipse(dc, 500, 400, 200, 100, 0.0, 0.0, kPi / 2, 1), 1);
-        EXPECT_EQ(s->DrawEllipse(dc, 500, 400, 200, 100, 0.0, kPi / 2, kPi, 2), 1);
+        EXPECT_EQ(orvex::DrawEllipse(s, dc, 500, 400, 200, 100, kPi / 2, 0.0, 0.0, 0), 1);
+        EXPECT_EQ(orvex::DrawEllipse(s, dc, 500, 400, 200, 100, 0.0, 0.0, kPi / 2, 1), 1);
+        EXPECT_EQ(orvex::DrawEllipse(s, dc, 500, 400, 200, 100, 0.0, kPi / 2, kPi, 2), 1);
     });
     // Records keep bottom, right, top, left (top the largest y).
     const auto ellipses = OfFunction(records, META_ELLIPSE);
@@ -306,7 +312,7 @@ TEST_F(DrawFigures, EllipseArcAndSectorShareTheUprightBoxAroundTheCentre) {
 TEST_F(DrawFigures, ArcRadialPointsTurnWithTheFigure) {
     // Figure turned a quarter, arc from 0 to a quarter: from (500, 500) to (400, 400).
     const auto records = RecordDrawing(
-        [&](HDC dc) { s->DrawEllipse(dc, 500, 400, 200, 100, kPi / 2, 0.0, kPi / 2, 1); });
+        [&](HDC dc) { orvex::DrawEllipse(s, dc, 500, 400, 200, 100, kPi / 2, 0.0, kPi / 2, 1); });
     const auto arcs = OfFunction(records, META_ARC);
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_EQ(arcs[0].params, (std::vector<int16_t>{400, 400, 500, 500, 350, 600, 450, 400}));
@@ -317,8 +323,8 @@ TEST_F(DrawFigures, ArcRadialPointsTurnWithTheFigure) {
 
 TEST_F(DrawFigures, RotatedRectIsTheBoxTurnedAboutItsCorner) {
     const auto records = RecordDrawing([&](HDC dc) {
-        EXPECT_EQ(s->DrawRotatedRect(dc, 10, 20, 300, 100, 0.0), 1);
-        EXPECT_EQ(s->DrawRotatedRect(dc, 10, 20, 300, 100, kPi / 2), 1);
+        EXPECT_EQ(orvex::DrawRotatedRect(s, dc, 10, 20, 300, 100, 0.0), 1);
+        EXPECT_EQ(orvex::DrawRotatedRect(s, dc, 10, 20, 300, 100, kPi / 2), 1);
     });
     EXPECT_EQ(AllPoints(records, META_POLYGON),
               (std::vector<Points>{{{10, 20}, {10, 120}, {310, 120}, {310, 20}},
@@ -354,7 +360,7 @@ TEST_F(DrawFigures, WallBodyIsCutIntoPiecesByItsOpenings) {
     // 1800-3000, each filled, then outlined with the opening's edges.
     const Points slots = WallSlots(0, 0, 3000, 200, 0.0, 0.0, 0.0, {{1000, 800}});
     const auto records =
-        RecordDrawing([&](HDC dc) { EXPECT_EQ(s->DrawWallBody(dc, slots.data(), 1), 1); });
+        RecordDrawing([&](HDC dc) { EXPECT_EQ(orvex::DrawWallBody(s, dc, slots.data(), 1), 1); });
     EXPECT_EQ(AllPoints(records, META_POLYGON),
               (std::vector<Points>{{{0, 0}, {0, 200}, {1000, 200}, {1000, 0}},
                                    {{1800, 0}, {1800, 200}, {3000, 200}, {3000, 0}}}));
@@ -378,7 +384,8 @@ TEST_F(DrawFigures, WallBodyLeavesItsCutEndsOpen) {
     };
     for (const auto& c : cases) {
         const Points slots = WallSlots(0, 0, 1000, 100, 0.0, c.startCut, c.endCut, {});
-        const auto records = RecordDrawing([&](HDC dc) { s->DrawWallBody(dc, slots.data(), 0); });
+        const auto records =
+            RecordDrawing([&](HDC dc) { orvex::DrawWallBody(s, dc, slots.data(), 0); });
         EXPECT_EQ(Strokes(records), c.strokes) << c.startCut << " " << c.endCut;
     }
 }
@@ -390,7 +397,7 @@ TEST_F(DrawFigures, WallBodyCutsOnlyItsOuterEndsAndTurnsWithItsAngle) {
     const Points slots =
         WallSlots(100, 100, 3000, 200, angle, kPi / 4, kPi / 4, {{500, 500}, {2000, 400}});
     const auto records =
-        RecordDrawing([&](HDC dc) { EXPECT_EQ(s->DrawWallBody(dc, slots.data(), 2), 1); });
+        RecordDrawing([&](HDC dc) { EXPECT_EQ(orvex::DrawWallBody(s, dc, slots.data(), 2), 1); });
     const auto polygons = AllPoints(records, META_POLYGON);
     ASSERT_EQ(polygons.size(), 3u);
     EXPECT_EQ(polygons[0], Placed({{200, 0}, {0, 200}, {500, 200}, {500, 0}}, 100, 100, angle));
@@ -405,9 +412,10 @@ TEST_F(DrawFigures, WallBodyReadsOnlyTheOpeningsItIsGiven) {
     // negative count is no opening at all.
     std::vector<POINT2D> exact = WallSlots(0, 0, 3000, 200, 0.0, 0.0, 0.0, {{1000, 800}});
     exact.shrink_to_fit();
-    const auto records = RecordDrawing([&](HDC dc) { s->DrawWallBody(dc, exact.data(), 1); });
+    const auto records =
+        RecordDrawing([&](HDC dc) { orvex::DrawWallBody(s, dc, exact.data(), 1); });
     EXPECT_EQ(AllPoints(records, META_POLYGON).size(), 2u);
-    const auto none = RecordDrawing([&](HDC dc) { s->DrawWallBody(dc, exact.data(), -3); });
+    const auto none = RecordDrawing([&](HDC dc) { orvex::DrawWallBody(s, dc, exact.data(), -3); });
     EXPECT_EQ(AllPoints(none, META_POLYGON),
               (std::vector<Points>{{{0, 0}, {0, 200}, {3000, 200}, {3000, 0}}}));
 }
@@ -417,7 +425,7 @@ TEST_F(DrawFigures, WallBodyIsFilledWithoutOutlineThenOutlinedWithThePen) {
     // opening from 20 to 40.
     PaintedCanvas p(80, 40);
     const Points slots = WallSlots(10, 10, 60, 20, 0.0, 0.0, 0.0, {{20, 20}});
-    ASSERT_EQ(s->DrawWallBody(p.dc(), slots.data(), 1), 1);
+    ASSERT_EQ(orvex::DrawWallBody(s, p.dc(), slots.data(), 1), 1);
     EXPECT_EQ(p.canvas.At(20, 20), kBlue);  // inside the first piece
     EXPECT_EQ(p.canvas.At(60, 20), kBlue);  // inside the second
     EXPECT_EQ(p.canvas.At(40, 20), kWhite); // the opening stays empty

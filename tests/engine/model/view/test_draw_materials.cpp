@@ -12,6 +12,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/process.h"
+#include "engine/model/view/draw_materials.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,14 @@ TEST_F(Materials, APrimitiveTakesItsMaterialFromItsBrushOrItsObjectsCatalogue) {
         ASSERT_EQ(o, e);
         int rank = -2, handle = -1;
         char name[32] = "x";
-        CATALOG* c = store_->UseEntryMaterialCatalog(e, &k.prim, &rank, name, sizeof name, &handle);
+        CATALOG* c =
+            orvex::UseEntryMaterialCatalog(store_, e, &k.prim, &rank, name, sizeof name, &handle);
         EXPECT_EQ(std::string(name), k.catalogue);
         EXPECT_EQ(rank, k.rank);
         EXPECT_EQ(c != nullptr, k.catalogue[0] != 0);
         MATERIALEX m;
         m.Init();
-        EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, 0, 0, &m), k.rank >= 0 ? 1 : 0);
+        EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, e, 0, 0, &m), k.rank >= 0 ? 1 : 0);
         if (k.rank >= 0) {
             EXPECT_FLOAT_EQ(float(m.coef26), k.channel);
         }
@@ -95,14 +97,16 @@ TEST_F(Materials, APictureWithoutATextureBrushHasNoMaterialEvenFromAnObjectWithI
     const DRAWPRIM picture = Prim(primkind::kPicture, 0, 1);
     const int e = AddEntry(picture, kSquare);
     int rank = 5;
-    EXPECT_EQ(store_->UseEntryMaterialCatalog(e, &picture, &rank, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(orvex::UseEntryMaterialCatalog(store_, e, &picture, &rank, nullptr, 0, nullptr),
+              nullptr);
     EXPECT_EQ(rank, -1);
     MATERIALEX m;
-    EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, 0, 0, &m), 0);
+    EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, e, 0, 0, &m), 0);
 
     // Without an object list the picture rule does not apply: its object is looked for.
     store_->SetObjectList(nullptr);
-    EXPECT_EQ(store_->UseEntryMaterialCatalog(e, &picture, &rank, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(orvex::UseEntryMaterialCatalog(store_, e, &picture, &rank, nullptr, 0, nullptr),
+              nullptr);
     EXPECT_EQ(rank, -1);
     EXPECT_TRUE(DebugSaid("m_lplsObject == NULL"));
 }
@@ -130,14 +134,14 @@ TEST_F(Materials, InThe3DStoreAPartsObjectOwnsThe3DEntryThatHoldsIt) {
     const int owner[] = {0, 0, 2, 2, 2};
     for (int part = 0; part < 5; ++part) {
         SCOPED_TRACE(part);
-        const OBJECT* o = s->UseEntryObject(part);
+        const OBJECT* o = orvex::UseEntryObject(s, part);
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(int32_t(o->id), 100 + owner[part]);
         MATERIALEX m;
-        EXPECT_EQ(s->GetEntryPrimitiveMaterial(part, 0, 0, &m), owner[part] == 2 ? 1 : 0)
+        EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(s, part, 0, 0, &m), owner[part] == 2 ? 1 : 0)
             << "only the third object takes materials from its catalogue";
     }
-    EXPECT_EQ(s->UseEntryObject(5), nullptr) << "no part 5";
+    EXPECT_EQ(orvex::UseEntryObject(s, 5), nullptr) << "no part 5";
     EXPECT_TRUE(DebugSaid("!m_lplsObject->IsValidItemRank()"));
     s->SetObjectList(nullptr);
     s->Destroy();
@@ -151,24 +155,24 @@ TEST_F(Materials, ABadEntryIsReportedToTheDebuggerAndGivesNoObjectNorMaterial) {
     for (int bad : {orphan, -1, 1000}) {
         SCOPED_TRACE(bad);
         platform::ClearDebugOutput();
-        EXPECT_EQ(store_->UseEntryObject(bad), nullptr);
+        EXPECT_EQ(orvex::UseEntryObject(store_, bad), nullptr);
         EXPECT_TRUE(DebugSaid("SCENE2D::UseEntryObject( ) : !m_lplsObject->IsValidItemRank()"));
-        EXPECT_EQ(store_->UseEntryCatalog(bad, nullptr), nullptr);
+        EXPECT_EQ(orvex::UseEntryCatalog(store_, bad, nullptr), nullptr);
     }
     MATERIALEX m;
-    EXPECT_EQ(store_->GetEntryPrimitiveMaterial(orphan, 0, 0, &m), 0) << "skipped";
-    EXPECT_EQ(store_->GetEntryBackColor(orphan, kDrawChannel26), 0u);
+    EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, orphan, 0, 0, &m), 0) << "skipped";
+    EXPECT_EQ(orvex::GetEntryBackColor(store_, orphan, kDrawChannel26), 0u);
 
     // A texture brush needs no object: its material is still found.
     const DRAWPRIM brushed = Prim(primkind::kPolygon, 10001);
     const int third = AddEntry(brushed, kSquare);
-    EXPECT_EQ(store_->GetEntryPrimitiveMaterial(third, 0, 0, &m), 1);
+    EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, third, 0, 0, &m), 1);
     EXPECT_FLOAT_EQ(float(m.coef26), 0.5f);
 
     // A store without its object list.
     store_->SetObjectList(nullptr);
     platform::ClearDebugOutput();
-    EXPECT_EQ(store_->UseEntryObject(0), nullptr);
+    EXPECT_EQ(orvex::UseEntryObject(store_, 0), nullptr);
     EXPECT_TRUE(DebugSaid("SCENE2D::UseEntryObject( ) : m_lplsObject == NULL"));
     store_->SetObjectList(&objects_);
 
@@ -178,7 +182,7 @@ TEST_F(Materials, ABadEntryIsReportedToTheDebuggerAndGivesNoObjectNorMaterial) {
     const int64_t item = 0;
     ASSERT_EQ(other.AddItem(&item), 1);
     store_->SetObjectList(&other);
-    EXPECT_EQ(store_->UseEntryObject(0), nullptr);
+    EXPECT_EQ(orvex::UseEntryObject(store_, 0), nullptr);
     store_->SetObjectList(&objects_);
     other.Destroy();
 }
@@ -188,19 +192,19 @@ TEST_F(Materials, AMaterialOutsideTheCatalogueOrWithoutItsPrimitiveReadsNothing)
     const int e =
         AddEntry(Prim(primkind::kPolygon, 0, 7), kSquare); // rank 7 beyond the two materials
     MATERIALEX m;
-    EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, 0, 0, &m), 0);
-    EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, 1, 0, &m), 0) << "the cluster has one";
-    EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, -1, 0, &m), 0);
-    EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, 0, 1, &m), 0) << "layer 1 is empty";
+    EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, e, 0, 0, &m), 0);
+    EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, e, 1, 0, &m), 0) << "the cluster has one";
+    EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, e, -1, 0, &m), 0);
+    EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, e, 0, 1, &m), 0) << "layer 1 is empty";
     AddObject("missing", kOwnMaterials);
     const int f = AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare);
-    EXPECT_EQ(store_->GetEntryPrimitiveMaterial(f, 0, 0, &m), 0) << "no such catalogue";
+    EXPECT_EQ(orvex::GetEntryPrimitiveMaterial(store_, f, 0, 0, &m), 0) << "no such catalogue";
     int handle = -1;
-    EXPECT_NE(store_->UseEntryCatalog(e, &handle), nullptr);
-    EXPECT_EQ(store_->UseEntryCatalog(f, &handle), nullptr);
+    EXPECT_NE(orvex::UseEntryCatalog(store_, e, &handle), nullptr);
+    EXPECT_EQ(orvex::UseEntryCatalog(store_, f, &handle), nullptr);
     AddObject("", kOwnMaterials);
     AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare);
-    EXPECT_EQ(store_->UseEntryCatalog(2, &handle), nullptr) << "an object without catalogue";
+    EXPECT_EQ(orvex::UseEntryCatalog(store_, 2, &handle), nullptr) << "an object without catalogue";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -236,25 +240,26 @@ TEST_F(Channels, TheBackColourIsTheFirstPrimitivesChannelGreyOrItsBrushInRawMode
         {kDrawRaw, RGB(200, 100, 50)},        {0, 0},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(store_->GetEntryBackColor(e, k.flags), k.colour) << std::hex << k.flags;
+        EXPECT_EQ(orvex::GetEntryBackColor(store_, e, k.flags), k.colour) << std::hex << k.flags;
 
-    EXPECT_EQ(
-        store_->GetEntryBackColor(AddEntry(Prim(primkind::kPolygon, 0, -1), kSquare), kDrawRaw), 0u)
+    EXPECT_EQ(orvex::GetEntryBackColor(store_, AddEntry(Prim(primkind::kPolygon, 0, -1), kSquare),
+                                       kDrawRaw),
+              0u)
         << "value -1";
-    EXPECT_EQ(store_->GetEntryBackColor(5, kDrawRaw), 0u) << "no primitive";
+    EXPECT_EQ(orvex::GetEntryBackColor(store_, 5, kDrawRaw), 0u) << "no primitive";
     // Above 1 the grey stays white; a hollow or transparent brush has no colour of its own.
     AddObject("kitchen", kOwnMaterials);
     const int bright = AddEntry(Prim(primkind::kPolygon, 0, 2), kSquare);
-    EXPECT_EQ(store_->GetEntryBackColor(bright, kDrawChannel26), RGB(255, 255, 255));
+    EXPECT_EQ(orvex::GetEntryBackColor(store_, bright, kDrawChannel26), RGB(255, 255, 255));
     AddObject("kitchen", kOwnMaterials);
     const int hollow = AddEntry(Prim(primkind::kPolygon, 0, 0, BS_HOLLOW), kSquare);
-    EXPECT_EQ(store_->GetEntryBackColor(hollow, kDrawRaw), 0u);
+    EXPECT_EQ(orvex::GetEntryBackColor(store_, hollow, kDrawRaw), 0u);
     AddObject("kitchen", kOwnMaterials);
     const int clear = AddEntry(Prim(primkind::kPolygon, -1, 0), kSquare);
-    EXPECT_EQ(store_->GetEntryBackColor(clear, kDrawRaw), 0u);
+    EXPECT_EQ(orvex::GetEntryBackColor(store_, clear, kDrawRaw), 0u);
     AddObject("plain", 0);
     const int none = AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare);
-    EXPECT_EQ(store_->GetEntryBackColor(none, kDrawChannel26), 0u) << "no material";
+    EXPECT_EQ(orvex::GetEntryBackColor(store_, none, kDrawChannel26), 0u) << "no material";
 }
 
 TEST_F(Channels, AnEntryIsWorthAChannelImageOnlyWhenALayer1PolygonDiffersFromTheBackground) {
@@ -263,15 +268,16 @@ TEST_F(Channels, AnEntryIsWorthAChannelImageOnlyWhenALayer1PolygonDiffersFromThe
         AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare); // the last entry takes the layer-1 adds
     AddLayer1(Prim(primkind::kPolygon, 0, 0));
     AddLayer1(Prim(primkind::kPolyline, 0, 1)); // a polyline of another grey does not count
-    EXPECT_EQ(store_->EntryHasMaterialContrast(e, 0), 1) << "no channel flag";
-    EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel26), 0)
+    EXPECT_EQ(orvex::EntryHasMaterialContrast(store_, e, 0), 1) << "no channel flag";
+    EXPECT_EQ(orvex::EntryHasMaterialContrast(store_, e, kDrawChannel26), 0)
         << "its polygons have the background's grey";
-    EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel46), 0);
+    EXPECT_EQ(orvex::EntryHasMaterialContrast(store_, e, kDrawChannel46), 0);
     AddLayer1(Prim(primkind::kPolygon, 0, 1));
-    EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel26), 1) << "0.2 against 0.5";
-    EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel46), 0) << "0.1 on both";
-    EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel50), 1);
-    EXPECT_EQ(store_->EntryHasMaterialContrast(0, kDrawChannel26), 0) << "no layer-1 polygon";
+    EXPECT_EQ(orvex::EntryHasMaterialContrast(store_, e, kDrawChannel26), 1) << "0.2 against 0.5";
+    EXPECT_EQ(orvex::EntryHasMaterialContrast(store_, e, kDrawChannel46), 0) << "0.1 on both";
+    EXPECT_EQ(orvex::EntryHasMaterialContrast(store_, e, kDrawChannel50), 1);
+    EXPECT_EQ(orvex::EntryHasMaterialContrast(store_, 0, kDrawChannel26), 0)
+        << "no layer-1 polygon";
 }
 
 } // namespace

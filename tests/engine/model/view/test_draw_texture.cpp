@@ -21,6 +21,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/part_texture_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -312,7 +313,7 @@ class PlanFrame : public ::testing::Test {
     }
     std::vector<POINT3D> Frame(int32_t w, int32_t h, int textured, uint32_t options = 0) {
         POINT3D f[3] = {};
-        if (!s->GetPartTextureFrame(0, 0, f, w, h, textured, options)) return {};
+        if (!orvex::GetPartTextureFrame(s, 0, 0, f, w, h, textured, options)) return {};
         return {f[0], f[1], f[2]};
     }
     SCENE2D* s = nullptr;
@@ -332,14 +333,14 @@ TEST_F(PlanFrame, TheDecorPrimitiveIsTheFirstFramedOneBeforeTheNextFace) {
     Add(primkind::kPolygon, kFace);           // the next face
     Add(primkind::kDecorFrame, kDecor, 0x80); // index 5: a textured decor of that face
     int textured = 0;
-    EXPECT_EQ(s->FindPartDecorPrimitive(0, 0, &textured), 3);
+    EXPECT_EQ(orvex::FindPartDecorPrimitive(s, 0, 0, &textured), 3);
     EXPECT_EQ(textured, 0);
-    EXPECT_EQ(s->FindPartDecorPrimitive(0, 4, &textured), 5);
+    EXPECT_EQ(orvex::FindPartDecorPrimitive(s, 0, 4, &textured), 5);
     EXPECT_EQ(textured, 1);
-    EXPECT_EQ(s->FindPartDecorPrimitive(0, 5, nullptr), 5) << "the start itself may be one";
-    EXPECT_EQ(s->FindPartDecorPrimitive(0, 6, nullptr), -1);
-    EXPECT_EQ(s->FindPartDecorPrimitive(0, -1, nullptr), -1);
-    EXPECT_EQ(s->FindPartDecorPrimitive(3, 0, nullptr), -1) << "no such entry";
+    EXPECT_EQ(orvex::FindPartDecorPrimitive(s, 0, 5, nullptr), 5) << "the start itself may be one";
+    EXPECT_EQ(orvex::FindPartDecorPrimitive(s, 0, 6, nullptr), -1);
+    EXPECT_EQ(orvex::FindPartDecorPrimitive(s, 0, -1, nullptr), -1);
+    EXPECT_EQ(orvex::FindPartDecorPrimitive(s, 3, 0, nullptr), -1) << "no such entry";
 }
 
 TEST_F(PlanFrame, AFaceWithoutTexturedFlagOrWithoutDecorAndAnchorIsItsOwnBox) {
@@ -431,7 +432,7 @@ class SpaceFrame : public ::testing::Test {
     }
     std::vector<POINT3D> Frame(int32_t w, int32_t h, int textured) {
         POINT3D f[3] = {};
-        if (!s->GetPartTextureFrame(0, 0, f, w, h, textured, 0)) return {};
+        if (!orvex::GetPartTextureFrame(s, 0, 0, f, w, h, textured, 0)) return {};
         return {f[0], f[1], f[2]};
     }
     void SetPartFlags(int32_t flags) {
@@ -473,11 +474,11 @@ TEST_F(SpaceFrame, APartsFaceIsItsFirstPrimitiveWhateverIndexIsGiven) {
     POINT3D f[3] = {};
     for (int index : {0, 1, 7}) {
         SCOPED_TRACE(index);
-        ASSERT_EQ(s->GetPartTextureFrame(0, index, f, 0, 0, 0, 0), 1);
+        ASSERT_EQ(orvex::GetPartTextureFrame(s, 0, index, f, 0, 0, 0, 0), 1);
         EXPECT_EQ((std::vector<POINT3D>{f[0], f[1], f[2]}), kFrontDecor);
     }
     s->ClearEntries(0, 1);
-    EXPECT_EQ(s->GetPartTextureFrame(0, 0, f, 0, 0, 1, 0), 0) << "a part without primitives";
+    EXPECT_EQ(orvex::GetPartTextureFrame(s, 0, 0, f, 0, 0, 1, 0), 0) << "a part without primitives";
 }
 
 TEST_F(SpaceFrame, TheFramesFirstSideFollowsTheDecorsAndTilesStartAtItsOrigin) {
@@ -537,12 +538,14 @@ TEST_F(Prepare, ATextureBrushLoadsItsTextureAtTheStoresScale) {
     const DRAWPRIM p = Prim(primkind::kPolygon, 10); // texture 9
     AddEntry(p, kFace);
     int transparent = 1;
-    EXPECT_EQ(store_->PrepareTexture(kDrawColour, 0, 1, &work, &p, &transparent, nullptr, nullptr),
-              0)
+    EXPECT_EQ(
+        orvex::PrepareTexture(store_, kDrawColour, 0, 1, &work, &p, &transparent, nullptr, nullptr),
+        0)
         << "textures only with draw flag 0x2000000";
     store_->unitFactor = 0; // taken as 1
-    ASSERT_EQ(
-        store_->PrepareTexture(kDrawTextured, 0, 1, &work, &p, &transparent, nullptr, nullptr), 1);
+    ASSERT_EQ(orvex::PrepareTexture(store_, kDrawTextured, 0, 1, &work, &p, &transparent, nullptr,
+                                    nullptr),
+              1);
     EXPECT_DOUBLE_EQ(double(store_->unitFactor), 1.0);
     EXPECT_EQ(transparent, 0) << "the texture's own brush is not transparent";
     EXPECT_EQ(int32_t(work.cache.desc.width), int32_t(std::floor(100 * unitScale_ + 0.5)));
@@ -551,19 +554,20 @@ TEST_F(Prepare, ATextureBrushLoadsItsTextureAtTheStoresScale) {
     EXPECT_EQ(work.pictureMode, 0);
 
     store_->unitFactor = 2.0;
-    ASSERT_EQ(
-        store_->PrepareTexture(kDrawTextured, 0, 1, &work, &p, &transparent, nullptr, nullptr), 1);
+    ASSERT_EQ(orvex::PrepareTexture(store_, kDrawTextured, 0, 1, &work, &p, &transparent, nullptr,
+                                    nullptr),
+              1);
     EXPECT_EQ(int32_t(work.cache.desc.width), int32_t(std::floor(100 * unitScale_ / 2 + 0.5)));
 
     const DRAWPRIM glass = Prim(primkind::kPolygon, 11);
-    ASSERT_EQ(
-        store_->PrepareTexture(kDrawTextured, 0, 1, &work, &glass, &transparent, nullptr, nullptr),
-        1);
+    ASSERT_EQ(orvex::PrepareTexture(store_, kDrawTextured, 0, 1, &work, &glass, &transparent,
+                                    nullptr, nullptr),
+              1);
     EXPECT_EQ(transparent, 1) << "texture 10's brush is solid with hatch -1";
     const DRAWPRIM absent = Prim(primkind::kPolygon, 500);
-    EXPECT_EQ(
-        store_->PrepareTexture(kDrawTextured, 0, 1, &work, &absent, &transparent, nullptr, nullptr),
-        0);
+    EXPECT_EQ(orvex::PrepareTexture(store_, kDrawTextured, 0, 1, &work, &absent, &transparent,
+                                    nullptr, nullptr),
+              0);
 }
 
 TEST_F(Prepare, PicturesAreFoundByTheirBaseNameOnly) {
@@ -571,8 +575,8 @@ TEST_F(Prepare, PicturesAreFoundByTheirBaseNameOnly) {
     const DRAWPRIM p = Prim(primkind::kPicture, 0, -1, BS_SOLID, 0x40);
     AddEntry(p, kFace);
     const POINT2D box{300, 200};
-    ASSERT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr,
-                                     "C:\\elsewhere\\..\\pictures\\photo.bmp", &box),
+    ASSERT_EQ(orvex::PrepareTexture(store_, 0, 0, 1, &work, &p, nullptr,
+                                    "C:\\elsewhere\\..\\pictures\\photo.bmp", &box),
               1)
         << "pictures need no texture flag";
     EXPECT_STREQ(work.cache.desc.name, "photo.bmp");
@@ -584,10 +588,10 @@ TEST_F(Prepare, PicturesAreFoundByTheirBaseNameOnly) {
 
     for (const char* bad : {"", "..", "pictures\\..", "C:", "dir/"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, bad, &box), 0);
+        EXPECT_EQ(orvex::PrepareTexture(store_, 0, 0, 1, &work, &p, nullptr, bad, &box), 0);
     }
-    EXPECT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, nullptr, &box), 0);
-    EXPECT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, "absent.bmp", &box), 0);
+    EXPECT_EQ(orvex::PrepareTexture(store_, 0, 0, 1, &work, &p, nullptr, nullptr, &box), 0);
+    EXPECT_EQ(orvex::PrepareTexture(store_, 0, 0, 1, &work, &p, nullptr, "absent.bmp", &box), 0);
 
     char out[8];
     EXPECT_EQ(TEXTURE_GetPictureBaseName("a\\b/c:long-name.bmp", out, sizeof out), 0)
@@ -613,7 +617,8 @@ TEST_F(Prepare, APictureKeptInItsObjectsCatalogueIsExtractedUnderTheTexturesFold
     AddObject("kitchen", 0x40);
     const DRAWPRIM p = Prim(primkind::kPicture, 0, 0);
     AddEntry(p, kFace);
-    ASSERT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, "..\\..\\kept.bmp", nullptr), 1);
+    ASSERT_EQ(
+        orvex::PrepareTexture(store_, 0, 0, 1, &work, &p, nullptr, "..\\..\\kept.bmp", nullptr), 1);
     EXPECT_EQ(std::string(work.cache.desc.name), std::string(own) + "\\kept.bmp");
     EXPECT_TRUE(std::filesystem::exists(Path("textures/temp/") + own + "/kept.bmp"));
 }
@@ -625,28 +630,31 @@ TEST_F(Prepare, TheObjectDecidesPictureModeQuarterTurnsAndBadEntriesAreSkipped) 
     const DRAWPRIM own = Prim(primkind::kPolygon, 0, 0, BS_SOLID, 0x80 | 0x200);
     AddEntry(own, kFace);
     AddEntry(own, kFace);
-    ASSERT_EQ(store_->PrepareTexture(kDrawTextured, 0, 1, &work, &own, nullptr, nullptr, nullptr),
-              1);
+    ASSERT_EQ(
+        orvex::PrepareTexture(store_, kDrawTextured, 0, 1, &work, &own, nullptr, nullptr, nullptr),
+        1);
     EXPECT_EQ(work.pictureMode, 1) << "a tile";
     EXPECT_EQ(work.quarterTurn, 0) << "not in picture mode";
-    ASSERT_EQ(store_->PrepareTexture(kDrawTextured, 1, 1, &work, &own, nullptr, nullptr, nullptr),
-              1);
+    ASSERT_EQ(
+        orvex::PrepareTexture(store_, kDrawTextured, 1, 1, &work, &own, nullptr, nullptr, nullptr),
+        1);
     EXPECT_EQ(work.pictureMode, 0);
     EXPECT_EQ(work.quarterTurn, 1);
     EXPECT_EQ(work.fromCatalog, 1);
-    ASSERT_EQ(store_->PrepareTexture(kDrawTextured, 1, 0, &work, &own, nullptr, nullptr, nullptr),
-              1);
+    ASSERT_EQ(
+        orvex::PrepareTexture(store_, kDrawTextured, 1, 0, &work, &own, nullptr, nullptr, nullptr),
+        1);
     EXPECT_EQ(work.quarterTurn, 0) << "a face of the 3D store";
-    EXPECT_EQ(store_->PrepareTexture(0, 1, 1, &work, &own, nullptr, nullptr, nullptr), 0)
+    EXPECT_EQ(orvex::PrepareTexture(store_, 0, 1, 1, &work, &own, nullptr, nullptr, nullptr), 0)
         << "no texture flag";
 
     const int orphan = AddEntry(own, kFace); // no object 2
-    EXPECT_EQ(
-        store_->PrepareTexture(kDrawTextured, orphan, 1, &work, &own, nullptr, nullptr, nullptr),
-        0);
+    EXPECT_EQ(orvex::PrepareTexture(store_, kDrawTextured, orphan, 1, &work, &own, nullptr, nullptr,
+                                    nullptr),
+              0);
     const DRAWPRIM brushed = Prim(primkind::kPolygon, 10);
-    EXPECT_EQ(store_->PrepareTexture(kDrawTextured, orphan, 1, &work, &brushed, nullptr, nullptr,
-                                     nullptr),
+    EXPECT_EQ(orvex::PrepareTexture(store_, kDrawTextured, orphan, 1, &work, &brushed, nullptr,
+                                    nullptr, nullptr),
               0)
         << "a bad entry is skipped whatever its brush";
 }
@@ -664,12 +672,15 @@ TEST_F(TexturedFace, ATextureLaidOnAPlanFacePaintsTexelsInsideTheFaceAndNothingO
                                     {120, 70}, {220, 70}, {220, 20}};
     AddEntry(p, l);
     store_->unitFactor = unitScale_; // one copy covers 100 x 40 units
-    ASSERT_EQ(store_->PrepareTexture(kDrawTextured, 0, 1, &work, &p, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(
+        orvex::PrepareTexture(store_, kDrawTextured, 0, 1, &work, &p, nullptr, nullptr, nullptr),
+        1);
     Canvas c(260, 160);
     YUp(c);
     int cancel = 0;
-    ASSERT_EQ(store_->DrawTexturedFace(0, 0, c.dc, &work, 0, nullptr, l.data(), int(l.size()), 0,
-                                       kWhite, kDrawColour | kDrawTextured, 0, 0, nullptr, &cancel),
+    ASSERT_EQ(orvex::DrawTexturedFace(store_, 0, 0, c.dc, &work, 0, nullptr, l.data(),
+                                      int(l.size()), 0, kWhite, kDrawColour | kDrawTextured, 0, 0,
+                                      nullptr, &cancel),
               1);
     EXPECT_EQ(cancel, 0);
     // Texels of 25 units: red from x = 20, blue from 70, red from 120, blue from 170.
@@ -696,11 +707,13 @@ TEST_F(TexturedFace, APictureInThePlanIsLaidOnItsPointList) {
     slots.insert(slots.end(), outline.begin(), outline.end());
     const DRAWPRIM p = Prim(primkind::kPicture, 0);
     AddEntry(p, slots);
-    ASSERT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, "photo.bmp", &slots[1]), 1);
+    ASSERT_EQ(orvex::PrepareTexture(store_, 0, 0, 1, &work, &p, nullptr, "photo.bmp", &slots[1]),
+              1);
     Canvas c(260, 160);
     YUp(c);
-    ASSERT_EQ(store_->DrawTexturedFace(0, 0, c.dc, &work, work.fromCatalog, nullptr, outline.data(),
-                                       4, 0, kWhite, kDrawColour, 0, 0, nullptr, nullptr),
+    ASSERT_EQ(orvex::DrawTexturedFace(store_, 0, 0, c.dc, &work, work.fromCatalog, nullptr,
+                                      outline.data(), 4, 0, kWhite, kDrawColour, 0, 0, nullptr,
+                                      nullptr),
               1);
     EXPECT_EQ(At(c, 120, 70), kGreen);
     EXPECT_EQ(At(c, 215, 115), kGreen);
@@ -713,15 +726,17 @@ TEST_F(TexturedFace, DegenerateFramesAndEmptyTextureWindowsDrawNothing) {
     const DRAWPRIM p = Prim(primkind::kPolygon, 10);
     const std::vector<POINT2D> flat = {{20, 20}, {20, 20}, {20, 20}};
     AddEntry(p, flat);
-    ASSERT_EQ(store_->PrepareTexture(kDrawTextured, 0, 1, &work, &p, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(
+        orvex::PrepareTexture(store_, kDrawTextured, 0, 1, &work, &p, nullptr, nullptr, nullptr),
+        1);
     Canvas c(60, 60);
     YUp(c);
-    EXPECT_EQ(store_->DrawTexturedFace(0, 0, c.dc, &work, 0, nullptr, flat.data(), 3, 0, kWhite,
-                                       kDrawTextured, 0, 0, nullptr, nullptr),
+    EXPECT_EQ(orvex::DrawTexturedFace(store_, 0, 0, c.dc, &work, 0, nullptr, flat.data(), 3, 0,
+                                      kWhite, kDrawTextured, 0, 0, nullptr, nullptr),
               0);
     TEXTUREWORK none;
-    EXPECT_EQ(store_->DrawTexturedFace(0, 0, c.dc, &none, 0, nullptr, flat.data(), 3, 0, kWhite,
-                                       kDrawTextured, 0, 0, nullptr, nullptr),
+    EXPECT_EQ(orvex::DrawTexturedFace(store_, 0, 0, c.dc, &none, 0, nullptr, flat.data(), 3, 0,
+                                      kWhite, kDrawTextured, 0, 0, nullptr, nullptr),
               0)
         << "nothing prepared";
     EXPECT_EQ(c.Count(kWhite), 60 * 60);
@@ -767,10 +782,11 @@ class WindowedFace : public Prepare {
         Add(Prim(primkind::kDecor, 0, -1, BS_SOLID, 0x80),
             {{0, 0, 0, 0}, {200, 0, 0, 0}, {0, 100, 0, 0}});
         Add(Prim(primkind::kTextureFrame, 0), {{0, 0, 0, 0}, {0, 0, 0, 0}}, uv);
-        EXPECT_EQ(s->PrepareTexture(kDrawTextured, 0, 0, &work, &f, nullptr, nullptr, nullptr), 1);
+        EXPECT_EQ(
+            orvex::PrepareTexture(s, kDrawTextured, 0, 0, &work, &f, nullptr, nullptr, nullptr), 1);
         const POINT2D flat[4] = {{0, 0}, {0, 100}, {200, 100}, {200, 0}};
-        return s->DrawTexturedFace(0, 0, c.dc, &work, 0, nullptr, flat, 4, 0, kWhite, kDrawTextured,
-                                   0, 0, nullptr, nullptr);
+        return orvex::DrawTexturedFace(s, 0, 0, c.dc, &work, 0, nullptr, flat, 4, 0, kWhite,
+                                       kDrawTextured, 0, 0, nullptr, nullptr);
     }
     SCENE2D* s = nullptr;
 };

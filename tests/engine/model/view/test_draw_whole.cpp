@@ -8,6 +8,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
+#include "engine/model/view/draw_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,8 @@ class DrawWhole : public textest::TextureFolder {
         store_->unitFactor = unitScale_;
     }
     int Draw(HDC dc, uint32_t flags, int* drawn = nullptr) {
-        return store_->DrawEntries(dc, 0, nullptr, nullptr, 0, nullptr, nullptr, flags, 70, 0,
-                                   nullptr, -1, drawn);
+        return orvex::DrawEntries(store_, dc, 0, nullptr, nullptr, 0, nullptr, nullptr, flags, 70,
+                                  0, nullptr, -1, drawn);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST_F(Entries3DScene, AWallShowsTheHolesOfItsWindowsAndIsDrawnWithTheArticles) 
     Space()->flags &= ~kStoreParallel;
     Space()->flags |= kStoreProjectionOld;
     EXPECT_EQ(Space()->Observe(HDC(0), nullptr), 1);
-    EXPECT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
+    EXPECT_EQ(orvex::SortHiddenFaces(Space(), HWND(0), nullptr), 1);
     std::vector<int32_t> order;
     for (int i = 0; i < Space()->drawOrder.count; ++i)
         order.push_back(*static_cast<const int32_t*>(Space()->drawOrder.UseItem(i)));
@@ -235,7 +236,7 @@ TEST_F(Entries3DScene, TheBenchmarkKitchenIsOrderedAsTheSweepsOrderIt) {
     VLIST front;
     front.Create(70, 4, 8);
     int cancelled = 0;
-    ASSERT_EQ(Space()->BuildOverlapGraph(&front, 0, "", nullptr, &cancelled), 1);
+    ASSERT_EQ(orvex::BuildOverlapGraph(Space(), &front, 0, "", nullptr, &cancelled), 1);
     const int n = Space()->parts.items.count;
     std::vector<std::vector<int32_t>> graph(size_t(front.clusters.count));
     int links = 0;
@@ -260,7 +261,7 @@ TEST_F(Entries3DScene, TheBenchmarkKitchenIsOrderedAsTheSweepsOrderIt) {
         if (static_cast<const ENTRY3DPART*>(Space()->parts.items.UseItem(p))->flags & kPartOverlay)
             expected.push_back(p);
 
-    ASSERT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(Space(), HWND(0), nullptr), 1);
     std::vector<int32_t> order;
     for (int i = 0; i < Space()->drawOrder.count; ++i)
         order.push_back(*static_cast<const int32_t*>(Space()->drawOrder.UseItem(i)));

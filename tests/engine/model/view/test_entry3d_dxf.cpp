@@ -3,6 +3,7 @@
 #include "platform/kernel/files.h"
 #include "tests/engine/model/view/entry3d_fixture.h"
 #include "tests/support/test_folder.h"
+#include "engine/model/view/entry3d_dxf.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ class Dxf3D : public e3d::Store3DTest {
         const std::string path = folder_ + "/out.dxf";
         const HFILE file = _lcreat(path.c_str(), 0);
         EXPECT_NE(file, HFILE_ERROR);
-        *result = s->WriteEntries3DDxf(first, count, file);
+        *result = orvex::WriteEntries3DDxf(s, first, count, file);
         _lclose(file);
         return testsupport::ReadHostFile(path);
     }
@@ -124,11 +125,11 @@ TEST_F(Dxf3D, FailedWriteOrBadRangeGivesZero) {
     testsupport::WriteHostFile(path, "");
     const HFILE file = _lopen(path.c_str(), OF_READ);
     ASSERT_NE(file, HFILE_ERROR);
-    EXPECT_EQ(s->WriteEntries3DDxf(0, 1, file), 0);
+    EXPECT_EQ(orvex::WriteEntries3DDxf(s, 0, 1, file), 0);
     _lclose(file);
     EXPECT_EQ(testsupport::ReadHostFile(path), "");
     // A handle that names no file.
-    EXPECT_EQ(s->WriteEntries3DDxf(0, 1, HFILE(4000)), 0);
+    EXPECT_EQ(orvex::WriteEntries3DDxf(s, 0, 1, HFILE(4000)), 0);
 
     int result = 1;
     for (const auto& [first, count] :

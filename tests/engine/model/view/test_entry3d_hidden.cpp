@@ -12,6 +12,8 @@
 #include "engine/model/view/hidden_order.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/draw_dib.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <algorithm>
 #include <climits>
@@ -126,7 +128,7 @@ class HiddenFaces : public e3d::Store3DTest {
         VLIST front;
         front.Create(70, 4, 8);
         int cancelled = -1;
-        EXPECT_EQ(s->BuildOverlapGraph(&front, 0, "", nullptr, &cancelled), 1);
+        EXPECT_EQ(orvex::BuildOverlapGraph(s, &front, 0, "", nullptr, &cancelled), 1);
         EXPECT_EQ(cancelled, 0);
         std::vector<std::vector<int32_t>> out;
         for (int p = 0; p < front.clusters.count; ++p) {
@@ -158,7 +160,7 @@ class TwoBoxes : public HiddenFaces {
 };
 
 TEST_F(TwoBoxes, FarFacesThatOverlapTheNearFrontAreDrawnBeforeIt) {
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     EXPECT_EQ(+s->flags & (kStoreOrderOld | kStoreProjectionOld), 0);
     const std::vector<int32_t> order = DrawOrder();
     const int nearFront = nearBox * 6 + kFront;
@@ -187,11 +189,11 @@ TEST_F(TwoBoxes, FarFacesThatOverlapTheNearFrontAreDrawnBeforeIt) {
 }
 
 TEST_F(TwoBoxes, DrawnInTheirOrderTheNearBoxHidesTheFarOne) {
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     const RECT2D world{-16000, -16000, 16000, 16000};
     int drawn = 0;
-    HBITMAP b = s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0 | kDrawByOrder, 0,
-                                    MM_ANISOTROPIC, &world, 200, 200, RGB(255, 255, 255));
+    HBITMAP b = orvex::DrawEntriesInDIB(s, -1, &drawn, kDrawColour | kDrawLayer0 | kDrawByOrder, 0,
+                                        MM_ANISOTROPIC, &world, 200, 200, RGB(255, 255, 255));
     ASSERT_NE(b, 0u);
     DIBSECTION ds{};
     ASSERT_TRUE(orvex::DibSectionInfo(b, &ds));
@@ -235,7 +237,7 @@ TEST_F(HiddenFaces, PiercingBoxesLeaveTheWallUnitInFrontOfTheWallAndADeletedBoxD
     const int deleted = AddBox(P(-150, -2000, 1250), P(150, -1800, 1500), kDeleted);
     ASSERT_EQ(s->SetEntries3DStateBits(deleted, 1, kEntryDeleted, 1), 1);
     LookAlongY(0, -4000, 1200);
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
 
     // The deleted box is in no link of the graph.
     int32_t first = 0, total = 0;
@@ -249,8 +251,8 @@ TEST_F(HiddenFaces, PiercingBoxesLeaveTheWallUnitInFrontOfTheWallAndADeletedBoxD
 
     const RECT2D world{-16000, -16000, 16000, 16000};
     int drawn = 0;
-    HBITMAP b = s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0 | kDrawByOrder, 0,
-                                    MM_ANISOTROPIC, &world, 400, 400, RGB(255, 255, 255));
+    HBITMAP b = orvex::DrawEntriesInDIB(s, -1, &drawn, kDrawColour | kDrawLayer0 | kDrawByOrder, 0,
+                                        MM_ANISOTROPIC, &world, 400, 400, RGB(255, 255, 255));
     ASSERT_NE(b, 0u);
     DIBSECTION ds{};
     ASSERT_TRUE(orvex::DibSectionInfo(b, &ds));
@@ -287,7 +289,7 @@ TEST_F(TwoBoxes, OverlayPartsComeLastFromTheHighestIndex) {
     const int low = AddFace(Stick(-400, 500, 400, 500, 500, 500), RGB(0, 200, 0), kPartOverlay);
     const int high = AddFace(Stick(-400, 700, 400, 700, 500, 500), RGB(0, 200, 0), kPartOverlay);
     s->flags |= kStoreProjectionOld;
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     const std::vector<int32_t> order = DrawOrder();
     ASSERT_EQ(order.size(), 6u);
     EXPECT_EQ(order[4], high);
@@ -312,7 +314,7 @@ TEST_F(HiddenFaces, ThreeFacesOverlappingInARingAreAllEmitted) {
     EXPECT_EQ(graph[a], std::vector<int32_t>{b});
     EXPECT_EQ(graph[b], std::vector<int32_t>{c});
     EXPECT_EQ(graph[c], std::vector<int32_t>{a});
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     std::vector<int32_t> order = DrawOrder();
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, (std::vector<int32_t>{a, b, c}));
@@ -370,7 +372,7 @@ TEST_F(HiddenFaces, CoplanarOverlappingFacesGetNoOrder) {
     ASSERT_EQ(graph.size(), 2u);
     EXPECT_TRUE(graph[a].empty());
     EXPECT_TRUE(graph[b].empty());
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     EXPECT_EQ(DrawOrder().size(), 2u);
 }
 
@@ -393,7 +395,7 @@ TEST_F(HiddenFaces, AnElevationOrdersByTheDepthsOfItsFrame) {
     const int nearBox = AddBox(P(-2500, 0, 0), P(-1500, 1000, 1000));
     const int farBox = AddBox(P(-2500, 2000, 0), P(-1500, 3000, 1000));
     s->flags |= kStoreProjectionOld;
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     const std::vector<int32_t> order = DrawOrder();
     EXPECT_LT(Position(order, a), Position(order, b));
     // Only the front faces face the elevation's eye.
@@ -444,7 +446,7 @@ TEST_F(HiddenFaces, EveryPairDecidedByDepthIsLinkedAndTheOrderKeepsEveryLink) {
         }
     }
     EXPECT_GT(decided, 50);
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     const std::vector<int32_t> order = DrawOrder();
     int links = 0;
     for (int p = 0; p < n; ++p)
@@ -468,13 +470,13 @@ int CancelAlways() {
 }
 
 TEST_F(TwoBoxes, ACancelledSortStaysOutOfDateAndTheNextOneStartsAgain) {
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     const std::vector<int32_t> complete = DrawOrder();
     g_polls = 0;
-    EXPECT_EQ(s->SortHiddenFaces(0, CancelAlways), 0);
+    EXPECT_EQ(orvex::SortHiddenFaces(s, 0, CancelAlways), 0);
     EXPECT_GT(g_polls, 0);
     EXPECT_NE(+s->flags & kStoreOrderOld, 0);
-    EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    EXPECT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     EXPECT_EQ(+s->flags & kStoreOrderOld, 0);
     EXPECT_EQ(DrawOrder(), complete);
 }
@@ -484,7 +486,7 @@ TEST_F(TwoBoxes, ACancelledSortStaysOutOfDateAndTheNextOneStartsAgain) {
 TEST_F(TwoBoxes, ACameraWithoutFieldStillSorts) {
     s->perspective.field = 0;
     s->flags |= kStoreProjectionOld;
-    EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    EXPECT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     std::vector<int32_t> order = DrawOrder();
     std::sort(order.begin(), order.end());
     EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
@@ -494,12 +496,12 @@ TEST_F(TwoBoxes, ACameraWithoutFieldStillSorts) {
 // of date, and a later call completes.
 TEST_F(TwoBoxes, AFailedAllocationLeavesTheOrderOutOfDate) {
     ASSERT_EQ(s->Observe(0, nullptr), 1);
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     const std::vector<int32_t> complete = DrawOrder();
     int failures = 0;
     for (int skip = 0; skip < 60; ++skip) {
         platform::HeapInjectFailures(skip, -1);
-        const int r = s->SortHiddenFaces(0, nullptr);
+        const int r = orvex::SortHiddenFaces(s, 0, nullptr);
         platform::HeapClearFailures();
         if (r == 0) {
             ++failures;
@@ -512,7 +514,7 @@ TEST_F(TwoBoxes, AFailedAllocationLeavesTheOrderOutOfDate) {
             ASSERT_EQ(PartFlags(i) & (kPartHasFront | kPartEmitted), 0) << skip << " " << i;
     }
     EXPECT_GT(failures, 0);
-    EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    EXPECT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     EXPECT_EQ(DrawOrder(), complete);
 }
 
@@ -521,7 +523,7 @@ TEST_F(TwoBoxes, EntryViewBoundsSpanTheirPartsAndEmptyEntriesStayEmpty) {
     ASSERT_EQ(s->Observe(0, nullptr), 1);
     LIST bounds;
     bounds.Create(4, int(sizeof(ENTRY3DVIEWBOUNDS)));
-    ASSERT_EQ(s->GetEntries3DViewBounds(&bounds), 1);
+    ASSERT_EQ(orvex::GetEntries3DViewBounds(s, &bounds), 1);
     ASSERT_EQ(+bounds.count, 3);
     ENTRY3DVIEWBOUNDS b[3];
     std::memcpy(b, bounds.UseItems(), sizeof b);
@@ -627,7 +629,7 @@ TEST_F(HiddenFaces, TheStoreOrderIsTheSweptOrderOfItsGraph) {
         std::reverse(expected.begin(), expected.end());
         for (int p = n - 1; p >= 0; --p)
             if (PartFlags(p) & kPartOverlay) expected.push_back(p);
-        ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+        ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
         EXPECT_EQ(DrawOrder(), expected);
     }
 }

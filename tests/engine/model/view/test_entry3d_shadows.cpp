@@ -13,6 +13,9 @@
 #include "platform/kernel/heap.h"
 #include "tests/engine/model/view/entry3d_fixture.h"
 #include "tests/support/test_folder.h"
+#include "engine/model/view/draw_dib.h"
+#include "engine/model/view/entry3d_hidden.h"
+#include "engine/model/view/entry3d_shadows.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +216,7 @@ TEST_F(Shadows, TheLightObserverLooksAlongTheLight) {
         const OBSERVER before = s->elevation;
         const int32_t flagsBefore = s->flags & ~kStoreShadowsOld;
         g_seenLight = false;
-        EXPECT_EQ(s->BuildShadows(0, CancelAtOnceReadingTheLight), 0) << c.what;
+        EXPECT_EQ(orvex::BuildShadows(s, 0, CancelAtOnceReadingTheLight), 0) << c.what;
         ASSERT_TRUE(g_seenLight) << c.what;
         EXPECT_NEAR(+g_light.h, c.h, 1e-12) << c.what;
         EXPECT_NEAR(+g_light.v, c.v, 1e-12) << c.what;
@@ -230,7 +233,7 @@ TEST_F(Shadows, AnOccluderCastsItsOutlineOnTheFaceBelow) {
     const int floor = Face(Horizontal(-2000, -2000, 2000, 2000, 0));
     const int plate = Face(Horizontal(-500, -300, 700, 900, 1000), kPlateColour);
     s->flags |= kStoreShadowsOld;
-    ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
+    ASSERT_EQ(orvex::BuildShadows(s, 0, nullptr), 1);
     EXPECT_EQ(s->flags & (kStoreShadowsOld | kStoreShadowProjectionOld), 0);
     EXPECT_EQ(+s->layer2.clusters.count, +s->parts.items.count);
     const std::vector<DRAWPRIM> onFloor = ShadowsOn(floor);
@@ -256,13 +259,13 @@ TEST_F(Shadows, AnOccluderCastsItsOutlineOnTheFaceBelow) {
 TEST_F(Shadows, ComputedAgainTheShadowsReplaceTheOldOnes) {
     // A store without 3D entries has nothing to shade and is done.
     s->flags |= kStoreShadowsOld;
-    EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
+    EXPECT_EQ(orvex::BuildShadows(s, 0, nullptr), 1);
     EXPECT_EQ(s->flags & kStoreShadowsOld, 0);
     EXPECT_EQ(+s->layer2.items.count, 0);
 
     const int floor = Face(Horizontal(-2000, -2000, 2000, 2000, 0));
     const int plate = Face(Horizontal(-500, -500, 500, 500, 900), kPlateColour);
-    ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
+    ASSERT_EQ(orvex::BuildShadows(s, 0, nullptr), 1);
     ASSERT_EQ(ShadowsOn(floor).size(), 1u);
     // The plate moved aside, off the floor: its old shadow goes.
     INDEX d{0, 0};
@@ -271,7 +274,7 @@ TEST_F(Shadows, ComputedAgainTheShadowsReplaceTheOldOnes) {
     ASSERT_NE(pts, nullptr);
     for (int i = 0; i < 4; ++i)
         pts[i].x += 5000;
-    EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
+    EXPECT_EQ(orvex::BuildShadows(s, 0, nullptr), 1);
     EXPECT_TRUE(ShadowsOn(floor).empty());
     EXPECT_EQ(+s->points3D2.items.count, 0);
 }
@@ -289,7 +292,7 @@ TEST_F(Shadows, AFaceEdgeOnFromTheLightGetsNoShadow) {
         if (e3d::FaceNormal(wall, 0).z > 0) std::reverse(wall.begin(), wall.end());
         const int w = Face(wall);
         Face(Horizontal(-500, -500, 500, 2500, 1500), kPlateColour);
-        ASSERT_EQ(s->BuildShadows(0, nullptr), 1) << c.tilt;
+        ASSERT_EQ(orvex::BuildShadows(s, 0, nullptr), 1) << c.tilt;
         EXPECT_EQ(!ShadowsOn(w).empty(), c.shadowed) << c.tilt;
     }
 }
@@ -301,7 +304,7 @@ TEST_F(Shadows, AnOccluderWithAHoleCastsItsShadowThenTheLitHole) {
     const Points3D hole{P(-200, -200, 800), P(300, -200, 800), P(300, 300, 800), P(-200, 300, 800)};
     const DRAWPRIM h = e3d::FacePrimitive(kPlateColour, primkind::kHole);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&h, hole.data(), int(hole.size())), 1);
-    ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
+    ASSERT_EQ(orvex::BuildShadows(s, 0, nullptr), 1);
     const std::vector<DRAWPRIM> onFloor = ShadowsOn(floor);
     ASSERT_EQ(onFloor.size(), 2u);
     EXPECT_EQ(+onFloor[0].type, primkind::kPolygon);
@@ -331,7 +334,7 @@ TEST_F(Shadows, AFaceWhollyInAPatternedShadowTakesItsOwnOutline) {
         auto* caster = static_cast<DRAWPRIM*>(s->layer0.UseItemInCluster(plate, 0));
         caster->brush.style = c.style;
         caster->brush.hatch = c.hatch;
-        ASSERT_EQ(s->BuildShadows(0, nullptr), 1) << c.what;
+        ASSERT_EQ(orvex::BuildShadows(s, 0, nullptr), 1) << c.what;
         const std::vector<DRAWPRIM> got = ShadowsOn(receiver);
         ASSERT_EQ(got.size(), 1u) << c.what;
         EXPECT_EQ((got[0].flags & 0x8000) != 0, c.whole) << c.what;
@@ -370,7 +373,7 @@ TEST_F(Shadows, PartsLeftOutNeitherReceiveNorCast) {
         if (c.plateState) s->SetEntriesStateBits(plate, 1, c.plateState, 1);
         if (c.hollowPlate)
             static_cast<DRAWPRIM*>(s->layer0.UseItemInCluster(plate, 0))->brush.style = BS_HOLLOW;
-        ASSERT_EQ(s->BuildShadows(0, nullptr), 1) << c.what;
+        ASSERT_EQ(orvex::BuildShadows(s, 0, nullptr), 1) << c.what;
         EXPECT_EQ(!ShadowsOn(floor).empty(), c.shadowed) << c.what;
     }
 }
@@ -378,7 +381,7 @@ TEST_F(Shadows, PartsLeftOutNeitherReceiveNorCast) {
 TEST_F(Shadows, ACancelInTheLightGraphKeepsTheViewAsItWas) {
     AddBox(P(-300, -300, 0), P(300, 300, 600), kPlateColour);
     Face(Horizontal(-2000, -2000, 2000, 2000, 0));
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     AddDecor(0); // so that every member holds something
     s->flags |= kStoreShadowsOld;
     const auto before = ProjectedState(*s, true);
@@ -386,7 +389,7 @@ TEST_F(Shadows, ACancelInTheLightGraphKeepsTheViewAsItWas) {
     const OBSERVER elevationBefore = s->elevation;
     ASSERT_FALSE(before[2].size() <= sizeof(LIST)) << "a draw order to keep";
 
-    EXPECT_EQ(s->BuildShadows(0, CancelInTheLightGraph), 0);
+    EXPECT_EQ(orvex::BuildShadows(s, 0, CancelInTheLightGraph), 0);
     EXPECT_GT(g_calls, +s->parts.items.count) << "the projection from the light was complete";
     EXPECT_EQ(ProjectedState(*s, true), before) << "the same blocks with the same bytes";
     EXPECT_EQ(+s->flags, flagsBefore);
@@ -394,7 +397,7 @@ TEST_F(Shadows, ACancelInTheLightGraphKeepsTheViewAsItWas) {
     EXPECT_EQ(+s->layer2.items.count, 0) << "no shadow built";
 
     // The next call, not cancelled, completes.
-    EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
+    EXPECT_EQ(orvex::BuildShadows(s, 0, nullptr), 1);
     EXPECT_EQ(s->flags & kStoreShadowsOld, 0);
     EXPECT_EQ(ProjectedState(*s, true), before);
 }
@@ -402,19 +405,19 @@ TEST_F(Shadows, ACancelInTheLightGraphKeepsTheViewAsItWas) {
 TEST_F(Shadows, WithoutMemoryTheComputationStaysToBeDone) {
     Face(Horizontal(-2000, -2000, 2000, 2000, 0));
     Face(Horizontal(-500, -500, 500, 500, 900), kPlateColour);
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
     const auto before = ProjectedState(*s, true);
     s->flags |= kStoreShadowsOld;
     // Every allocation of the light pass fails, from the copy of the parts on.
     for (int skip : {0, 1, 2, 3, 4, 6, 8}) {
         platform::HeapInjectFailures(skip, 1000);
-        const int r = s->BuildShadows(0, nullptr);
+        const int r = orvex::BuildShadows(s, 0, nullptr);
         platform::HeapClearFailures();
         EXPECT_EQ(r, 0) << skip;
         EXPECT_NE(s->flags & kStoreShadowsOld, 0) << skip;
         EXPECT_EQ(ProjectedState(*s, true), before) << skip;
     }
-    EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
+    EXPECT_EQ(orvex::BuildShadows(s, 0, nullptr), 1);
     EXPECT_EQ(s->flags & kStoreShadowsOld, 0);
 }
 
@@ -435,7 +438,7 @@ TEST_F(Shadows, ProjectionLeavesOutShadowsSeenFromBehind) {
     ASSERT_EQ(s->AddLastShadowPrimitive3D(&d, line.data(), 2), 1);
 
     s->flags |= kStoreShadowProjectionOld;
-    EXPECT_EQ(s->ProjectShadows(0, NeverCancel), 1);
+    EXPECT_EQ(orvex::ProjectShadows(s, 0, NeverCancel), 1);
     EXPECT_EQ(s->flags & kStoreShadowProjectionOld, 0);
     EXPECT_EQ(+s->points2.clusters.count, 3);
     EXPECT_EQ(ShadowView(floor, 0).size(), 4u);
@@ -443,12 +446,12 @@ TEST_F(Shadows, ProjectionLeavesOutShadowsSeenFromBehind) {
     EXPECT_TRUE(ShadowView(floor, 2).empty()) << "fewer than 3 points";
 
     // A cancel leaves the projection to be done again.
-    EXPECT_EQ(s->ProjectShadows(0, CancelAlways), 0);
+    EXPECT_EQ(orvex::ProjectShadows(s, 0, CancelAlways), 0);
     EXPECT_NE(s->flags & kStoreShadowProjectionOld, 0);
     // A face turned away from the view shows none of its shadows.
     s->parts.items.UseItem(floor);
     static_cast<ENTRY3DPART*>(s->parts.items.UseItem(floor))->flags |= kPartBackFace;
-    EXPECT_EQ(s->ProjectShadows(0, nullptr), 1);
+    EXPECT_EQ(orvex::ProjectShadows(s, 0, nullptr), 1);
     EXPECT_TRUE(ShadowView(floor, 0).empty());
 }
 
@@ -458,7 +461,7 @@ TEST_F(Shadows, ProjectionOfAStoreWithoutShadowsIsDone) {
     const POINT2D stale[2] = {{1, 1}, {2, 2}};
     ASSERT_EQ(s->points2.AddCluster(stale, 2), 1);
     EXPECT_EQ(+s->layer2.clusters.count, 0);
-    EXPECT_EQ(s->ProjectShadows(0, CancelAlways), 1);
+    EXPECT_EQ(orvex::ProjectShadows(s, 0, CancelAlways), 1);
     EXPECT_EQ(+s->points2.items.count, 0) << "the old 2D points are dropped";
 }
 
@@ -468,16 +471,16 @@ TEST_F(Shadows, DrawnRealistTheShadowDarkensTheFloorWhereItFalls) {
     s->light.vertical = -0.9;
     const int floor = Face(Horizontal(-4000, -2000, 4000, 6000, 0));
     AddBox(P(-400, 400, 0), P(400, 1200, 900), kPlateColour);
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
-    ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
+    ASSERT_EQ(orvex::BuildShadows(s, 0, nullptr), 1);
     ASSERT_FALSE(ShadowsOn(floor).empty());
 
     const RECT2D world{-16000, -16000, 16000, 16000};
     const int side = 400;
     const double scale = 32000.0 / side;
-    HBITMAP b =
-        s->DrawEntriesInDIB(-1, nullptr, kDrawColour | kDrawLayer0 | kDrawByOrder | kDrawShadows, 0,
-                            MM_ANISOTROPIC, &world, side, side, RGB(255, 255, 255));
+    HBITMAP b = orvex::DrawEntriesInDIB(s, -1, nullptr,
+                                        kDrawColour | kDrawLayer0 | kDrawByOrder | kDrawShadows, 0,
+                                        MM_ANISOTROPIC, &world, side, side, RGB(255, 255, 255));
     ASSERT_NE(b, 0u);
     DIBSECTION ds{};
     ASSERT_TRUE(orvex::DibSectionInfo(b, &ds));
@@ -544,7 +547,7 @@ class ProjectionFile : public Shadows {
         path_ = folder_ + "/xw1.TMP";
         AddBox(P(-300, -300, 0), P(300, 300, 600), kPlateColour);
         Face(Horizontal(-2000, -2000, 2000, 2000, 0));
-        ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+        ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
         AddDecor(1);
         s->flags &= ~(kStoreProjectionOld | kStoreOrderOld);
     }
@@ -553,7 +556,7 @@ class ProjectionFile : public Shadows {
 
 TEST_F(ProjectionFile, ARoundTripGivesBackTheProjectedState) {
     const auto before = ProjectedState(*s, false);
-    ASSERT_EQ(s->SaveProjectionToFile(path_.c_str()), 1);
+    ASSERT_EQ(orvex::SaveProjectionToFile(s, path_.c_str()), 1);
     struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the owner's alone";
@@ -561,17 +564,17 @@ TEST_F(ProjectionFile, ARoundTripGivesBackTheProjectedState) {
     EXPECT_EQ(s->points0.items.count + s->drawOrder.count + s->layer1.items.count +
                   s->points1.items.count,
               0);
-    ASSERT_EQ(s->LoadProjectionFromFile(path_.c_str()), 1);
+    ASSERT_EQ(orvex::LoadProjectionFromFile(s, path_.c_str()), 1);
     EXPECT_EQ(ProjectedState(*s, false), before);
     EXPECT_EQ(s->flags & (kStoreProjectionOld | kStoreOrderOld), 0);
     EXPECT_FALSE(Exists()) << "deleted once read";
 }
 
 TEST_F(ProjectionFile, ADamagedFileIsReadAsNothing) {
-    ASSERT_EQ(s->SaveProjectionToFile(path_.c_str()), 1);
+    ASSERT_EQ(orvex::SaveProjectionToFile(s, path_.c_str()), 1);
     const std::string good = testsupport::ReadHostFile(path_);
     ASSERT_GT(good.size(), 200u);
-    ASSERT_EQ(s->LoadProjectionFromFile(path_.c_str()), 1);
+    ASSERT_EQ(orvex::LoadProjectionFromFile(s, path_.c_str()), 1);
     const int32_t partsBytes = 20 + s->parts.clusters.count * 8 + 20 + s->parts.items.count * 64;
     const int32_t points0At = partsBytes;
     auto with = [&](size_t at, int32_t value, size_t at2 = 0, int32_t value2 = 0) {
@@ -599,18 +602,18 @@ TEST_F(ProjectionFile, ADamagedFileIsReadAsNothing) {
     for (const Case& c : cases) {
         testsupport::WriteHostFile(path_, c.bytes);
         s->flags &= ~(kStoreProjectionOld | kStoreOrderOld);
-        EXPECT_EQ(s->LoadProjectionFromFile(path_.c_str()), 0) << c.what;
+        EXPECT_EQ(orvex::LoadProjectionFromFile(s, path_.c_str()), 0) << c.what;
         EXPECT_EQ(s->flags & (kStoreProjectionOld | kStoreOrderOld),
                   kStoreProjectionOld | kStoreOrderOld)
             << c.what;
         EXPECT_FALSE(Exists()) << c.what;
         // The next drawing projects and sorts again.
-        EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1) << c.what;
+        EXPECT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1) << c.what;
         EXPECT_GT(+s->drawOrder.count, 0) << c.what;
     }
     // No file at all: the members stay empty.
     s->flags &= ~(kStoreProjectionOld | kStoreOrderOld);
-    EXPECT_EQ(s->LoadProjectionFromFile(path_.c_str()), 0);
+    EXPECT_EQ(orvex::LoadProjectionFromFile(s, path_.c_str()), 0);
     EXPECT_EQ(s->flags & (kStoreProjectionOld | kStoreOrderOld),
               kStoreProjectionOld | kStoreOrderOld);
     EXPECT_EQ(s->points0.items.count + s->drawOrder.count + s->layer1.items.count +
@@ -618,11 +621,11 @@ TEST_F(ProjectionFile, ADamagedFileIsReadAsNothing) {
               0);
 
     // A sound file of the store as it was before a part was added.
-    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
-    ASSERT_EQ(s->SaveProjectionToFile(path_.c_str()), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
+    ASSERT_EQ(orvex::SaveProjectionToFile(s, path_.c_str()), 1);
     Face(Horizontal(0, 0, 100, 100, 50));
     s->flags &= ~(kStoreProjectionOld | kStoreOrderOld);
-    EXPECT_EQ(s->LoadProjectionFromFile(path_.c_str()), 0);
+    EXPECT_EQ(orvex::LoadProjectionFromFile(s, path_.c_str()), 0);
     EXPECT_EQ(s->flags & (kStoreProjectionOld | kStoreOrderOld),
               kStoreProjectionOld | kStoreOrderOld);
     EXPECT_EQ(+s->parts.items.count, s->GetEntryNb()) << "the store's own parts stay";
@@ -634,16 +637,16 @@ TEST_F(ProjectionFile, ALinkAtTheNameIsNeitherWrittenNorRead) {
     testsupport::WriteHostFile(target, "precious");
     std::filesystem::create_symlink(target, path_);
     const auto before = ProjectedState(*s, false);
-    EXPECT_EQ(s->SaveProjectionToFile(path_.c_str()), 0);
+    EXPECT_EQ(orvex::SaveProjectionToFile(s, path_.c_str()), 0);
     EXPECT_EQ(testsupport::ReadHostFile(target), "precious");
     EXPECT_EQ(ProjectedState(*s, false), before) << "nothing given up";
 
     // A link to a projection file is not followed either.
     const std::string real = folder_ + "/real.TMP";
-    ASSERT_EQ(s->SaveProjectionToFile(real.c_str()), 1);
+    ASSERT_EQ(orvex::SaveProjectionToFile(s, real.c_str()), 1);
     std::filesystem::remove(path_);
     std::filesystem::create_symlink(real, path_);
-    EXPECT_EQ(s->LoadProjectionFromFile(path_.c_str()), 0);
+    EXPECT_EQ(orvex::LoadProjectionFromFile(s, path_.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(real));
     EXPECT_FALSE(Exists()) << "the link itself is removed";
 }
@@ -651,11 +654,11 @@ TEST_F(ProjectionFile, ALinkAtTheNameIsNeitherWrittenNorRead) {
 TEST_F(ProjectionFile, AnExistingFileIsMadeTheOwnersAlone) {
     testsupport::WriteHostFile(path_, "old bytes that are longer than nothing");
     std::filesystem::permissions(path_, std::filesystem::perms(0644));
-    ASSERT_EQ(s->SaveProjectionToFile(path_.c_str()), 1);
+    ASSERT_EQ(orvex::SaveProjectionToFile(s, path_.c_str()), 1);
     struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(s->LoadProjectionFromFile(path_.c_str()), 1);
+    EXPECT_EQ(orvex::LoadProjectionFromFile(s, path_.c_str()), 1);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "tests/engine/model/view/block3d_fixture.h"
 #include "tests/engine/model/view/entry3d_fixture.h"
 #include "tests/engine/model/view/view_test_util.h"
+#include "engine/model/view/entry3d_system.h"
+#include "engine/model/view/plan_system.h"
 
 #include <gtest/gtest.h>
 
@@ -114,14 +116,15 @@ class System3D : public e3d::Store3DTest {
     int Text(int n, const char* text, int count, POINT3D position = P(100, 200, 300)) {
         const POINT3D size = P(800, 0, 120);
         const double a = 0.5, b = 0.25;
-        return s->SetShapeEntry3D(n, {.position = &position,
-                                      .size = &size,
-                                      .angle = &a,
-                                      .secondAngle = &b,
-                                      .text = text,
-                                      .count = count,
-                                      .value = 7,
-                                      .mode = 0x12});
+        return orvex::SetShapeEntry3D(s, n,
+                                      {.position = &position,
+                                       .size = &size,
+                                       .angle = &a,
+                                       .secondAngle = &b,
+                                       .text = text,
+                                       .count = count,
+                                       .value = 7,
+                                       .mode = 0x12});
     }
 };
 
@@ -134,15 +137,16 @@ TEST_F(System3D, TextShapeHasOneOverlayPartWithItsSlots) {
     const double a = 0.75, b = -0.125;
     const char text[] = "Hello";
     s->flags &= ~kStoreBuilt;
-    ASSERT_EQ(s->SetShapeEntry3D(0, {.position = &position,
-                                     .size = &size,
-                                     .angle = &a,
-                                     .secondAngle = &b,
-                                     .text = text,
-                                     .count = 6,
-                                     .value = -42,
-                                     .mode = 0xBEEF,
-                                     .mirror = 0x10}),
+    ASSERT_EQ(orvex::SetShapeEntry3D(s, 0,
+                                     {.position = &position,
+                                      .size = &size,
+                                      .angle = &a,
+                                      .secondAngle = &b,
+                                      .text = text,
+                                      .count = 6,
+                                      .value = -42,
+                                      .mode = 0xBEEF,
+                                      .mirror = 0x10}),
               1);
     ASSERT_EQ(s->GetEntry3DNb(), 1);
     EXPECT_EQ(s->flags & kStoreBuilt, kStoreBuilt);
@@ -228,9 +232,9 @@ TEST_F(System3D, EachShapeTypeCarriesItsPrimitive) {
     const POINT3D position = P(0, 0, 0), size = P(100, 0, 100);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shapeType);
-        ASSERT_EQ(
-            s->SetShapeEntry3D(0, {.shapeType = c.shapeType, .position = &position, .size = &size}),
-            1);
+        ASSERT_EQ(orvex::SetShapeEntry3D(
+                      s, 0, {.shapeType = c.shapeType, .position = &position, .size = &size}),
+                  1);
         const std::vector<Prim> prims = Prims(Parts(0)[0]);
         ASSERT_EQ(prims.size(), 2u);
         EXPECT_EQ(prims[1].d.type, c.figure);
@@ -258,12 +262,13 @@ TEST_F(System3D, ArrowOutlineIsUprightAndTurnedAboutTheVertical) {
     for (const auto& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + ", mirror " + std::to_string(c.mirror));
         const POINT3D size = P(600, 0, 100);
-        ASSERT_EQ(s->SetShapeEntry3D(0, {.shapeType = 1,
-                                         .position = &position,
-                                         .size = &size,
-                                         .angle = &c.angle,
-                                         .secondAngle = &b,
-                                         .mirror = uint32_t(c.mirror)}),
+        ASSERT_EQ(orvex::SetShapeEntry3D(s, 0,
+                                         {.shapeType = 1,
+                                          .position = &position,
+                                          .size = &size,
+                                          .angle = &c.angle,
+                                          .secondAngle = &b,
+                                          .mirror = uint32_t(c.mirror)}),
                   1);
         const std::vector<Prim> prims = Prims(Parts(0)[0]);
         ASSERT_EQ(prims.size(), 2u);
@@ -288,14 +293,15 @@ TEST_F(System3D, LinearDimensionHoldsItsValuesAndSlantedBox) {
     const POINT3D size = P(1200, 0, 300);
     const double a = kPi, b = 0.3;
     const int32_t values[3] = {100, 200, -300};
-    ASSERT_EQ(s->SetShapeEntry3D(0, {.shapeType = 2,
-                                     .position = &position,
-                                     .size = &size,
-                                     .angle = &a,
-                                     .secondAngle = &b,
-                                     .text = values,
-                                     .count = 3,
-                                     .mode = 2}),
+    ASSERT_EQ(orvex::SetShapeEntry3D(s, 0,
+                                     {.shapeType = 2,
+                                      .position = &position,
+                                      .size = &size,
+                                      .angle = &a,
+                                      .secondAngle = &b,
+                                      .text = values,
+                                      .count = 3,
+                                      .mode = 2}),
               1);
     const std::vector<Prim> prims = Prims(Parts(0)[0]);
     ASSERT_EQ(prims.size(), 2u);
@@ -321,13 +327,14 @@ TEST_F(System3D, LinearDimensionHoldsItsValuesAndSlantedBox) {
 
     // Many values: the slots grow with them.
     std::vector<int32_t> many(40, 9);
-    ASSERT_EQ(s->SetShapeEntry3D(0, {.shapeType = 2,
-                                     .position = &position,
-                                     .size = &size,
-                                     .angle = &a,
-                                     .secondAngle = &b,
-                                     .text = many.data(),
-                                     .count = 40}),
+    ASSERT_EQ(orvex::SetShapeEntry3D(s, 0,
+                                     {.shapeType = 2,
+                                      .position = &position,
+                                      .size = &size,
+                                      .angle = &a,
+                                      .secondAngle = &b,
+                                      .text = many.data(),
+                                      .count = 40}),
               1);
     EXPECT_EQ(Prims(Parts(0)[0])[1].points.size(), size_t(5 + (40 * 4 + 3) / 14 + 1));
 }
@@ -357,38 +364,42 @@ TEST_F(System3D, BadShapeRequestsChangeNothing) {
     const POINT3D position = P(0, 0, 0), size = P(10, 0, 10);
     const double a = 0;
     EXPECT_EQ(
-        s->SetShapeEntry3D(
-            0,
+        orvex::SetShapeEntry3D(
+            s, 0,
             {.shapeType = 7, .position = &position, .size = &size, .angle = &a, .secondAngle = &a}),
         0)
         << "no such shape type";
-    EXPECT_EQ(s->SetShapeEntry3D(
-                  0, {.size = &size, .angle = &a, .secondAngle = &a, .text = "x", .count = 2}),
+    EXPECT_EQ(orvex::SetShapeEntry3D(
+                  s, 0, {.size = &size, .angle = &a, .secondAngle = &a, .text = "x", .count = 2}),
               0);
     EXPECT_EQ(
-        s->SetShapeEntry3D(
-            0, {.position = &position, .angle = &a, .secondAngle = &a, .text = "x", .count = 2}),
+        orvex::SetShapeEntry3D(
+            s, 0, {.position = &position, .angle = &a, .secondAngle = &a, .text = "x", .count = 2}),
         0);
     EXPECT_EQ(
-        s->SetShapeEntry3D(
-            0, {.position = &position, .size = &size, .angle = &a, .secondAngle = &a, .count = 4}),
+        orvex::SetShapeEntry3D(
+            s, 0,
+            {.position = &position, .size = &size, .angle = &a, .secondAngle = &a, .count = 4}),
         0);
-    EXPECT_EQ(s->SetShapeEntry3D(0, {.position = &position,
-                                     .size = &size,
-                                     .angle = &a,
-                                     .secondAngle = &a,
-                                     .text = "x",
-                                     .count = -1}),
+    EXPECT_EQ(orvex::SetShapeEntry3D(s, 0,
+                                     {.position = &position,
+                                      .size = &size,
+                                      .angle = &a,
+                                      .secondAngle = &a,
+                                      .text = "x",
+                                      .count = -1}),
               0);
-    EXPECT_EQ(s->SetShapeEntry3D(2, {.position = &position,
-                                     .size = &size,
-                                     .angle = &a,
-                                     .secondAngle = &a,
-                                     .text = "x",
-                                     .count = 2}),
+    EXPECT_EQ(orvex::SetShapeEntry3D(s, 2,
+                                     {.position = &position,
+                                      .size = &size,
+                                      .angle = &a,
+                                      .secondAngle = &a,
+                                      .text = "x",
+                                      .count = 2}),
               0)
         << "beyond the count";
-    EXPECT_EQ(s->SetShapeEntry3D(-1, {.position = &position,
+    EXPECT_EQ(orvex::SetShapeEntry3D(s, -1,
+                                     {.position = &position,
                                       .size = &size,
                                       .angle = &a,
                                       .secondAngle = &a,
@@ -436,8 +447,9 @@ TEST_F(System3D, ShapeAndPanelBuildsOutOfMemoryKeepTheOldEntry) {
                 const std::vector<std::string> before = StoreSnapshot(s);
                 platform::HeapInjectFailures(skip, failing);
                 const int result =
-                    builder == 0 ? Text(0, longText.c_str(), int(longText.size()) + 1)
-                                 : s->SetPanelEntry3D(0, {.position = &position, .size = &size});
+                    builder == 0
+                        ? Text(0, longText.c_str(), int(longText.size()) + 1)
+                        : orvex::SetPanelEntry3D(s, 0, {.position = &position, .size = &size});
                 platform::HeapClearFailures();
                 if (result) {
                     ++successes;
@@ -460,8 +472,8 @@ TEST_F(System3D, AppendingFailsCleanlyWithoutMemory) {
     const std::vector<std::string> before = StoreSnapshot(s);
     platform::HeapInjectFailures(0, -1);
     EXPECT_EQ(Text(0, "x", 2), 0);
-    EXPECT_EQ(s->SetPanelEntry3D(0, {.position = &position, .size = &size}), 0);
-    EXPECT_EQ(s->BuildNoEntry3D(0, &position, &size, nullptr), 0);
+    EXPECT_EQ(orvex::SetPanelEntry3D(s, 0, {.position = &position, .size = &size}), 0);
+    EXPECT_EQ(orvex::BuildNoEntry3D(s, 0, &position, &size, nullptr), 0);
     platform::HeapClearFailures();
     EXPECT_EQ(StoreSnapshot(s), before);
     EXPECT_EQ(s->GetEntry3DNb(), 0);
@@ -469,15 +481,15 @@ TEST_F(System3D, AppendingFailsCleanlyWithoutMemory) {
 
 TEST_F(System3D, NoEntryKeepsTheEntryOrAppendsAnEmptyOne) {
     const POINT3D position = P(0, 0, 0), size = P(1, 1, 1);
-    ASSERT_EQ(s->BuildNoEntry3D(0, &position, &size, nullptr), 1);
+    ASSERT_EQ(orvex::BuildNoEntry3D(s, 0, &position, &size, nullptr), 1);
     ASSERT_EQ(s->GetEntry3DNb(), 1);
     EXPECT_TRUE(Parts(0).empty());
     ASSERT_EQ(Text(0, "keep", 5), 1);
     const std::vector<std::string> before = StoreSnapshot(s);
-    EXPECT_EQ(s->BuildNoEntry3D(0, &position, &size, nullptr), 1);
+    EXPECT_EQ(orvex::BuildNoEntry3D(s, 0, &position, &size, nullptr), 1);
     EXPECT_EQ(StoreSnapshot(s), before) << "the entry keeps its content";
-    EXPECT_EQ(s->BuildNoEntry3D(3, &position, &size, nullptr), 0);
-    EXPECT_EQ(s->BuildNoEntry3D(-1, &position, &size, nullptr), 0);
+    EXPECT_EQ(orvex::BuildNoEntry3D(s, 3, &position, &size, nullptr), 0);
+    EXPECT_EQ(orvex::BuildNoEntry3D(s, -1, &position, &size, nullptr), 0);
     EXPECT_EQ(StoreSnapshot(s), before);
 }
 
@@ -499,7 +511,8 @@ TEST_F(System3D, AngularDimensionFrameLiesInItsVerticalPlane) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         double sweep = 0;
-        ASSERT_EQ(s->SetCoteArcEntry3D(0, c.planeAngle, c.points, 400, 50, 0x21, 0, &sweep), 1);
+        ASSERT_EQ(orvex::SetCoteArcEntry3D(s, 0, c.planeAngle, c.points, 400, 50, 0x21, 0, &sweep),
+                  1);
         EXPECT_NEAR(sweep, kPi / 2, 1e-6);
         const std::vector<int> parts = Parts(0);
         ASSERT_EQ(parts.size(), 1u);
@@ -527,8 +540,8 @@ TEST_F(System3D, AngularDimensionFrameLiesInItsVerticalPlane) {
 TEST_F(System3D, AngularDimensionSwapTakesTheThirdPointFirst) {
     const POINT3D points[3] = {P(1000, 0, 0), P(0, 0, 0), P(0, 0, 1000)};
     double plain = 0, swapped = 0;
-    ASSERT_EQ(s->SetCoteArcEntry3D(0, 0.0, points, 400, 50, 0, 0, &plain), 1);
-    ASSERT_EQ(s->SetCoteArcEntry3D(1, 0.0, points, 400, 50, 0, 1, &swapped), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry3D(s, 0, 0.0, points, 400, 50, 0, 0, &plain), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry3D(s, 1, 0.0, points, 400, 50, 0, 1, &swapped), 1);
     const Points3D slots = Prims(Parts(1)[0])[1].points;
     EXPECT_TRUE(Same(slots[0], points[2]));
     EXPECT_TRUE(Same(slots[1], points[1]));
@@ -536,12 +549,12 @@ TEST_F(System3D, AngularDimensionSwapTakesTheThirdPointFirst) {
     EXPECT_NEAR(plain + swapped, 2 * kPi, 1e-6) << "the other way round the centre";
     EXPECT_GT(Prims(Parts(1)[0])[0].points.size(), Prims(Parts(0)[0])[0].points.size());
     // No arc angle asked for.
-    EXPECT_EQ(s->SetCoteArcEntry3D(0, 0.0, points, 400, 50, 0, 0, nullptr), 1);
+    EXPECT_EQ(orvex::SetCoteArcEntry3D(s, 0, 0.0, points, 400, 50, 0, 0, nullptr), 1);
 }
 
 TEST_F(System3D, RadiusDimensionHasFivePointsInItsPlane) {
     const POINT3D points[3] = {P(0, 300, 0), P(0, 300, 1000), P(600, 300, 1500)};
-    ASSERT_EQ(s->SetCoteLineEntry3D(0, kPi, points, 1000, 80, 3, 0), 1);
+    ASSERT_EQ(orvex::SetCoteLineEntry3D(s, 0, kPi, points, 1000, 80, 3, 0), 1);
     const std::vector<Prim> prims = Prims(Parts(0)[0]);
     ASSERT_EQ(prims.size(), 2u);
     EXPECT_EQ(prims[1].d.type, primkind::kRadiusDimension);
@@ -562,7 +575,7 @@ TEST_F(System3D, RadiusDimensionHasFivePointsInItsPlane) {
     ASSERT_NE(plan.store, nullptr);
     plan.store->unitFactor = s->unitFactor;
     const POINT2D flat[3] = {{0, 0}, {0, 1000}, {600, 1500}};
-    ASSERT_EQ(plan.store->SetCoteLineEntry(0, flat, 1000, 80, 3, 0), 1);
+    ASSERT_EQ(orvex::SetCoteLineEntry(plan.store, 0, flat, 1000, 80, 3, 0), 1);
     int32_t n = 0;
     const auto* d = static_cast<const INDEX*>(plan.store->layer0.clusters.UseItem(0));
     const auto* planFrame =
@@ -581,13 +594,13 @@ TEST_F(System3D, RadiusDimensionHasFivePointsInItsPlane) {
 
 TEST_F(System3D, DimensionRewritesItsOwnPartsInPlace) {
     const POINT3D points[3] = {P(1000, 0, 0), P(0, 0, 0), P(0, 0, 1000)};
-    ASSERT_EQ(s->SetCoteArcEntry3D(0, 0.0, points, 400, 50, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry3D(s, 0, 0.0, points, 400, 50, 0, 0, nullptr), 1);
     ASSERT_EQ(Text(1, "after", 6), 1);
     const std::vector<Prim> next = Prims(Parts(1)[0]);
     const int parts = s->GetEntryNb();
     // A wider angle: more arc points, the same part.
     const POINT3D wide[3] = {P(1000, 0, 0), P(0, 0, 0), P(-1000, 0, 10)};
-    ASSERT_EQ(s->SetCoteArcEntry3D(0, 0.0, wide, 400, 60, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry3D(s, 0, 0.0, wide, 400, 60, 0, 0, nullptr), 1);
     EXPECT_EQ(s->GetEntryNb(), parts);
     EXPECT_EQ(Groups(0).size(), 1u);
     EXPECT_GT(Prims(Parts(0)[0])[0].points.size(), 6u);
@@ -617,15 +630,16 @@ TEST_F(System3D, DimensionIntoAnEntryWithoutItsPartsBuildsThemFirst) {
         case 1: // a text
             break;
         case 2: // a panel of two parts
-            ASSERT_EQ(
-                s->SetPanelEntry3D(1, {.position = &position, .size = &size, .panelFlags = 8}), 1);
+            ASSERT_EQ(orvex::SetPanelEntry3D(
+                          s, 1, {.position = &position, .size = &size, .panelFlags = 8}),
+                      1);
             break;
         case 3: // an angular dimension
-            ASSERT_EQ(s->SetCoteArcEntry3D(1, 0.0, points, 300, 10, 0, 0, nullptr), 1);
+            ASSERT_EQ(orvex::SetCoteArcEntry3D(s, 1, 0.0, points, 300, 10, 0, 0, nullptr), 1);
             break;
         }
         const std::vector<Prim> zero = Prims(Parts(0)[0]), two = Prims(Parts(2)[0]);
-        ASSERT_EQ(s->SetCoteLineEntry3D(1, 0.0, points, 250, 40, 0, 0), 1);
+        ASSERT_EQ(orvex::SetCoteLineEntry3D(s, 1, 0.0, points, 250, 40, 0, 0), 1);
         ASSERT_EQ(s->GetEntry3DNb(), 3);
         ASSERT_EQ(Parts(1).size(), 1u);
         const std::vector<Prim> one = Prims(Parts(1)[0]);
@@ -648,34 +662,34 @@ TEST_F(System3D, DimensionIntoAnEntryWithoutItsPartsBuildsThemFirst) {
 
 TEST_F(System3D, DimensionsOfPointsAllInOnePlace) {
     const POINT3D same[3] = {P(5, 5, 5), P(5, 5, 5), P(5, 5, 5)};
-    ASSERT_EQ(s->SetCoteArcEntry3D(0, 0.3, same, 400, 50, 0, 0, nullptr), 1);
-    ASSERT_EQ(s->SetCoteLineEntry3D(1, 0.3, same, 400, 50, 0, 0), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry3D(s, 0, 0.3, same, 400, 50, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::SetCoteLineEntry3D(s, 1, 0.3, same, 400, 50, 0, 0), 1);
     EXPECT_GE(Prims(Parts(0)[0])[0].points.size(), 4u);
     EXPECT_EQ(Prims(Parts(1)[0])[0].points.size(), 5u);
 }
 
 TEST_F(System3D, DimensionErrorsAndMemory) {
     const POINT3D points[3] = {P(1000, 0, 0), P(0, 0, 0), P(0, 0, 1000)};
-    EXPECT_EQ(s->SetCoteArcEntry3D(0, 0.0, nullptr, 400, 50, 0, 0, nullptr), 0);
-    EXPECT_EQ(s->SetCoteLineEntry3D(1, 0.0, points, 400, 50, 0, 0), 0) << "beyond the count";
-    EXPECT_EQ(s->SetCoteLineEntry3D(0, std::nan(""), points, 400, 50, 0, 0), 0);
-    EXPECT_EQ(s->SetCoteArcEntry3D(0, HUGE_VAL, points, 400, 50, 0, 0, nullptr), 0);
+    EXPECT_EQ(orvex::SetCoteArcEntry3D(s, 0, 0.0, nullptr, 400, 50, 0, 0, nullptr), 0);
+    EXPECT_EQ(orvex::SetCoteLineEntry3D(s, 1, 0.0, points, 400, 50, 0, 0), 0) << "beyond the count";
+    EXPECT_EQ(orvex::SetCoteLineEntry3D(s, 0, std::nan(""), points, 400, 50, 0, 0), 0);
+    EXPECT_EQ(orvex::SetCoteArcEntry3D(s, 0, HUGE_VAL, points, 400, 50, 0, 0, nullptr), 0);
     EXPECT_EQ(s->GetEntry3DNb(), 0);
     platform::HeapInjectFailures(0, -1);
-    EXPECT_EQ(s->SetCoteArcEntry3D(0, 0.0, points, 400, 50, 0, 0, nullptr), 0);
+    EXPECT_EQ(orvex::SetCoteArcEntry3D(s, 0, 0.0, points, 400, 50, 0, 0, nullptr), 0);
     platform::HeapClearFailures();
     EXPECT_EQ(s->GetEntry3DNb(), 0);
 
     // An outline that cannot grow leaves the points as they were (the point list grows by
     // one item at a time, so that a longer outline needs new memory).
     s->points3D0.items.growStep = 1;
-    ASSERT_EQ(s->SetCoteArcEntry3D(0, 0.0, points, 400, 50, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry3D(s, 0, 0.0, points, 400, 50, 0, 0, nullptr), 1);
     const std::vector<std::string> before = StoreSnapshot(s);
     const POINT3D wide[3] = {P(1000, 0, 0), P(0, 0, 0), P(1000, 0, -10)};
     int result = 0, failures = 0;
     for (int skip = 0; skip < 50 && !result; ++skip) {
         platform::HeapInjectFailures(skip, -1);
-        result = s->SetCoteArcEntry3D(0, 0.0, wide, 400, 50, 0, 0, nullptr);
+        result = orvex::SetCoteArcEntry3D(s, 0, 0.0, wide, 400, 50, 0, 0, nullptr);
         platform::HeapClearFailures();
         if (!result) {
             ++failures;
@@ -705,9 +719,10 @@ TEST_F(System3D, PanelPartFlagsFollowThePanelFlags) {
     for (const auto& c : cases) {
         SCOPED_TRACE("panel flags " + std::to_string(c.panel));
         s->flags &= ~kStoreBuilt;
-        ASSERT_EQ(s->SetPanelEntry3D(
-                      0, {.position = &position, .size = &size, .panelFlags = uint32_t(c.panel)}),
-                  1);
+        ASSERT_EQ(
+            orvex::SetPanelEntry3D(
+                s, 0, {.position = &position, .size = &size, .panelFlags = uint32_t(c.panel)}),
+            1);
         EXPECT_EQ(s->flags & kStoreBuilt, kStoreBuilt);
         const std::vector<PARTGROUP> groups = Groups(0);
         ASSERT_EQ(groups.size(), 1u);
@@ -739,7 +754,7 @@ TEST_F(System3D, PanelFacesAreMovedOffTheirPlane) {
     const std::set<std::pair<int32_t, int32_t>> corners = {
         {100, 300}, {100, 800}, {1100, 800}, {1100, 300}};
     // One-sided: the back is a copy of the front (never drawn, not reversed).
-    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position, .size = &size}), 1);
+    ASSERT_EQ(orvex::SetPanelEntry3D(s, 0, {.position = &position, .size = &size}), 1);
     Points3D front = Prims(Parts(0)[0])[0].points, back = Prims(Parts(0)[1])[0].points;
     EXPECT_EQ(XZ(front), corners);
     ASSERT_EQ(back.size(), front.size());
@@ -748,7 +763,8 @@ TEST_F(System3D, PanelFacesAreMovedOffTheirPlane) {
         EXPECT_TRUE(Same(back[i], front[i])) << "one-sided back not reversed";
     }
     // Two-sided: the back is the front reversed, moved the other way.
-    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position, .size = &size, .panelFlags = 8}), 1);
+    ASSERT_EQ(orvex::SetPanelEntry3D(s, 0, {.position = &position, .size = &size, .panelFlags = 8}),
+              1);
     front = Prims(Parts(0)[0])[0].points;
     back = Prims(Parts(0)[1])[0].points;
     ASSERT_EQ(back.size(), 4u);
@@ -783,10 +799,11 @@ TEST_F(System3D, PanelTextureFrameCorners) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("panel " + std::to_string(c.panel) + " mirror " + std::to_string(c.mirror));
-        ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position,
-                                         .size = &size,
-                                         .mirror = uint32_t(c.mirror),
-                                         .panelFlags = uint32_t(c.panel)}),
+        ASSERT_EQ(orvex::SetPanelEntry3D(s, 0,
+                                         {.position = &position,
+                                          .size = &size,
+                                          .mirror = uint32_t(c.mirror),
+                                          .panelFlags = uint32_t(c.panel)}),
                   1);
         const Points3D frame = Prims(Parts(0)[0])[1].points;
         const Points3D copy = Prims(Parts(0)[1])[1].points;
@@ -797,8 +814,9 @@ TEST_F(System3D, PanelTextureFrameCorners) {
         }
     }
     // Turned a quarter about the vertical: the frame turns with it.
-    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position, .size = &size, .firstAngle = kPi / 2}),
-              1);
+    ASSERT_EQ(
+        orvex::SetPanelEntry3D(s, 0, {.position = &position, .size = &size, .firstAngle = kPi / 2}),
+        1);
     const Points3D frame = Prims(Parts(0)[0])[1].points;
     EXPECT_TRUE(Near(frame[1], P(0, 1000, 0))) << Show(frame[1]);
     EXPECT_TRUE(Near(frame[2], P(0, 0, 500))) << Show(frame[2]);
@@ -810,11 +828,12 @@ TEST_F(System3D, PanelTakesItsOutlineOnlyWhenAskedAndLongEnough) {
     const POINT3D size = P(1000, 500, 0);
     const Points3D outline = {P(0, 0, 0), P(0, 0, 500), P(500, 0, 800), P(1000, 0, 500),
                               P(1000, 0, 0)};
-    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position,
-                                     .size = &size,
-                                     .outline = outline.data(),
-                                     .outlineCount = 5,
-                                     .panelFlags = 0x400}),
+    ASSERT_EQ(orvex::SetPanelEntry3D(s, 0,
+                                     {.position = &position,
+                                      .size = &size,
+                                      .outline = outline.data(),
+                                      .outlineCount = 5,
+                                      .panelFlags = 0x400}),
               1);
     Points3D face = Prims(Parts(0)[0])[0].points;
     ASSERT_EQ(face.size(), 5u);
@@ -830,33 +849,36 @@ TEST_F(System3D, PanelTakesItsOutlineOnlyWhenAskedAndLongEnough) {
 
     // Without flag 0x400, or with only two points: the rectangle of the size.
     for (const auto& [flags, count] : {std::pair{0u, 5}, std::pair{0x400u, 2}}) {
-        ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position,
-                                         .size = &size,
-                                         .outline = outline.data(),
-                                         .outlineCount = count,
-                                         .panelFlags = uint32_t(flags)}),
+        ASSERT_EQ(orvex::SetPanelEntry3D(s, 0,
+                                         {.position = &position,
+                                          .size = &size,
+                                          .outline = outline.data(),
+                                          .outlineCount = count,
+                                          .panelFlags = uint32_t(flags)}),
                   1);
         face = Prims(Parts(0)[0])[0].points;
         EXPECT_EQ(face.size(), 4u);
     }
     // A flat outline keeps the size as it is.
     const Points3D flat = {P(0, 0, 0), P(1000, 0, 0), P(1000, 500, 0), P(0, 500, 0)};
-    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position,
-                                     .size = &size,
-                                     .outline = flat.data(),
-                                     .outlineCount = 4,
-                                     .panelFlags = 0x400}),
+    ASSERT_EQ(orvex::SetPanelEntry3D(s, 0,
+                                     {.position = &position,
+                                      .size = &size,
+                                      .outline = flat.data(),
+                                      .outlineCount = 4,
+                                      .panelFlags = 0x400}),
               1);
     EXPECT_TRUE(Same(Prims(Parts(0)[0])[1].points[2], P(0, 500, 0)));
 
-    EXPECT_EQ(s->SetPanelEntry3D(0, {.size = &size}), 0);
-    EXPECT_EQ(s->SetPanelEntry3D(0, {.position = &position,
-                                     .size = &size,
-                                     .outline = outline.data(),
-                                     .outlineCount = -1,
-                                     .panelFlags = 0x400}),
+    EXPECT_EQ(orvex::SetPanelEntry3D(s, 0, {.size = &size}), 0);
+    EXPECT_EQ(orvex::SetPanelEntry3D(s, 0,
+                                     {.position = &position,
+                                      .size = &size,
+                                      .outline = outline.data(),
+                                      .outlineCount = -1,
+                                      .panelFlags = 0x400}),
               0);
-    EXPECT_EQ(s->SetPanelEntry3D(5, {.position = &position, .size = &size}), 0);
+    EXPECT_EQ(orvex::SetPanelEntry3D(s, 5, {.position = &position, .size = &size}), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -915,7 +937,7 @@ TEST_F(System3DExport, FacesLinesAndHolesBecomeCatalogPrimitives) {
     ASSERT_EQ(s->NewEntry3D(), 1);
     AddPrimitive(primkind::kPolyline, {P(0, 0, 250), P(0, 1000, 250)}, 9, 3, 0x10, -5);
 
-    ASSERT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 1);
+    ASSERT_EQ(orvex::ExportEntry3DToCatalog(s, c(), drawing, -1), 1);
     ASSERT_EQ(Count(drawing), 3);
     const struct {
         uint8_t kind, colourClass;
@@ -955,7 +977,7 @@ TEST_F(System3DExport, PointsAreSharesOfTheDrawingsBox) {
     orvex::ItemPut<int16_t>(record, 29, 250);
     AddPrimitive(primkind::kPolygon, {P(1000, 250, 125), P(2000, 0, 0), P(0, 500, 250)}, 3, 0, 0,
                  0);
-    ASSERT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 1);
+    ASSERT_EQ(orvex::ExportEntry3DToCatalog(s, c(), drawing, -1), 1);
     const Read r = At(drawing, 0);
     ASSERT_GE(r.points.size(), 3u);
     const int16_t want[3][3] = {{8192, 8192, 8192}, {16384, 0, 0}, {0, 16384, 16384}};
@@ -972,7 +994,7 @@ TEST_F(System3DExport, InsertedAtTheIndexInStoreOrder) {
                      primkind::kFace, {b3d::At(0, 0, 0), b3d::At(1, 0, 0), b3d::At(1, 1, 0)}, 4));
     AddPrimitive(primkind::kPolygon, {P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 21, 0, 0, 0);
     AddPrimitive(primkind::kPolyline, {P(0, 0, 0), P(0, 0, 10)}, 22, 0, 0, 0);
-    ASSERT_EQ(s->ExportEntry3DToCatalog(c(), drawing, 0), 1);
+    ASSERT_EQ(orvex::ExportEntry3DToCatalog(s, c(), drawing, 0), 1);
     ASSERT_EQ(Count(drawing), 3);
     EXPECT_EQ(At(drawing, 0).p.colourClass, 21);
     EXPECT_EQ(At(drawing, 1).p.colourClass, 22);
@@ -982,16 +1004,16 @@ TEST_F(System3DExport, InsertedAtTheIndexInStoreOrder) {
 TEST_F(System3DExport, FailuresStopTheExport) {
     const int drawing = Drawing();
     // Nothing to export, or no such drawing: nothing inserted.
-    EXPECT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 0);
+    EXPECT_EQ(orvex::ExportEntry3DToCatalog(s, c(), drawing, -1), 0);
     AddPrimitive(primkind::kPolygon, {P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 21, 0, 0, 0);
-    EXPECT_EQ(s->ExportEntry3DToCatalog(c(), drawing + 5, -1), 0);
-    EXPECT_EQ(s->ExportEntry3DToCatalog(nullptr, drawing, -1), 0);
-    EXPECT_EQ(s->ExportEntry3DToCatalog(c(), drawing, 9), 0) << "index beyond the drawing";
+    EXPECT_EQ(orvex::ExportEntry3DToCatalog(s, c(), drawing + 5, -1), 0);
+    EXPECT_EQ(orvex::ExportEntry3DToCatalog(s, nullptr, drawing, -1), 0);
+    EXPECT_EQ(orvex::ExportEntry3DToCatalog(s, c(), drawing, 9), 0) << "index beyond the drawing";
     EXPECT_EQ(Count(drawing), 0);
     // A hole without points cannot be inserted: the export stops there.
     AddPrimitive(primkind::kHole, {}, 22, 0, 0, 0);
     AddPrimitive(primkind::kPolyline, {P(0, 0, 0), P(0, 0, 10)}, 23, 0, 0, 0);
-    EXPECT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 0);
+    EXPECT_EQ(orvex::ExportEntry3DToCatalog(s, c(), drawing, -1), 0);
     EXPECT_EQ(Count(drawing), 1);
     EXPECT_EQ(At(drawing, 0).p.colourClass, 21);
 }

@@ -12,6 +12,7 @@
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/entry3d_wall.h"
 
 #include <algorithm>
 #include <functional>
@@ -109,16 +110,17 @@ class Wall3D : public Store3DTest {
     // A wall along +x from the origin, straight ends, heights H.
     int Wall(int n, const Points3D& profile = {}, const std::vector<WALLOPENING>& hosted = {},
              double startCut = 0, double endCut = 0) {
-        return s->SetWallEntry3D(n, {.length = L,
-                                     .thickness = T,
-                                     .startHeight = H,
-                                     .endHeight = H,
-                                     .startCut = &startCut,
-                                     .endCut = &endCut,
-                                     .profile = profile.empty() ? nullptr : profile.data(),
-                                     .profileCount = int(profile.size()),
-                                     .hosted = hosted.empty() ? nullptr : hosted.data(),
-                                     .hostedCount = int(hosted.size())});
+        return orvex::SetWallEntry3D(s, n,
+                                     {.length = L,
+                                      .thickness = T,
+                                      .startHeight = H,
+                                      .endHeight = H,
+                                      .startCut = &startCut,
+                                      .endCut = &endCut,
+                                      .profile = profile.empty() ? nullptr : profile.data(),
+                                      .profileCount = int(profile.size()),
+                                      .hosted = hosted.empty() ? nullptr : hosted.data(),
+                                      .hostedCount = int(hosted.size())});
     }
 
     // A hosted object's 3D entry: one part per outline given, each outline its face.
@@ -182,14 +184,15 @@ TEST_F(Wall3D, TheBoxIsTurnedByTheDirectionMovedToTheStartAndRaisedToTheBase) {
     const double startCut = 0, endCut = 0;
     // A wall going up the y axis from (500, 300) at base 100, 2000 high at its start and 1000
     // at its end: x along the wall is +y, the thickness goes toward -x.
-    ASSERT_EQ(s->SetWallEntry3D(0, {.start = POINT3D{500, 300, 100, 0},
-                                    .length = L,
-                                    .thickness = T,
-                                    .startHeight = 2000,
-                                    .direction = kPi / 2,
-                                    .endHeight = 1000,
-                                    .startCut = &startCut,
-                                    .endCut = &endCut}),
+    ASSERT_EQ(orvex::SetWallEntry3D(s, 0,
+                                    {.start = POINT3D{500, 300, 100, 0},
+                                     .length = L,
+                                     .thickness = T,
+                                     .startHeight = 2000,
+                                     .direction = kPi / 2,
+                                     .endHeight = 1000,
+                                     .startCut = &startCut,
+                                     .endCut = &endCut}),
               1);
     const std::vector<Face> f = Faces(0);
     ASSERT_EQ(f.size(), 5u);
@@ -244,7 +247,8 @@ TEST_F(Wall3D, CutsMoveTheEndCornersAlongTheWallByTheThicknessTimesTheTangent) {
 }
 
 TEST_F(Wall3D, CutsWithoutAnAngleAreStraightEnds) {
-    ASSERT_EQ(s->SetWallEntry3D(0, {.length = L, .thickness = T, .startHeight = H, .endHeight = H}),
+    ASSERT_EQ(orvex::SetWallEntry3D(
+                  s, 0, {.length = L, .thickness = T, .startHeight = H, .endHeight = H}),
               1);
     const std::vector<Face> f = Faces(0);
     ASSERT_EQ(f.size(), 5u);
@@ -382,7 +386,7 @@ TEST_F(Wall3D, LinkingTakesEachObjectsSideOutlinesAsRunsOfTheStoresPoints) {
     // Stale runs are overwritten.
     for (WALLOPENING& o : list)
         o.runs[0] = o.runs[1] = {5, 6, 7};
-    ASSERT_EQ(s->LinkHostedObjectsPoints3D(list.data(), int(list.size())), 1);
+    ASSERT_EQ(orvex::LinkHostedObjectsPoints3D(s, list.data(), int(list.size())), 1);
 
     EXPECT_EQ(Str(RunPoints(list[0], 0)), Str(DoorOutline(100, 300, 0, 2000)));
     EXPECT_EQ(Str(RunPoints(list[0], 1)), Str(DoorOutline(100, 300, T, 2000)));
@@ -409,9 +413,9 @@ TEST_F(Wall3D, LinkingTakesEachObjectsSideOutlinesAsRunsOfTheStoresPoints) {
 
 TEST_F(Wall3D, LinkingRefusesABadList) {
     WALLOPENING o = Hosted(0, 1);
-    EXPECT_EQ(s->LinkHostedObjectsPoints3D(nullptr, 1), 0);
-    EXPECT_EQ(s->LinkHostedObjectsPoints3D(&o, -1), 0);
-    EXPECT_EQ(s->LinkHostedObjectsPoints3D(nullptr, 0), 1);
+    EXPECT_EQ(orvex::LinkHostedObjectsPoints3D(s, nullptr, 1), 0);
+    EXPECT_EQ(orvex::LinkHostedObjectsPoints3D(s, &o, -1), 0);
+    EXPECT_EQ(orvex::LinkHostedObjectsPoints3D(s, nullptr, 0), 1);
 }
 
 TEST_F(Wall3D, DoorsJoinTheSideOutlinesAndWindowsAndRecessesCutHoles) {
@@ -426,7 +430,7 @@ TEST_F(Wall3D, DoorsJoinTheSideOutlinesAndWindowsAndRecessesCutHoles) {
     const int recess = AddHostedEntry({WindowOutline(620, 680, T, 100, 300)});
     std::vector<WALLOPENING> list = {Hosted(doorA, 1), Hosted(window, 2), Hosted(recess, 3, 1),
                                      Hosted(doorB, 1)};
-    ASSERT_EQ(s->LinkHostedObjectsPoints3D(list.data(), int(list.size())), 1);
+    ASSERT_EQ(orvex::LinkHostedObjectsPoints3D(s, list.data(), int(list.size())), 1);
     const int n = s->GetEntry3DNb();
     ASSERT_EQ(Wall(n, {}, list), 1);
     const std::vector<Face> f = Faces(n);
@@ -463,7 +467,7 @@ TEST_F(Wall3D, AWindowWithoutAnOutlineOnASideLeavesAnEmptyHoleThereARecessNone) 
     const int window = AddHostedEntry({WindowOutline(400, 600, 0, 900, 1500)});
     const int recess = AddHostedEntry({WindowOutline(700, 800, 0, 100, 300)});
     std::vector<WALLOPENING> list = {Hosted(window, 2), Hosted(recess, 3)};
-    ASSERT_EQ(s->LinkHostedObjectsPoints3D(list.data(), int(list.size())), 1);
+    ASSERT_EQ(orvex::LinkHostedObjectsPoints3D(s, list.data(), int(list.size())), 1);
     ASSERT_TRUE(NoRun(list[0], 1));
     const int n = s->GetEntry3DNb();
     ASSERT_EQ(Wall(n, {}, list), 1);
@@ -483,7 +487,7 @@ TEST_F(Wall3D, RunsThatDoNotFitTheStoresPointsAreIgnored) {
         {WindowOutline(400, 600, 0, 900, 1500), WindowOutline(400, 600, T, 900, 1500)});
     const int recess = AddHostedEntry({WindowOutline(700, 800, 0, 100, 300)});
     std::vector<WALLOPENING> linked = {Hosted(door, 1), Hosted(window, 2), Hosted(recess, 3)};
-    ASSERT_EQ(s->LinkHostedObjectsPoints3D(linked.data(), int(linked.size())), 1);
+    ASSERT_EQ(orvex::LinkHostedObjectsPoints3D(s, linked.data(), int(linked.size())), 1);
     using Run = std::remove_reference_t<decltype(linked[0].runs[0])>;
     struct Case {
         const char* name;
@@ -568,16 +572,17 @@ TEST_F(Wall3D, BadArgumentsBuildNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(s->SetWallEntry3D(c.n, {.length = L,
-                                          .thickness = T,
-                                          .startHeight = H,
-                                          .endHeight = H,
-                                          .startCut = &cut,
-                                          .endCut = &cut,
-                                          .profile = c.profile,
-                                          .profileCount = c.profileCount,
-                                          .hosted = c.hosted,
-                                          .hostedCount = c.hostedCount}),
+        EXPECT_EQ(orvex::SetWallEntry3D(s, c.n,
+                                        {.length = L,
+                                         .thickness = T,
+                                         .startHeight = H,
+                                         .endHeight = H,
+                                         .startCut = &cut,
+                                         .endCut = &cut,
+                                         .profile = c.profile,
+                                         .profileCount = c.profileCount,
+                                         .hosted = c.hosted,
+                                         .hostedCount = c.hostedCount}),
                   0);
         EXPECT_EQ(StoreSnapshot(s), before);
     }
@@ -591,7 +596,7 @@ TEST_F(Wall3D, AWallThatRunsOutOfMemoryLeavesTheEntryAsItWas) {
     const int window = AddHostedEntry(
         {WindowOutline(400, 600, 0, 900, 1500), WindowOutline(400, 600, T, 900, 1500)});
     std::vector<WALLOPENING> list = {Hosted(door, 1), Hosted(window, 2)};
-    ASSERT_EQ(s->LinkHostedObjectsPoints3D(list.data(), int(list.size())), 1);
+    ASSERT_EQ(orvex::LinkHostedObjectsPoints3D(s, list.data(), int(list.size())), 1);
     ASSERT_EQ(Wall(2), 1);
     const Points3D profile = {P(200, 0, 2400), P(500, 0, 2700), P(800, 0, 2200)};
     int failures = 0;
@@ -650,7 +655,7 @@ TEST_F(Wall3D, BuildingInPlaceAddsTheWallToTheLastEntryOrNothing) {
     const int door =
         AddHostedEntry({DoorOutline(100, 300, 0, 2000), DoorOutline(100, 300, T, 2000)});
     std::vector<WALLOPENING> list = {Hosted(door, 1)};
-    ASSERT_EQ(s->LinkHostedObjectsPoints3D(list.data(), int(list.size())), 1);
+    ASSERT_EQ(orvex::LinkHostedObjectsPoints3D(s, list.data(), int(list.size())), 1);
     AddEntry();
     AddFace({P(0, 0, 0), P(1, 0, 0), P(1, 1, 0)});
     const double cut = 0;
@@ -659,14 +664,14 @@ TEST_F(Wall3D, BuildingInPlaceAddsTheWallToTheLastEntryOrNothing) {
         const auto before = StoreSnapshot(s);
         const int32_t flags = s->flags;
         platform::HeapInjectFailures(skip, 1);
-        const int result = s->BuildWallEntry3D({.length = L,
-                                                .thickness = T,
-                                                .startHeight = H,
-                                                .endHeight = H,
-                                                .startCut = &cut,
-                                                .endCut = &cut,
-                                                .hosted = list.data(),
-                                                .hostedCount = 1});
+        const int result = orvex::BuildWallEntry3D(s, {.length = L,
+                                                       .thickness = T,
+                                                       .startHeight = H,
+                                                       .endHeight = H,
+                                                       .startCut = &cut,
+                                                       .endCut = &cut,
+                                                       .hosted = list.data(),
+                                                       .hostedCount = 1});
         platform::HeapClearFailures();
         if (result) {
             built = true;

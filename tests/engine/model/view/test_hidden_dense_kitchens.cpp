@@ -16,6 +16,8 @@
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/observer.h"
 #include "platform/gdi/gdi.h"
+#include "engine/model/view/draw_dib.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <algorithm>
 #include <climits>
@@ -262,8 +264,9 @@ class DenseKitchens : public e3d::Store3DTest {
             EXPECT_TRUE(s->drawOrder.AddItem(&p));
         const RECT2D world{-16000, -16000, 16000, 16000};
         int drawn = 0;
-        HBITMAP b = s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0 | kDrawByOrder, 0,
-                                        MM_ANISOTROPIC, &world, 480, 480, RGB(255, 255, 255));
+        HBITMAP b =
+            orvex::DrawEntriesInDIB(s, -1, &drawn, kDrawColour | kDrawLayer0 | kDrawByOrder, 0,
+                                    MM_ANISOTROPIC, &world, 480, 480, RGB(255, 255, 255));
         EXPECT_NE(b, 0u);
         if (!b) return {};
         DIBSECTION ds{};
@@ -310,7 +313,7 @@ TEST_F(DenseKitchens, TheOrderAndThePictureAreThoseOfTheStraightforwardOrdering)
         else
             ASSERT_NO_FATAL_FAILURE(LookFrom(P(x, -4000, 6000), 0, -0.6, 60));
 
-        ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+        ASSERT_EQ(orvex::SortHiddenFaces(s, 0, nullptr), 1);
         const std::vector<int32_t> order = DrawOrder();
         const int n = s->parts.items.count;
         std::vector<bool> inOrder(static_cast<size_t>(n), false), ordered(inOrder), drawn(inOrder),

@@ -20,6 +20,8 @@
 #include "engine/model/view/phototexture.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/store_releases.h"
+#include "engine/model/view/decor_bitmaps.h"
+#include "engine/model/view/photo_textures.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +205,7 @@ TEST_F(PhotoTextures, TheFaceColourIsShadedByItsIntensityAndABlackResultIsMarked
         objects.Clear();
         AddObjectEntry();
         const int part = AddDoor(0, c.colour, -1, c.intensity);
-        s->SetPartPhotoTexture(part, "");
+        orvex::SetPartPhotoTexture(s, part, "");
         ASSERT_NE(PhotoTextureOf(part), -1);
         const PHOTOTEXTURE r = Record(s, PhotoTextureOf(part));
         const MATERIALEX m = Material(r);
@@ -245,7 +247,7 @@ TEST_F(PhotoTextures, TheBrushHatchPicksTheTextureCatalogueAndItsRecordIsScaled)
         SCOPED_TRACE(c.name);
         AddObjectEntry("kitchen");
         const int part = AddDoor(0, kRed, c.value, 0, 0, c.style, c.hatch);
-        s->SetPartPhotoTexture(part, "kitchen");
+        orvex::SetPartPhotoTexture(s, part, "kitchen");
         ASSERT_NE(PhotoTextureOf(part), -1);
         const MATERIALEX m = Material(Record(s, PhotoTextureOf(part)));
         EXPECT_FLOAT_EQ(+m.coef26, c.channel);
@@ -270,7 +272,7 @@ TEST_F(PhotoTextures, WithoutItsTextureFlagAnObjectRecordKeepsOnlyItsColour) {
     const int hollowTextured = AddDoor(2500, kRed, 0, 0, kTextured, BS_HOLLOW);
     const int missing = AddDoor(3000, kRed, -1);
     for (int part : {plain, textured, hollow, hollowTextured, missing})
-        s->SetPartPhotoTexture(part, "kitchen");
+        orvex::SetPartPhotoTexture(s, part, "kitchen");
 
     const MATERIALEX a = Material(Record(s, PhotoTextureOf(plain)));
     EXPECT_EQ(PictureOf(a), "");
@@ -293,14 +295,14 @@ TEST_F(PhotoTextures, ARecordThatCannotBeReadLeavesThePartWithout) {
     AddObjectEntry("kitchen");
     const int pastTheEnd = AddDoor(0, kRed, 5);
     const int unknownCatalogue = AddDoor(1000, kRed, 0);
-    s->SetPartPhotoTexture(pastTheEnd, "kitchen");
-    s->SetPartPhotoTexture(unknownCatalogue, "absent");
+    orvex::SetPartPhotoTexture(s, pastTheEnd, "kitchen");
+    orvex::SetPartPhotoTexture(s, unknownCatalogue, "absent");
     EXPECT_EQ(PhotoTextureOf(pastTheEnd), -1);
     EXPECT_EQ(PhotoTextureOf(unknownCatalogue), -1);
     EXPECT_EQ(+s->photoTextures.count, 0);
     // Bad parts change nothing.
-    s->SetPartPhotoTexture(-1, "kitchen");
-    s->SetPartPhotoTexture(99, "kitchen");
+    orvex::SetPartPhotoTexture(s, -1, "kitchen");
+    orvex::SetPartPhotoTexture(s, 99, "kitchen");
     EXPECT_EQ(+s->photoTextures.count, 0);
 }
 
@@ -313,7 +315,7 @@ TEST_F(PhotoTextures, AnEmbeddedPictureIsNamedByItsBaseNameInTheCatalogue) {
     std::filesystem::remove_all(source);
     AddObjectEntry("kitchen");
     const int part = AddDoor(0, kRed, 0, 0, kTextured);
-    s->SetPartPhotoTexture(part, "kitchen");
+    orvex::SetPartPhotoTexture(s, part, "kitchen");
     ASSERT_NE(PhotoTextureOf(part), -1);
     const MATERIALEX m = Material(Record(s, PhotoTextureOf(part)));
     EXPECT_EQ(PictureOf(m), "kept.bmp");
@@ -345,7 +347,7 @@ TEST_F(PhotoTextures, OlderCataloguesGiveNoMaterialsOrNoEmbeddedPictures) {
         kitchen->version = c.version;
         AddObjectEntry("kitchen");
         const int part = AddDoor(0, kRed, 0, 0, kTextured);
-        s->SetPartPhotoTexture(part, "kitchen");
+        orvex::SetPartPhotoTexture(s, part, "kitchen");
         ASSERT_NE(PhotoTextureOf(part), -1);
         const MATERIALEX m = Material(Record(s, PhotoTextureOf(part)));
         EXPECT_FLOAT_EQ(+m.coef26, c.channel);
@@ -457,7 +459,7 @@ TEST_F(PhotoTextures, EqualDoorsShareOneRecordAndAFreedSlotIsReused) {
     AddObjectEntry();
     const int b1 = AddDoor(2000, kGreen), b2 = AddDoor(2700, kGreen);
     ASSERT_EQ(s->BuildRendererVertices(1), 1);
-    s->UpdatePhotoTextures();
+    orvex::UpdatePhotoTextures(s);
     EXPECT_EQ(+s->photoTextures.count, 2);
     EXPECT_EQ(PhotoTextureOf(a1), 0);
     EXPECT_EQ(PhotoTextureOf(a2), 0);
@@ -479,7 +481,7 @@ TEST_F(PhotoTextures, EqualDoorsShareOneRecordAndAFreedSlotIsReused) {
     AddObjectEntry();
     const int c1 = AddDoor(4000, kBlue);
     ASSERT_EQ(s->BuildRendererVertices(1), 1);
-    s->UpdatePhotoTextures();
+    orvex::UpdatePhotoTextures(s);
     EXPECT_EQ(+s->photoTextures.count, 2);
     EXPECT_EQ(PhotoTextureOf(0), 1) << "the green doors, now parts 0 and 1, keep their rank";
     EXPECT_EQ(PhotoTextureOf(c1), 0);
@@ -516,7 +518,7 @@ TEST_F(PhotoTextures, RemovingEmptyingOrReplacingEntriesGivesTheirRecordsBack) {
         AddObjectEntry();
         AddDoor(2000, kRed);
         ASSERT_EQ(s->BuildRendererVertices(1), 1);
-        s->UpdatePhotoTextures();
+        orvex::UpdatePhotoTextures(s);
         ASSERT_EQ(+s->photoTextures.count, 1);
         ASSERT_EQ(References(0), 3);
         ASSERT_EQ(c.drop(s), 1);
@@ -528,36 +530,36 @@ TEST_F(PhotoTextures, AssigningAndReleasingKeepTheCountsTrue) {
     AddObjectEntry();
     const int a = AddDoor(0, kRed), b = AddDoor(700, kGreen);
     const int red = AddRecord(Tiled(0, 0, "")), green = AddRecord(Tiled(0, 0, "x.bmp"));
-    s->AssignPhotoTexture(a, red);
+    orvex::AssignPhotoTexture(s, a, red);
     EXPECT_EQ(References(red), 1);
-    s->AssignPhotoTexture(a, red);
+    orvex::AssignPhotoTexture(s, a, red);
     EXPECT_EQ(References(red), 1) << "taking its own record again adds no reference";
-    s->AssignPhotoTexture(b, red);
+    orvex::AssignPhotoTexture(s, b, red);
     EXPECT_EQ(References(red), 2);
-    s->AssignPhotoTexture(b, green);
+    orvex::AssignPhotoTexture(s, b, green);
     EXPECT_EQ(References(red), 1) << "the former record is given back";
     EXPECT_EQ(References(green), 1);
-    s->AssignPhotoTexture(a, 7);
-    s->AssignPhotoTexture(99, red);
+    orvex::AssignPhotoTexture(s, a, 7);
+    orvex::AssignPhotoTexture(s, 99, red);
     EXPECT_EQ(PhotoTextureOf(a), red) << "a bad record or part changes nothing";
     EXPECT_EQ(References(red), 1);
 
     // The last release frees the renderer texture; the record stays in place.
     auto* r = static_cast<PHOTOTEXTURE*>(s->photoTextures.UseItem(green));
     r->texture = 9;
-    s->ReleasePartPhotoTexture(b);
+    orvex::ReleasePartPhotoTexture(s, b);
     EXPECT_EQ(PhotoTextureOf(b), -1);
     EXPECT_EQ(References(green), 0);
     EXPECT_EQ(+Record(s, green).texture, 0u);
     EXPECT_EQ(+s->photoTextures.count, 2);
-    s->ReleasePartPhotoTexture(b);
+    orvex::ReleasePartPhotoTexture(s, b);
     EXPECT_EQ(References(green), 0) << "never below 0";
-    s->ReleasePartPhotoTexture(-3);
+    orvex::ReleasePartPhotoTexture(s, -3);
 
     // Setting the same look again keeps the part's one reference.
-    s->SetPartPhotoTexture(b, "");
+    orvex::SetPartPhotoTexture(s, b, "");
     const int16_t own = PhotoTextureOf(b);
-    s->SetPartPhotoTexture(b, "");
+    orvex::SetPartPhotoTexture(s, b, "");
     EXPECT_EQ(PhotoTextureOf(b), own);
     EXPECT_EQ(References(own), 1);
 }
@@ -589,20 +591,20 @@ TEST_F(PhotoTextures, SharingNeedsTheSameFaceAndDecorAndAnEarlierPartOfTheEntry)
         AddDoor(700, kBlue); // between them, without record
         const int later = AddDoor(1400, kRed);
         c.change(this, later);
-        s->SetPartPhotoTexture(first, "");
+        orvex::SetPartPhotoTexture(s, first, "");
         ASSERT_EQ(PhotoTextureOf(first), 0);
-        EXPECT_EQ(s->SharePhotoTexture(rank, later), c.shared ? 1 : 0);
+        EXPECT_EQ(orvex::SharePhotoTexture(s, rank, later), c.shared ? 1 : 0);
         EXPECT_EQ(PhotoTextureOf(later), c.shared ? 0 : -1);
         EXPECT_EQ(References(0), c.shared ? 2 : 1);
         SetPartDecor(later, -1);
     }
     // Only parts before it, in its own entry.
-    EXPECT_EQ(s->SharePhotoTexture(0, 0), 0) << "the first part has none before it";
+    EXPECT_EQ(orvex::SharePhotoTexture(s, 0, 0), 0) << "the first part has none before it";
     const int other = AddObjectEntry();
     const int alone = AddDoor(3000, kRed);
-    EXPECT_EQ(s->SharePhotoTexture(other, alone), 0);
-    EXPECT_EQ(s->SharePhotoTexture(0, alone), 0) << "a part of another entry";
-    EXPECT_EQ(s->SharePhotoTexture(9, alone), 0);
+    EXPECT_EQ(orvex::SharePhotoTexture(s, other, alone), 0);
+    EXPECT_EQ(orvex::SharePhotoTexture(s, 0, alone), 0) << "a part of another entry";
+    EXPECT_EQ(orvex::SharePhotoTexture(s, 9, alone), 0);
 }
 
 TEST_F(PhotoTextures, UpdatingConsumesTheMarkAndInvalidatesTheEntriesThatGotOne) {
@@ -623,9 +625,9 @@ TEST_F(PhotoTextures, UpdatingConsumesTheMarkAndInvalidatesTheEntriesThatGotOne)
     for (int k = 0; k < record->records.count; ++k)
         static_cast<RENDERREC*>(record->records.UseItem(k))->flags = 0;
 
-    EXPECT_EQ(s->HasChangedParts(), 1);
-    s->UpdatePhotoTextures();
-    EXPECT_EQ(s->HasChangedParts(), 0);
+    EXPECT_EQ(orvex::HasChangedParts(s), 1);
+    orvex::UpdatePhotoTextures(s);
+    EXPECT_EQ(orvex::HasChangedParts(s), 0);
     EXPECT_EQ(PhotoTextureOf(a1), 0);
     EXPECT_EQ(PhotoTextureOf(b1), -1) << "not marked";
     EXPECT_EQ(PhotoTextureOf(bare), -1);
@@ -639,15 +641,15 @@ TEST_F(PhotoTextures, UpdatingConsumesTheMarkAndInvalidatesTheEntriesThatGotOne)
 
     // Nothing marked: nothing changes.
     ASSERT_EQ(s->texCoords.AddItem(stale), 1);
-    s->UpdatePhotoTextures();
+    orvex::UpdatePhotoTextures(s);
     EXPECT_EQ(+s->texCoords.count, 1);
     // Without the scene's objects nothing is made.
     SetPartFlags(b1, kPartChanged);
-    EXPECT_EQ(s->HasChangedParts(), 1);
+    EXPECT_EQ(orvex::HasChangedParts(s), 1);
     s->SetObjectList(nullptr);
-    s->UpdatePhotoTextures();
+    orvex::UpdatePhotoTextures(s);
     EXPECT_EQ(PhotoTextureOf(b1), -1);
-    EXPECT_EQ(s->HasChangedParts(), 1);
+    EXPECT_EQ(orvex::HasChangedParts(s), 1);
 }
 
 TEST_F(PhotoTextures, ReleasingPartsOrEntriesGivesBackTheirRecords) {
@@ -657,19 +659,19 @@ TEST_F(PhotoTextures, ReleasingPartsOrEntriesGivesBackTheirRecords) {
     const int b1 = AddDoor(2000, kRed);
     AddObjectEntry();
     ASSERT_EQ(s->BuildRendererVertices(1), 1);
-    s->UpdatePhotoTextures();
+    orvex::UpdatePhotoTextures(s);
     ASSERT_EQ(References(0), 3);
-    s->ReleasePartsTextures(a2, 5);
+    orvex::ReleasePartsTextures(s, a2, 5);
     EXPECT_EQ(References(0), 1) << "the range is cut at the last part";
     EXPECT_EQ(PhotoTextureOf(b1), -1);
-    s->ReleasePartsTextures(-1, 2);
-    s->ReleasePartsTextures(a1, 0);
+    orvex::ReleasePartsTextures(s, -1, 2);
+    orvex::ReleasePartsTextures(s, a1, 0);
     EXPECT_EQ(References(0), 1);
-    s->ReleaseEntries3DTextures(3, 0);
-    s->ReleaseEntries3DTextures(2, 1);
-    s->ReleaseEntries3DTextures(-1, 1);
+    orvex::ReleaseEntries3DTextures(s, 3, 0);
+    orvex::ReleaseEntries3DTextures(s, 2, 1);
+    orvex::ReleaseEntries3DTextures(s, -1, 1);
     EXPECT_EQ(References(0), 1) << "an empty entry, a bad rank";
-    s->ReleaseEntries3DTextures(0, 9);
+    orvex::ReleaseEntries3DTextures(s, 0, 9);
     EXPECT_EQ(References(0), 0);
     EXPECT_EQ(PhotoTextureOf(a1), -1);
 }
@@ -678,8 +680,8 @@ TEST_F(PhotoTextures, EveryRendererTextureIsReleasedWithTheStore) {
     const int used = AddRecord(Tiled(600, 600), -1, 4);
     const int unused = AddRecord(Tiled(0, 0, ""), -1, 5);
     AddObjectEntry();
-    s->AssignPhotoTexture(AddDoor(0, kRed), used);
-    s->ReleasePhotoTextureImages();
+    orvex::AssignPhotoTexture(s, AddDoor(0, kRed), used);
+    orvex::ReleasePhotoTextureImages(s);
     EXPECT_EQ(+Record(s, used).texture, 0u);
     EXPECT_EQ(+Record(s, unused).texture, 0u);
     EXPECT_EQ(References(used), 1) << "the records stay";
@@ -691,12 +693,12 @@ TEST_F(PhotoTextures, EveryRendererTextureIsReleasedWithTheStore) {
 }
 
 TEST_F(PhotoTextures, ChangedPartsAreThoseMarkedAddedOrChanged) {
-    EXPECT_EQ(s->HasChangedParts(), 0) << "no parts";
+    EXPECT_EQ(orvex::HasChangedParts(s), 0) << "no parts";
     AddObjectEntry();
     const int a = AddDoor(0, kRed);
-    EXPECT_EQ(s->HasChangedParts(), 1);
+    EXPECT_EQ(orvex::HasChangedParts(s), 1);
     SetPartFlags(a, kPartDecor | kPartTextured, kPartChanged);
-    EXPECT_EQ(s->HasChangedParts(), 0);
+    EXPECT_EQ(orvex::HasChangedParts(s), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -730,8 +732,8 @@ TEST_F(PhotoTextures, ATiledTextureRepeatsEveryTileAlongTheFrameAxes) {
             ASSERT_EQ(s->AddLastEntryPrimitive3D(&frame, corners.data(), 3), 1);
         }
         ASSERT_EQ(s->BuildRendererVertices(1), 1);
-        s->AssignPhotoTexture(part, AddRecord(Tiled(600, 600)));
-        ASSERT_EQ(s->BuildTextureCoordinates(), 1);
+        orvex::AssignPhotoTexture(s, part, AddRecord(Tiled(600, 600)));
+        ASSERT_EQ(orvex::BuildTextureCoordinates(s), 1);
         ASSERT_EQ(+Part(part).firstTexCoord, 0);
         auto uv = Coordinates(part);
         ASSERT_EQ(uv.size(), 4u);
@@ -743,7 +745,7 @@ TEST_F(PhotoTextures, ATiledTextureRepeatsEveryTileAlongTheFrameAxes) {
         // A store of 2 mm per unit: the same door is twice as long, two tiles per side.
         s->unitFactor = 2.0;
         ASSERT_EQ(s->BuildRendererVertices(1), 1);
-        ASSERT_EQ(s->BuildTextureCoordinates(), 1);
+        ASSERT_EQ(orvex::BuildTextureCoordinates(s), 1);
         uv = Coordinates(part);
         ASSERT_EQ(uv.size(), 4u);
         EXPECT_NEAR(uv[2].first, 2 * c.uv[2][0], 1e-5);
@@ -762,8 +764,8 @@ TEST_F(PhotoTextures, ADecorFrameGivesCoordinatesFromZeroToOneAcrossIt) {
     SetPartDecor(part, 0);
     ASSERT_EQ(s->BuildRendererVertices(1), 1);
     // The texture size does not matter with a decor.
-    s->AssignPhotoTexture(part, AddRecord(Tiled(50, 50, ""), 0));
-    ASSERT_EQ(s->BuildTextureCoordinates(), 1);
+    orvex::AssignPhotoTexture(s, part, AddRecord(Tiled(50, 50, ""), 0));
+    ASSERT_EQ(orvex::BuildTextureCoordinates(s), 1);
     const auto uv = Coordinates(part);
     ASSERT_EQ(uv.size(), 4u);
     // U is made orthogonal to V = (100, 0, 500): U' = (400, 0, 0) - (40000 / 260000) V.
@@ -814,8 +816,8 @@ TEST_F(PhotoTextures, TheFramePrimitiveIsUsedOnlyWhenAskedAndNotDegenerate) {
         frame.flags = c.primitiveFlags;
         ASSERT_EQ(s->AddLastEntryPrimitive3D(&frame, c.corners.data(), 3), 1);
         ASSERT_EQ(s->BuildRendererVertices(1), 1);
-        s->AssignPhotoTexture(part, AddRecord(Tiled(300, 300)));
-        ASSERT_EQ(s->BuildTextureCoordinates(), 1);
+        orvex::AssignPhotoTexture(s, part, AddRecord(Tiled(300, 300)));
+        ASSERT_EQ(orvex::BuildTextureCoordinates(s), 1);
         const auto uv = Coordinates(part);
         ASSERT_EQ(uv.size(), 4u);
         // From the frame the door's origin lies one tile before it along x; the face's box
@@ -844,12 +846,12 @@ TEST_F(PhotoTextures, RunsFollowThePartsAndOnlyTexturedRecordsGetCoordinates) {
     uvPrimitive.Init(primkind::kTextureFrame);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&uvPrimitive, raw.data(), int(raw.size())), 1);
     ASSERT_EQ(s->BuildRendererVertices(1), 1);
-    s->AssignPhotoTexture(plain, AddRecord(Tiled(600, 600, "")));
-    s->AssignPhotoTexture(tiled, AddRecord(Tiled(0, 0)));
+    orvex::AssignPhotoTexture(s, plain, AddRecord(Tiled(600, 600, "")));
+    orvex::AssignPhotoTexture(s, tiled, AddRecord(Tiled(0, 0)));
     const float stale[2] = {9, 9};
     ASSERT_EQ(s->texCoords.AddItem(stale), 1);
 
-    ASSERT_EQ(s->BuildTextureCoordinates(), 1);
+    ASSERT_EQ(orvex::BuildTextureCoordinates(s), 1);
     EXPECT_EQ(+Part(plain).firstTexCoord, -1);
     EXPECT_EQ(+Part(none).firstTexCoord, -1);
     EXPECT_EQ(+Part(tiled).firstTexCoord, 0) << "the list was emptied first";
@@ -874,12 +876,12 @@ TEST_F(PhotoTextures, TexturePicturesAreWrittenAsTgaFilesByRecordIndex) {
                                       [](int x, int) { return x < 2 ? kRed : kGreen; }));
     AddObjectEntry();
     const int a = AddDoor(0, kRed), b = AddDoor(1000, kRed), c = AddDoor(2000, kRed);
-    s->AssignPhotoTexture(a, AddRecord(Tiled(0, 0, "")));           // no picture
-    s->AssignPhotoTexture(b, AddRecord(Tiled(600, 600)));           // wood.bmp
-    s->AssignPhotoTexture(c, AddRecord(Tiled(600, 600, "no.bmp"))); // cannot be loaded
+    orvex::AssignPhotoTexture(s, a, AddRecord(Tiled(0, 0, "")));           // no picture
+    orvex::AssignPhotoTexture(s, b, AddRecord(Tiled(600, 600)));           // wood.bmp
+    orvex::AssignPhotoTexture(s, c, AddRecord(Tiled(600, 600, "no.bmp"))); // cannot be loaded
     AddRecord(Tiled(600, 600));                                     // free: no part uses it
     const std::string out = testsupport::MakeTestFolder("files");
-    EXPECT_EQ(s->WritePhotoTextureFiles(out.c_str()), 1);
+    EXPECT_EQ(orvex::WritePhotoTextureFiles(s, out.c_str()), 1);
     std::vector<std::string> written;
     for (const auto& e : std::filesystem::directory_iterator(out))
         written.push_back(e.path().filename().string());
@@ -894,10 +896,10 @@ TEST_F(PhotoTextures, TexturePicturesAreWrittenAsTgaFilesByRecordIndex) {
 
     // A folder that cannot take files: nothing written, no failure.
     const std::string missing = Path("missing/deeper");
-    EXPECT_EQ(s->WritePhotoTextureFiles(missing.c_str()), 1);
+    EXPECT_EQ(orvex::WritePhotoTextureFiles(s, missing.c_str()), 1);
     EXPECT_FALSE(std::filesystem::exists(missing));
-    EXPECT_EQ(s->WritePhotoTextureFiles(nullptr), 1);
-    EXPECT_EQ(s->WritePhotoTextureFiles(""), 1);
+    EXPECT_EQ(orvex::WritePhotoTextureFiles(s, nullptr), 1);
+    EXPECT_EQ(orvex::WritePhotoTextureFiles(s, ""), 1);
 }
 
 TEST_F(PhotoTextures, DecorRecordsWriteTheirBitmapsAndMarkTheirParts) {
@@ -922,17 +924,17 @@ TEST_F(PhotoTextures, DecorRecordsWriteTheirBitmapsAndMarkTheirParts) {
         ASSERT_EQ(plan.store->AddLastEntryPrimitive(&d, pts, 4), 1);
         ASSERT_EQ(s->PutEntryFromScene2D(part, plan.store, 1), 1);
     }
-    s->SetPartDecorBitmap(part, nullptr, 0.1);
+    orvex::SetPartDecorBitmap(s, part, nullptr, 0.1);
     ASSERT_EQ(+Part(part).decor, 0);
     // A part without decor loses a stale mark.
     const int plain = AddDoor(1000, kGreen);
     SetPartFlags(plain, 0x2000000);
-    s->SetPartPhotoTexture(part, "");
-    s->SetPartPhotoTexture(plain, "");
+    orvex::SetPartPhotoTexture(s, part, "");
+    orvex::SetPartPhotoTexture(s, plain, "");
     ASSERT_EQ(+Record(s, PhotoTextureOf(part)).decor, 0);
 
     const std::string out = testsupport::MakeTestFolder("files");
-    EXPECT_EQ(s->WritePhotoTextureFiles(out.c_str()), 1);
+    EXPECT_EQ(orvex::WritePhotoTextureFiles(s, out.c_str()), 1);
     for (const char* name : {"dec0.tga", "dec0r.tga", "dec0s.tga"})
         EXPECT_TRUE(std::filesystem::is_regular_file(out + "/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(out + "/TEX0.tga")) << "a decor record is no picture";
@@ -940,7 +942,7 @@ TEST_F(PhotoTextures, DecorRecordsWriteTheirBitmapsAndMarkTheirParts) {
     EXPECT_EQ(PartFlags(plain) & 0x2000000, 0);
 
     // Written nowhere: the mark goes.
-    EXPECT_EQ(s->WritePhotoTextureFiles(Path("missing/deeper").c_str()), 1);
+    EXPECT_EQ(orvex::WritePhotoTextureFiles(s, Path("missing/deeper").c_str()), 1);
     EXPECT_EQ(PartFlags(part) & 0x2000000, 0);
     std::filesystem::remove_all(out);
 }

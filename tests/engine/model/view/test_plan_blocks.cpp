@@ -19,6 +19,9 @@
 #include "tests/engine/model/view/plan_params.h"
 #include "tests/engine/catalog/test_catalog_support.h"
 #include "tests/engine/model/scene/demo_spool.h"
+#include "engine/model/view/plan_block_entry.h"
+#include "engine/model/view/plan_tiling.h"
+#include "engine/model/view/scene2d_clip.h"
 
 #include <gtest/gtest.h>
 
@@ -176,21 +179,22 @@ class PlanBlocks : public ::testing::Test {
     int16_t Material(uint32_t colour) { return cattest::AddColourMaterial(c(), colour); }
 
     int Build(const Request& r, SCENE2D* into = nullptr) {
-        return (into ? into : store_)
-            ->BuildEntry2D({.catalog = c(),
-                            .file = 0,
-                            .set = r.set,
-                            .drawing = r.drawing,
-                            .sets = r.sets.data(),
-                            .setCount = int(r.sets.size()),
-                            .scale = r.scale,
-                            .colourClass = r.colourClass,
-                            .value = r.value,
-                            .intensityOffset = r.intensity,
-                            .constants = r.constants,
-                            .drawFlags = r.flags},
-                           r.index, r.handles, r.dx, r.dy, r.L, r.P, r.angle,
-                           r.outline.empty() ? nullptr : r.outline.data(), int(r.outline.size()));
+        return orvex::BuildEntry2D((into ? into : store_),
+                                   {.catalog = c(),
+                                    .file = 0,
+                                    .set = r.set,
+                                    .drawing = r.drawing,
+                                    .sets = r.sets.data(),
+                                    .setCount = int(r.sets.size()),
+                                    .scale = r.scale,
+                                    .colourClass = r.colourClass,
+                                    .value = r.value,
+                                    .intensityOffset = r.intensity,
+                                    .constants = r.constants,
+                                    .drawFlags = r.flags},
+                                   r.index, r.handles, r.dx, r.dy, r.L, r.P, r.angle,
+                                   r.outline.empty() ? nullptr : r.outline.data(),
+                                   int(r.outline.size()));
     }
     std::vector<Got> Entry() const { return EntryOf(store_); }
     static std::vector<int> Types(const std::vector<Got>& g) { return TypesOf(g); }
@@ -642,13 +646,14 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         const POINT2D at{0, 0}, size{1000, 30};
         const double angle = 0;
-        ASSERT_EQ(store_->BuildMoulding2D({.catalog = c(),
-                                           .drawing = d,
-                                           .colourClass = 5,
-                                           .value = -1,
-                                           .intensityOffset = k.offset,
-                                           .drawFlags = kBuild2DCalled},
-                                          &at, &size, &angle, path, 2),
+        ASSERT_EQ(orvex::BuildMoulding2D(store_,
+                                         {.catalog = c(),
+                                          .drawing = d,
+                                          .colourClass = 5,
+                                          .value = -1,
+                                          .intensityOffset = k.offset,
+                                          .drawFlags = kBuild2DCalled},
+                                         &at, &size, &angle, path, 2),
                   1);
         const std::vector<Got> g = Entry();
         ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon, primkind::kPolyline}))
@@ -664,9 +669,9 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
     const POINT2D at{0, 0}, size{1000, 30};
     const double angle = 0;
     const PLANDRAWING none{.catalog = c(), .drawing = -1, .colourClass = 5, .value = -1};
-    EXPECT_EQ(store_->BuildMoulding2D(none, &at, &size, &angle, path, 2), 1);
+    EXPECT_EQ(orvex::BuildMoulding2D(store_, none, &at, &size, &angle, path, 2), 1);
     const PLANDRAWING first{.catalog = c(), .drawing = 0, .colourClass = 5, .value = -1};
-    EXPECT_EQ(store_->BuildMoulding2D(first, &at, &size, &angle, nullptr, 0), 1);
+    EXPECT_EQ(orvex::BuildMoulding2D(store_, first, &at, &size, &angle, nullptr, 0), 1);
 }
 
 // The outermost build cuts the symbol to the object's outline: a flat outline empties the
@@ -1008,7 +1013,7 @@ TEST_F(PlanBlocks, EntriesFromPlacementRecords) {
     }
     SCENE2D* s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
     s->Create(kStorePlan);
-    EXPECT_EQ(s->AddEntries2DFromList(c(), 0, &records[0][0], 2, -1, 0, 0x4000), 1);
+    EXPECT_EQ(orvex::AddEntries2DFromList(s, c(), 0, &records[0][0], 2, -1, 0, 0x4000), 1);
     ASSERT_EQ(s->GetEntryNb(), 2);
     EXPECT_EQ(EntryOf(s, 0)[0].slots[2], (POINT2D{100, 50}));
     EXPECT_EQ(EntryOf(s, 1)[0].slots[2], (POINT2D{1200, 50}));
@@ -1086,14 +1091,14 @@ TEST_F(Clipping, CopiesMovedAndCut) {
     Add(a_, primkind::kLeftAnchor, {{0, 0}, {0, 0}});
     Add(a_, primkind::kPolyline, {{0, 50}, {100, 50}}, 0x40);
     Add(a_, primkind::kPolyline, {{0, 20}, {100, 20}});
-    ASSERT_EQ(a_->ClipEntriesToPolygon(0, 0, -1, b_, 10, 0), 1);
+    ASSERT_EQ(orvex::ClipEntriesToPolygon(a_, 0, 0, -1, b_, 10, 0), 1);
     std::vector<Got> g = EntryOf(b_);
     ASSERT_EQ(g.size(), 3u);
     EXPECT_EQ(g[0].slots[0], (POINT2D{10, 0}));
 
     ASSERT_EQ(b_->ClearEntries(0, 1), 1);
     const std::vector<POINT2D> region = Square(50, -10, 200, 200);
-    ASSERT_EQ(a_->ClipEntriesToPolygon(0, 0, -1, b_, 10, 0, region.data(), 4), 1);
+    ASSERT_EQ(orvex::ClipEntriesToPolygon(a_, 0, 0, -1, b_, 10, 0, region.data(), 4), 1);
     g = EntryOf(b_);
     ASSERT_EQ(g.size(), 3u);
     int x0, x1;
@@ -1107,9 +1112,9 @@ TEST_F(Clipping, CopiesMovedAndCut) {
     EXPECT_EQ(x1, 110);
     // A first primitive and count pick the primitives.
     ASSERT_EQ(b_->ClearEntries(0, 1), 1);
-    ASSERT_EQ(a_->ClipEntriesToPolygon(0, 3, 1, b_, 0, 0), 1);
+    ASSERT_EQ(orvex::ClipEntriesToPolygon(a_, 0, 3, 1, b_, 0, 0), 1);
     EXPECT_EQ(EntryOf(b_).size(), 1u);
-    EXPECT_EQ(a_->ClipEntriesToPolygon(5, 0, -1, b_, 0, 0), 0) << "no such entry";
+    EXPECT_EQ(orvex::ClipEntriesToPolygon(a_, 5, 0, -1, b_, 0, 0), 0) << "no such entry";
 }
 
 // In place: inside keeps the parts within (snap points and lines without outline stay, the
@@ -1126,7 +1131,7 @@ TEST_F(Clipping, InPlaceInsideAndOutside) {
     };
     const std::vector<POINT2D> region = Square(50, -10, 200, 200);
     fill();
-    ASSERT_EQ(a_->ClipEntryToPolygon(0, region.data(), 4, 0), 1);
+    ASSERT_EQ(orvex::ClipEntryToPolygon(a_, 0, region.data(), 4, 0), 1);
     std::vector<Got> g = EntryOf(a_);
     ASSERT_EQ(TypesOf(g), (std::vector<int>{primkind::kPolygon, primkind::kLeftAnchor,
                                             primkind::kPolyline, primkind::kPolyline}));
@@ -1138,7 +1143,7 @@ TEST_F(Clipping, InPlaceInsideAndOutside) {
     EXPECT_EQ(x0, 50);
 
     fill();
-    ASSERT_EQ(a_->ClipEntryToPolygon(0, region.data(), 4, kBuild2DKeepOutside), 1);
+    ASSERT_EQ(orvex::ClipEntryToPolygon(a_, 0, region.data(), 4, kBuild2DKeepOutside), 1);
     g = EntryOf(a_);
     ASSERT_EQ(TypesOf(g),
               (std::vector<int>{primkind::kPolygon, primkind::kLeftAnchor, primkind::kPolyline}));
@@ -1149,9 +1154,9 @@ TEST_F(Clipping, InPlaceInsideAndOutside) {
 
     fill();
     const std::vector<POINT2D> far = Square(500, 500, 600, 600);
-    ASSERT_EQ(a_->ClipEntryToPolygon(0, far.data(), 4, 0), 1);
+    ASSERT_EQ(orvex::ClipEntryToPolygon(a_, 0, far.data(), 4, 0), 1);
     EXPECT_TRUE(EntryOf(a_).empty());
-    EXPECT_EQ(a_->ClipEntryToPolygon(0, far.data(), 2, 0), 0) << "not a polygon";
+    EXPECT_EQ(orvex::ClipEntryToPolygon(a_, 0, far.data(), 2, 0), 0) << "not a polygon";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1178,7 +1183,8 @@ TEST_F(DemoBlocks, TopViewOfABaseUnitFromMemoryAndFromFile) {
         SCENE2D* s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
         s->Create(kStorePlan);
         EXPECT_EQ(s->NewEntry(), 1);
-        EXPECT_EQ(s->BuildEntry2D(
+        EXPECT_EQ(orvex::BuildEntry2D(
+                      s,
                       {.catalog = c, .file = h, .drawing = drawing, .colourClass = 5, .value = -1},
                       -1, nullptr, 0, 0, 600, 580, 0, nullptr, 0),
                   1);
@@ -1237,8 +1243,8 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
     ASSERT_EQ(s->AddLastEntryPrimitive(&old, line, 2), 1);
 
     // No catalogue: nothing can be read, the old line stays.
-    EXPECT_EQ(s->SetEntryFromBlock(0, nullptr, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
-                                   nullptr, 0, nullptr, 0),
+    EXPECT_EQ(orvex::SetEntryFromBlock(s, 0, nullptr, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
+                                       nullptr, 0, nullptr, 0),
               0);
     std::vector<Got> kept = EntryOf(s, 0);
     ASSERT_EQ(kept.size(), 1u);
@@ -1246,8 +1252,8 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
     EXPECT_EQ(kept[0].slots[0], line[0]);
 
     // The block's top view at (1000, 2000): the outline first, the right anchor at x + L.
-    ASSERT_EQ(s->SetEntryFromBlock(0, whole, 0, drawing, 1000, 2000, 600, 580, 0, nullptr, 5, -1,
-                                   nullptr, 0, nullptr, 0),
+    ASSERT_EQ(orvex::SetEntryFromBlock(s, 0, whole, 0, drawing, 1000, 2000, 600, 580, 0, nullptr, 5,
+                                       -1, nullptr, 0, nullptr, 0),
               1);
     const std::vector<Got> built = EntryOf(s, 0);
     ASSERT_GE(built.size(), 3u);
@@ -1258,13 +1264,13 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
     EXPECT_TRUE(right);
 
     // n equal to the count appends the entry; beyond it nothing is built.
-    ASSERT_EQ(s->SetEntryFromBlock(1, whole, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
-                                   nullptr, 0, nullptr, 0),
+    ASSERT_EQ(orvex::SetEntryFromBlock(s, 1, whole, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
+                                       nullptr, 0, nullptr, 0),
               1);
     EXPECT_EQ(s->GetEntryNb(), 2);
     EXPECT_EQ(EntryOf(s, 1).size(), built.size());
-    EXPECT_EQ(s->SetEntryFromBlock(3, whole, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
-                                   nullptr, 0, nullptr, 0),
+    EXPECT_EQ(orvex::SetEntryFromBlock(s, 3, whole, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
+                                       nullptr, 0, nullptr, 0),
               0);
     EXPECT_EQ(s->GetEntryNb(), 2);
     s->Destroy();

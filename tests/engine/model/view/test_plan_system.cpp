@@ -12,6 +12,7 @@
 #include "engine/model/view/entry_builders.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/view/plan_system.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,8 @@ class PlanSystem : public PlanStoreTest {
     std::vector<std::string> Snapshot() const { return StoreSnapshot(s); }
     int Wall(int n, int32_t L, int32_t t, double a = 0, double startCut = 0, double endCut = 0,
              const std::vector<WALLOPENING>& hosted = {}, int32_t x = 0, int32_t y = 0) {
-        return s->SetWallEntry(n, x, y, L, t, a, &startCut, &endCut, hosted.data(),
-                               int(hosted.size()), 0);
+        return orvex::SetWallEntry(s, n, x, y, L, t, a, &startCut, &endCut, hosted.data(),
+                                   int(hosted.size()), 0);
     }
     static WALLOPENING Opening(int32_t start, int32_t length, int32_t kind) {
         WALLOPENING o{};
@@ -262,10 +263,10 @@ TEST_F(PlanSystem, AWallEntryIsAppendedAtTheCountReplacedBelowItRefusedBeyondIt)
     EXPECT_EQ(Slots(0, 0)[4], (POINT2D{1000, 50}));
     EXPECT_EQ(Slots(1, 0)[4], (POINT2D{3000, 100}));
     const WALLOPENING* none = nullptr;
-    EXPECT_EQ(s->SetWallEntry(0, 0, 0, 10, 10, 0, nullptr, nullptr, none, 2, 0), 0)
+    EXPECT_EQ(orvex::SetWallEntry(s, 0, 0, 0, 10, 10, 0, nullptr, nullptr, none, 2, 0), 0)
         << "openings announced but not given";
     EXPECT_EQ(Slots(0, 0)[4], (POINT2D{1000, 50})) << "the old entry stays";
-    ASSERT_EQ(s->SetWallEntry(0, 0, 0, 10, 10, 0, nullptr, nullptr, nullptr, 0, 0), 1)
+    ASSERT_EQ(orvex::SetWallEntry(s, 0, 0, 0, 10, 10, 0, nullptr, nullptr, nullptr, 0, 0), 1)
         << "no cut given is no cut";
     EXPECT_EQ(Slots(0, 0)[4], (POINT2D{10, 10}));
 }
@@ -285,7 +286,7 @@ TEST_F(PlanSystem, ShapeFormsMakeAFrameAndTheirFigure) {
     for (const auto& f : forms) {
         SCOPED_TRACE(f.form);
         ASSERT_EQ(s->NewEntry(), 1);
-        ASSERT_EQ(s->InitShapeEntry(f.form), 1);
+        ASSERT_EQ(orvex::InitShapeEntry(s, f.form), 1);
         const int e = s->GetEntryNb() - 1;
         EXPECT_EQ(Types(e), (std::vector<int>{primkind::kPolygon, f.type}));
         EXPECT_EQ(Slots(e, 0).size(), 4u);
@@ -306,7 +307,7 @@ TEST_F(PlanSystem, ShapeFormsMakeAFrameAndTheirFigure) {
     }
     const int before = s->GetEntryNb();
     for (int bad : {7, 8, 9, 12, -1}) {
-        EXPECT_EQ(s->InitShapeEntry(bad), 0) << bad;
+        EXPECT_EQ(orvex::InitShapeEntry(s, bad), 0) << bad;
         EXPECT_EQ(Count(before - 1), 2) << "nothing added for form " << bad;
     }
 }
@@ -314,7 +315,8 @@ TEST_F(PlanSystem, ShapeFormsMakeAFrameAndTheirFigure) {
 TEST_F(PlanSystem, ATextOfTenCharactersTakesTwoSlotsAfterTheFourFixedOnes) {
     const POINT2D at{100, 200}, size{500, 80};
     const char text[] = "0123456789";
-    ASSERT_EQ(s->SetShapeEntry(0, 0, &at, &size, 0.5, text, int(sizeof text), 120, 0x31, 0), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 0, &at, &size, 0.5, text, int(sizeof text), 120, 0x31, 0),
+              1);
     const Points f = Slots(0, 1);
     ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(f[0], at);
@@ -329,17 +331,17 @@ TEST_F(PlanSystem, ATextOfTenCharactersTakesTwoSlotsAfterTheFourFixedOnes) {
     EXPECT_EQ(Slots(0, 0), frame);
 
     // Texts of 7 and 8 characters: 8 and 9 bytes, one and two slots.
-    ASSERT_EQ(s->SetShapeEntry(0, 0, &at, &size, 0, "1234567", 8, 1, 0, 0), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 0, &at, &size, 0, "1234567", 8, 1, 0, 0), 1);
     EXPECT_EQ(Slots(0, 1).size(), 5u);
-    ASSERT_EQ(s->SetShapeEntry(0, 0, &at, &size, 0, "12345678", 9, 1, 0, 0), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 0, &at, &size, 0, "12345678", 9, 1, 0, 0), 1);
     EXPECT_EQ(Slots(0, 1).size(), 6u);
     // A text whose size leaves out its NUL still ends in the slots.
-    ASSERT_EQ(s->SetShapeEntry(0, 0, &at, &size, 0, "abcdefgh", 8, 1, 0, 0), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 0, &at, &size, 0, "abcdefgh", 8, 1, 0, 0), 1);
     const Points g = Slots(0, 1);
     ASSERT_EQ(g.size(), 6u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g[4])), "abcdefgh");
     // No text: an empty one.
-    ASSERT_EQ(s->SetShapeEntry(0, 0, &at, &size, 0, nullptr, 0, 1, 0, 0), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 0, &at, &size, 0, nullptr, 0, 1, 0, 0), 1);
     EXPECT_EQ(Slots(0, 1).size(), 5u);
     EXPECT_EQ(Slots(0, 1)[4], (POINT2D{0, 0}));
 }
@@ -348,9 +350,9 @@ TEST_F(PlanSystem, ADimensionCarriesItsPartialLengthsAndASlantedFrame) {
     const POINT2D at{1000, 0}, size{2000, 300};
     const int32_t lengths[] = {300, 500, 700};
     const int mode = 0x1000;
-    ASSERT_EQ(
-        s->SetShapeEntry(0, 2, &at, &size, M_PI / 6, lengths, int(sizeof lengths), 100, mode, 0),
-        1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 2, &at, &size, M_PI / 6, lengths, int(sizeof lengths), 100,
+                                   mode, 0),
+              1);
     const Points f = Slots(0, 1);
     ASSERT_EQ(f.size(), 6u) << "{3} and three lengths: (12 + 3) / 8 + 1 slots";
     int32_t run[4];
@@ -363,7 +365,7 @@ TEST_F(PlanSystem, ADimensionCarriesItsPartialLengthsAndASlantedFrame) {
     POINT2D::Tab_SetSlantedBox(frame.data(), 1000, 0, 2000, 300, M_PI / 6, mode);
     EXPECT_EQ(Slots(0, 0), frame);
 
-    ASSERT_EQ(s->SetShapeEntry(0, 2, &at, &size, 0, nullptr, 0, 100, 0, 0), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 2, &at, &size, 0, nullptr, 0, 100, 0, 0), 1);
     const Points g = Slots(0, 1);
     ASSERT_EQ(g.size(), 5u);
     EXPECT_EQ(g[4].x, 0) << "no partial lengths";
@@ -371,11 +373,11 @@ TEST_F(PlanSystem, ADimensionCarriesItsPartialLengthsAndASlantedFrame) {
 
 TEST_F(PlanSystem, AnArrowRunsAlongTheMiddleOfItsBoxAndMirrorFlagsNegateTheSize) {
     const POINT2D at{0, 0}, size{1000, 200};
-    ASSERT_EQ(s->SetShapeEntry(0, 1, &at, &size, 0, nullptr, 0, 50, 0, 0x30), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 1, &at, &size, 0, nullptr, 0, 50, 0, 0x30), 1);
     EXPECT_EQ(Slots(0, 1)[1], (POINT2D{-1000, -200}));
-    ASSERT_EQ(s->SetShapeEntry(0, 1, &at, &size, 0, nullptr, 0, 50, 0, 0), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 1, &at, &size, 0, nullptr, 0, 50, 0, 0), 1);
     EXPECT_EQ(Slots(0, 0), (Points{{0, -100}, {0, 100}, {1000, 100}, {1000, -100}}));
-    ASSERT_EQ(s->SetShapeEntry(0, 4, &at, &size, 0, nullptr, 0, 50, 0, 0x10), 1);
+    ASSERT_EQ(orvex::SetShapeEntry(s, 0, 4, &at, &size, 0, nullptr, 0, 50, 0, 0x10), 1);
     EXPECT_EQ(Slots(0, 1)[1], (POINT2D{-1000, 200}));
 }
 
@@ -383,7 +385,7 @@ TEST_F(PlanSystem, AMetafileFigureHoldsItsReferenceInOneSlot) {
     const POINT2D at{10, 20}, size{300, 400};
     const uint32_t handle = 0xABCD1234u;
     for (int form : {6, 11}) {
-        ASSERT_EQ(s->SetShapeEntry(0, form, &at, &size, 0, &handle, 4, 77, 0, 0), 1);
+        ASSERT_EQ(orvex::SetShapeEntry(s, 0, form, &at, &size, 0, &handle, 4, 77, 0, 0), 1);
         const Points f = Slots(0, 1);
         ASSERT_EQ(f.size(), 5u);
         uint32_t got;
@@ -396,12 +398,13 @@ TEST_F(PlanSystem, AMetafileFigureHoldsItsReferenceInOneSlot) {
 TEST_F(PlanSystem, AShapeThatCannotBeBuiltKeepsTheOldEntry) {
     AddMarkerEntry(7);
     const POINT2D at{0, 0}, size{10, 10};
-    EXPECT_EQ(s->SetShapeEntry(0, 9, &at, &size, 0, nullptr, 0, 0, 0, 0), 0) << "no form 9";
-    EXPECT_EQ(s->SetShapeEntry(0, 0, nullptr, &size, 0, nullptr, 0, 0, 0, 0), 0);
-    EXPECT_EQ(s->SetShapeEntry(0, 0, &at, &size, 0, "x", -1, 0, 0, 0), 0);
+    EXPECT_EQ(orvex::SetShapeEntry(s, 0, 9, &at, &size, 0, nullptr, 0, 0, 0, 0), 0) << "no form 9";
+    EXPECT_EQ(orvex::SetShapeEntry(s, 0, 0, nullptr, &size, 0, nullptr, 0, 0, 0, 0), 0);
+    EXPECT_EQ(orvex::SetShapeEntry(s, 0, 0, &at, &size, 0, "x", -1, 0, 0, 0), 0);
     EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon}));
     EXPECT_EQ(Slots(0, 0), (Points{{7, 7}}));
-    EXPECT_EQ(s->SetShapeEntry(5, 0, &at, &size, 0, "x", 2, 0, 0, 0), 0) << "beyond the count";
+    EXPECT_EQ(orvex::SetShapeEntry(s, 5, 0, &at, &size, 0, "x", 2, 0, 0, 0), 0)
+        << "beyond the count";
     EXPECT_EQ(s->GetEntryNb(), 1);
 }
 
@@ -418,7 +421,8 @@ TEST_F(PlanSystem, RunningOutOfMemoryKeepsTheOldEntryAndAnswersZero) {
         ASSERT_LT(skip, 200);
         const auto before = Snapshot();
         platform::HeapInjectFailures(skip, 1);
-        const int result = s->SetShapeEntry(0, 0, &at, &size, 0, text, int(sizeof text), 10, 0, 0);
+        const int result =
+            orvex::SetShapeEntry(s, 0, 0, &at, &size, 0, text, int(sizeof text), 10, 0, 0);
         platform::HeapClearFailures();
         if (result) break;
         ++failures;
@@ -450,7 +454,7 @@ TEST_F(PlanSystem, RunningOutOfMemoryKeepsTheOldEntryAndAnswersZero) {
 TEST_F(PlanSystem, ARightAngleDimensionHasAFrameOfTheCentreAndFiveArcPoints) {
     const POINT2D points[3] = {{1000, 0}, {0, 0}, {0, 1000}};
     double sweep = 0;
-    ASSERT_EQ(s->SetCoteArcEntry(0, points, 500, 100, 0x2, 0, &sweep), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry(s, 0, points, 500, 100, 0x2, 0, &sweep), 1);
     EXPECT_DOUBLE_EQ(sweep, M_PI / 2);
     EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kAngleDimension}));
     EXPECT_EQ(Slots(0, 0),
@@ -467,7 +471,7 @@ TEST_F(PlanSystem, ARightAngleDimensionHasAFrameOfTheCentreAndFiveArcPoints) {
 TEST_F(PlanSystem, TheSwapFlagExchangesStartAndEnd) {
     const POINT2D points[3] = {{1000, 0}, {0, 0}, {0, 1000}};
     double sweep = 0;
-    ASSERT_EQ(s->SetCoteArcEntry(0, points, 500, 100, 0, 1, &sweep), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry(s, 0, points, 500, 100, 0, 1, &sweep), 1);
     EXPECT_DOUBLE_EQ(sweep, 3 * M_PI / 2);
     const Points f = Slots(0, 1);
     EXPECT_EQ(f[0], (POINT2D{0, 1000}));
@@ -492,49 +496,49 @@ TEST_F(PlanSystem, ArcPointCountsAreEvenAndNeverZero) {
             {10000, 0},
             {0, 0},
             {int32_t(std::lround(10000 * std::cos(a))), int32_t(std::lround(10000 * std::sin(a)))}};
-        ASSERT_EQ(s->SetCoteArcEntry(0, points, 100, 10, 0, 0, nullptr), 1);
+        ASSERT_EQ(orvex::SetCoteArcEntry(s, 0, points, 100, 10, 0, 0, nullptr), 1);
         EXPECT_EQ(Slots(0, 0).size(), c.framePoints);
     }
 }
 
 TEST_F(PlanSystem, ADimensionRebuiltInPlaceKeepsItsPrimitivesAndTheirColours) {
     const POINT2D points[3] = {{1000, 0}, {0, 0}, {0, 1000}};
-    ASSERT_EQ(s->SetCoteArcEntry(0, points, 500, 100, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry(s, 0, points, 500, 100, 0, 0, nullptr), 1);
     INDEX d{};
     s->layer0.UseCluster(&d, 0);
     auto* figure = static_cast<DRAWPRIM*>(s->layer0.items.UseItem(d.first + 1));
     figure->pen.color = 0x0000FF;
     figure->SavePenBaseColour();
     const POINT2D moved[3] = {{2000, 0}, {1000, 0}, {1000, 1000}};
-    ASSERT_EQ(s->SetCoteArcEntry(0, moved, 500, 100, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry(s, 0, moved, 500, 100, 0, 0, nullptr), 1);
     EXPECT_EQ(+Prim(0, 1).pen.color, 0x0000FFu);
     EXPECT_EQ(Slots(0, 1)[1], (POINT2D{1000, 0}));
     // An entry of another figure is made anew.
-    ASSERT_EQ(s->SetCoteLineEntry(0, moved, 400, 100, 0, 0), 1);
+    ASSERT_EQ(orvex::SetCoteLineEntry(s, 0, moved, 400, 100, 0, 0), 1);
     EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kRadiusDimension}));
     EXPECT_EQ(+Prim(0, 1).pen.color, 0u);
     // An emptied entry gets both primitives again.
     ASSERT_EQ(s->ResetEntry(0), 1);
-    ASSERT_EQ(s->SetCoteArcEntry(0, points, 500, 100, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry(s, 0, points, 500, 100, 0, 0, nullptr), 1);
     EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kAngleDimension}));
-    EXPECT_EQ(s->SetCoteArcEntry(0, nullptr, 500, 100, 0, 0, nullptr), 0);
-    EXPECT_EQ(s->SetCoteLineEntry(0, nullptr, 500, 100, 0, 0), 0);
+    EXPECT_EQ(orvex::SetCoteArcEntry(s, 0, nullptr, 500, 100, 0, 0, nullptr), 0);
+    EXPECT_EQ(orvex::SetCoteLineEntry(s, 0, nullptr, 500, 100, 0, 0), 0);
 }
 
 TEST_F(PlanSystem, ARadiusDimensionFramesItsArrowAndALabelAsLongAsItsText) {
     char text[64];
-    ASSERT_EQ(s->FormatRadiusText(500, text, int(sizeof text)), 4);
+    ASSERT_EQ(orvex::FormatRadiusText(s, 500, text, int(sizeof text)), 4);
     ASSERT_STREQ(text, "R500");
     // w = 4 x 100 / 3 x 2 = 266; q = 125, negated as P1 lies left of P2.
     const POINT2D points[3] = {{0, 0}, {1000, 0}, {2000, 0}};
-    ASSERT_EQ(s->SetCoteLineEntry(0, points, 500, 100, 0x10, 0), 1);
+    ASSERT_EQ(orvex::SetCoteLineEntry(s, 0, points, 500, 100, 0x10, 0), 1);
     EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kRadiusDimension}));
     EXPECT_EQ(Slots(0, 0), (Points{{0, 0}, {1000, 0}, {1266, 0}, {1266, 125}, {1000, 125}}));
     EXPECT_EQ(Slots(0, 1), (Points{{0, 0}, {1000, 0}, {1266, 0}, {100, 0x10}, {500, 0}}));
 
     // The label leaving to the left: q keeps its sign, the frame lies on the other side.
     const POINT2D left[3] = {{3000, 0}, {2000, 0}, {1000, 0}};
-    ASSERT_EQ(s->SetCoteLineEntry(0, left, 500, 100, 0, 0), 1);
+    ASSERT_EQ(orvex::SetCoteLineEntry(s, 0, left, 500, 100, 0, 0), 1);
     EXPECT_EQ(Slots(0, 0), (Points{{3000, 0}, {2000, 0}, {1734, 0}, {1734, 125}, {2000, 125}}));
 }
 
@@ -542,16 +546,16 @@ TEST_F(PlanSystem, DegenerateDimensionsStillGiveTheirEntry) {
     // All three points in one place: no direction to measure, nothing to divide by.
     const POINT2D same[3] = {{50, 50}, {50, 50}, {50, 50}};
     double sweep = -1;
-    ASSERT_EQ(s->SetCoteArcEntry(0, same, 100, 10, 0, 0, &sweep), 1);
+    ASSERT_EQ(orvex::SetCoteArcEntry(s, 0, same, 100, 10, 0, 0, &sweep), 1);
     EXPECT_EQ(sweep, 0.0);
     EXPECT_EQ(Slots(0, 0).size(), 4u);
-    ASSERT_EQ(s->SetCoteLineEntry(1, same, 10, 10, 0, 0), 1);
+    ASSERT_EQ(orvex::SetCoteLineEntry(s, 1, same, 10, 10, 0, 0), 1);
     EXPECT_EQ(Slots(1, 0).size(), 5u);
     // Text sizes at the ends of the range keep the frame offset within it.
     const POINT2D line[3] = {{0, 0}, {0, 0}, {1000, 0}};
     for (int32_t size : {INT32_MAX, INT32_MIN}) {
         SCOPED_TRACE(size);
-        ASSERT_EQ(s->SetCoteLineEntry(1, line, 10, size, 0, 0), 1);
+        ASSERT_EQ(orvex::SetCoteLineEntry(s, 1, line, 10, size, 0, 0), 1);
         EXPECT_EQ(Slots(1, 1)[3].x, size);
     }
 }
@@ -559,28 +563,29 @@ TEST_F(PlanSystem, DegenerateDimensionsStillGiveTheirEntry) {
 TEST_F(PlanSystem, TheRadiusTextWritesTheValueInTheStoresUnit) {
     char text[64], number[64];
     MEASUREUNIT_UseFromRank(0)->ValueToText(1234, number);
-    ASSERT_EQ(s->FormatRadiusText(1234, text, int(sizeof text)), int(1 + std::strlen(number)));
+    ASSERT_EQ(orvex::FormatRadiusText(s, 1234, text, int(sizeof text)),
+              int(1 + std::strlen(number)));
     EXPECT_EQ(std::string(text), std::string("R") + number);
 
     // A store of a scene in tenths of an inch.
     const MEASUREUNIT* inch = MEASUREUNIT_UseFromRank(2);
     s->unitFactor = inch->mmPerStep;
     inch->ValueToText(1234, number);
-    s->FormatRadiusText(1234, text, int(sizeof text));
+    orvex::FormatRadiusText(s, 1234, text, int(sizeof text));
     EXPECT_EQ(std::string(text), std::string("R") + number);
     EXPECT_NE(std::string(number), "1234");
 
     // A store bound to no unit writes in the unit of drawn dimensions.
     s->unitFactor = 0;
     ASSERT_NE(MEASUREUNIT_SetDrawingUnit(2), nullptr);
-    s->FormatRadiusText(1234, text, int(sizeof text));
+    orvex::FormatRadiusText(s, 1234, text, int(sizeof text));
     EXPECT_EQ(std::string(text), std::string("R") + number);
 
     // A short buffer gets what fits.
     char small[3];
-    EXPECT_EQ(s->FormatRadiusText(1234, small, int(sizeof small)), 2);
+    EXPECT_EQ(orvex::FormatRadiusText(s, 1234, small, int(sizeof small)), 2);
     EXPECT_STREQ(small, "R1");
-    EXPECT_EQ(s->FormatRadiusText(1234, nullptr, 10), 0);
+    EXPECT_EQ(orvex::FormatRadiusText(s, 1234, nullptr, 10), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -588,23 +593,23 @@ TEST_F(PlanSystem, TheRadiusTextWritesTheValueInTheStoresUnit) {
 
 TEST_F(PlanSystem, NoEntryLeavesTheEntryAsItIsButGivesANewObjectOne) {
     AddMarkerEntry(7);
-    EXPECT_EQ(s->BuildNoEntry(0), 1);
+    EXPECT_EQ(orvex::BuildNoEntry(s, 0), 1);
     EXPECT_EQ(Slots(0, 0), (Points{{7, 7}}));
-    EXPECT_EQ(s->BuildNoEntry(1), 1);
+    EXPECT_EQ(orvex::BuildNoEntry(s, 1), 1);
     EXPECT_EQ(s->GetEntryNb(), 2) << "entry 1 stays object 1";
     EXPECT_EQ(Count(1), 0);
-    EXPECT_EQ(s->BuildNoEntry(3), 0);
-    EXPECT_EQ(s->BuildNoEntry(-1), 0);
+    EXPECT_EQ(orvex::BuildNoEntry(s, 3), 0);
+    EXPECT_EQ(orvex::BuildNoEntry(s, -1), 0);
     EXPECT_EQ(s->GetEntryNb(), 2);
 }
 
 TEST_F(PlanSystem, AnEmptyEntryHoldsNothing) {
     AddMarkerEntry(7);
-    EXPECT_EQ(s->SetEmptyEntry(0), 1);
+    EXPECT_EQ(orvex::SetEmptyEntry(s, 0), 1);
     EXPECT_EQ(Count(0), 0);
-    EXPECT_EQ(s->SetEmptyEntry(1), 1);
+    EXPECT_EQ(orvex::SetEmptyEntry(s, 1), 1);
     EXPECT_EQ(s->GetEntryNb(), 2);
-    EXPECT_EQ(s->SetEmptyEntry(5), 0);
+    EXPECT_EQ(orvex::SetEmptyEntry(s, 5), 0);
 }
 
 TEST_F(PlanSystem, ALabelIsReadSoThatItNeverReadsUpsideDown) {

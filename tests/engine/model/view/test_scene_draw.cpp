@@ -21,6 +21,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "platform/user/window_dc.h"
+#include "engine/model/view/decor_build.h"
+#include "engine/model/view/entry3d_hidden.h"
 
 #include <gtest/gtest.h>
 
@@ -815,25 +817,24 @@ class DecorLists : public DecorPasses {
         std::memcpy(modelChoices, o->modelChoices, sizeof modelChoices);
         const double scale = s->mmPerUnit > 0 && o->mmPerUnit > 0 ? o->mmPerUnit / s->mmPerUnit : 1;
         int built = 0;
-        ASSERT_EQ(
-            Space()->BuildEntry3DDecor(rank,
-                                       {.catalog = catalog,
-                                        .file = file,
-                                        .block = o->block,
-                                        .optionRanks = blockChoices,
-                                        .optionCount = 16,
-                                        .modelChoice = o->model >= 0 ? o->model + 1 : -1,
-                                        .choiceRanks = modelChoices,
-                                        .choiceCount = 16,
-                                        .scale = &scale,
-                                        .material = uint8_t(o->textureKind),
-                                        .texture = int16_t(o->baseTexture),
-                                        .drawFlags = uint32_t(Space()->decorDrawFlags),
-                                        .objectKind = uint8_t(o->kind),
-                                        .comment = s->UseObjectComment(rank, 5),
-                                        .resolution = double(s->photoDensity)},
-                                       &built),
-            1);
+        ASSERT_EQ(orvex::BuildEntry3DDecor(Space(), rank,
+                                           {.catalog = catalog,
+                                            .file = file,
+                                            .block = o->block,
+                                            .optionRanks = blockChoices,
+                                            .optionCount = 16,
+                                            .modelChoice = o->model >= 0 ? o->model + 1 : -1,
+                                            .choiceRanks = modelChoices,
+                                            .choiceCount = 16,
+                                            .scale = &scale,
+                                            .material = uint8_t(o->textureKind),
+                                            .texture = int16_t(o->baseTexture),
+                                            .drawFlags = uint32_t(Space()->decorDrawFlags),
+                                            .objectKind = uint8_t(o->kind),
+                                            .comment = s->UseObjectComment(rank, 5),
+                                            .resolution = double(s->photoDensity)},
+                                           &built),
+                  1);
     }
     void Mark() { Space()->InvalidateEntries3DDecor(0, Space()->GetEntry3DNb()); }
 };
@@ -879,7 +880,7 @@ TEST_F(DecorPasses, RealistViewDoesNothingWhenNothingIsDue) {
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
-    ASSERT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
+    ASSERT_EQ(orvex::SortHiddenFaces(Space(), HWND(0), nullptr), 1);
     Space()->flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
     s->drawFlags[2] = 0x01; // no realist view: the shadows are not due
     int done = 0;
