@@ -11,6 +11,8 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_headings.h"
+#include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/tables/currency_rate.h"
 
@@ -60,7 +62,7 @@ double Computed(SCENE* s, int id, int first, int last) {
         double nx = t[kTotalNetExcl], ni = t[kTotalNetIncl];
         if (c == 0) c = nx;
         if (nc == 0) nc = c;
-        s->ApplyGlobalDiscountShare(&nx, &ni, c, s->priceDecimals);
+        orvex::ApplyGlobalDiscountShare(s, &nx, &ni, c, s->priceDecimals);
         const double rate = IsCurrencyRate(s->currencyRate) ? double(s->currencyRate) : 1.0;
         const double GX = gx * rate, GI = gi * rate, NX = nx * rate, NI = ni * rate;
         switch (id) {
@@ -134,9 +136,9 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
         const std::string code = a.Text(4, 19);
         char value[kPriceKeywordTextSize] = "";
-        GetHeadingsPriceKeywordText(value, id, a.Number(3, SceneDecimals(this)), heading,
-                                    LastHeading(a, heading, count),
-                                    code.empty() ? nullptr : code.c_str());
+        orvex::GetHeadingsPriceKeywordText(this, value, id, a.Number(3, SceneDecimals(this)),
+                                           heading, LastHeading(a, heading, count),
+                                           code.empty() ? nullptr : code.c_str());
         return Answer(answer, value);
     }
     if (IsComputed(id)) {
@@ -150,7 +152,7 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
     const GENERIC* generic = UseHeadingGeneric(heading);
     switch (id) {
     case kKeywordHeadingNumberOfObjects: {
-        const int n = GetHeadingNbObjectForDisplay(heading);
+        const int n = orvex::GetHeadingNbObjectForDisplay(this, heading);
         if (n == 0) return kAnswered;
         return Answer(answer, std::to_string(n));
     }
@@ -162,7 +164,7 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
                                   : orvex::FieldText(generic->catalogCode, sizeof generic->catalogCode));
     case kKeywordHeadingCatalogueDescription: {
         int handle = 0;
-        const CATALOG* c = GetHeadingCatalog(heading, &handle);
+        const CATALOG* c = orvex::GetHeadingCatalog(this, heading, &handle);
         if (!c) return kAnswered;
         LIST description;
         description.Create(kLsCharStep, 1);
@@ -187,14 +189,15 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
             line = a.Number(2, 1) - 1;
         }
         char text[kPriceKeywordTextSize] = "";
-        GetHeadingGenericText(heading, line, id, text);
+        orvex::GetHeadingGenericText(this, heading, line, id, text);
         if (!text[0]) return kAnswered;
         return Answer(answer, text);
     }
     case kKeywordHeadingModelDescription: {
         LSCHAR lines;
         lines.Create(kLsCharStep, 1);
-        GetHeadingModelDescriptionLines(heading, a.Number(2, 1), a.Number(3, 999), &lines);
+        orvex::GetHeadingModelDescriptionLines(this, heading, a.Number(2, 1), a.Number(3, 999),
+                                               &lines);
         const std::string text = orvex::ListText(lines);
         lines.Destroy();
         if (!generic || generic->model < 0) return kAnswered;
@@ -202,18 +205,19 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
     }
     case kKeywordHeadingName: {
         char name[kHeadingNameSize] = "";
-        GetHeadingDisplayName(heading, name, nullptr);
+        orvex::GetHeadingDisplayName(this, heading, name, nullptr);
         return Answer(answer, name);
     }
     case kKeywordHeadingDiscountPercentage:
         if (!a.Has(2)) return kBadArgument;
-        return Answer(answer, Number(GetHeadingDiscountPercent(heading), a.Number(2, 2)));
+        return Answer(answer,
+                      Number(orvex::GetHeadingDiscountPercent(this, heading), a.Number(2, 2)));
     case kKeywordHeadingDiscountAmountVATIncl:
     case kKeywordHeadingDiscountAmountVATExcl:
         if (!a.Has(2)) return kBadArgument;
         return Answer(answer,
-                      Number(GetHeadingDiscountAmount(
-                                 heading, id == kKeywordHeadingDiscountAmountVATIncl ? 1 : 0),
+                      Number(orvex::GetHeadingDiscountAmount(
+                                 this, heading, id == kKeywordHeadingDiscountAmountVATIncl ? 1 : 0),
                              a.Number(2, 2)));
     case kKeywordHeadingVATAmount: {
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
@@ -228,12 +232,12 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
     case kKeywordHeadingVATPercentage: {
         if (!a.Has(2)) return kBadArgument;
         char rate[kPriceKeywordTextSize] = "";
-        GetHeadingVATRateText(rate, a.Number(2, 2), heading);
+        orvex::GetHeadingVATRateText(this, rate, a.Number(2, 2), heading);
         return Answer(answer, rate);
     }
     case kKeywordHeadingModelProductSheet: {
         int handle = 0;
-        const CATALOG* c = GetHeadingCatalog(heading, &handle);
+        const CATALOG* c = orvex::GetHeadingCatalog(this, heading, &handle);
         if (!c || !generic || generic->model < 0) return kAnswered;
         char sheet[1024] = "";
         if (!c->GetScriptDirectiveText(24, generic->model, 14, sheet, sizeof sheet, HFILE(handle)) ||

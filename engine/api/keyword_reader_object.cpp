@@ -6,6 +6,7 @@
 #include "engine/base/list.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/scene/scene.h"
 
 #include <cstring>
@@ -108,7 +109,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         const std::string name = a.Text(1, 79);
-        GetObjectDescriptionSection(o, name.c_str(), 0, &text);
+        orvex::GetObjectDescriptionSection(this, o, name.c_str(), 0, &text);
         const std::string special = orvex::ListText(text);
         text.Destroy();
         return Put(out, special);
@@ -130,7 +131,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
     case kKeywordObjectPointValue:
         return Put(out, Number(o->pointValue, a.Number(1, 5)));
     case kKeywordObjectObjectVATRate:
-        return Put(out, Number(GetObjectHeadingVATCoeff(o), a.Number(1, 3)));
+        return Put(out, Number(orvex::GetObjectHeadingVATCoeff(this, o), a.Number(1, 3)));
     case kKeywordObjectWidthIfDifferent:
     case kKeywordObjectDepthIfDifferent:
     case kKeywordObjectHeightIfDifferent:
@@ -165,8 +166,8 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         id == kKeywordObjectEcoPartVATIncl || id == kKeywordObjectEcoPartVATExcl ||
         id == kKeywordObjectCostUnitPriceVATExcl || id == kKeywordObjectCostTotaltPriceVATExcl) {
         char value[kPriceKeywordTextSize] = "";
-        GetObjectPriceFromKeyWord(value, id, a.Number(1, SceneDecimals(this)), rank, q,
-                                  int(sizeof value));
+        orvex::GetObjectPriceFromKeyWord(this, value, id, a.Number(1, SceneDecimals(this)), rank, q,
+                                         int(sizeof value));
         return Put(out, value);
     }
     return kNotAnswered;

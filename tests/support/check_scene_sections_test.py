@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The section check of a record's header on a small tree of its own: a record whose methods
-are defined in a scene, a view and an edit source, compiled to objects laid out as CMake lays
-them out, then the header's declarations put in wrong places one at a time.
+are defined in a scene, a pricing, a session, an estimate, a view and an edit source, compiled to
+objects laid out as CMake lays them out, then the header's declarations put in wrong places one
+at a time. The tree's blocks go in the order of ORDER below, its pricing folder standing for a
+theme that defines methods of the record between the scene and the session layer.
 
     check_scene_sections_test.py CXX        CXX compiles the tree's sources
 """
@@ -20,6 +22,7 @@ import check_scene_sections  # noqa: E402
 
 CXX = 'c++'
 HEADER = 'engine/model/scene/room.h'
+ORDER = 'engine/model/scene;engine/model/pricing;engine/api'
 
 # The header as it should be; the faults below are made by replacing one of its lines.
 GOOD = '''#pragma once
@@ -41,9 +44,9 @@ struct ROOM {
     // Overloads alike in count and const-ness, defined in two files.
     int Area(int scale) const;
 
-    // ======== the estimate theme (engine/model/estimate) ========
+    // ======== the pricing (engine/model/pricing) ========
 
-    // ---- prices (engine/model/estimate/room_price.cpp) ----
+    // ---- prices (engine/model/pricing/room_price.cpp) ----
     int Price(int mode);
     int Area(const HOST* host) const;
 
@@ -62,7 +65,7 @@ SOURCES = [
     ('engine/model/scene/room.cpp', '#include "engine/model/scene/room.h"\n'
                                     'void ROOM::Clear() { width = depth = 0; }\n'
                                     'int ROOM::Area(int scale) const { return width * scale; }\n'),
-    ('engine/model/estimate/room_price.cpp',
+    ('engine/model/pricing/room_price.cpp',
      '#include "engine/model/scene/room.h"\n'
      'int ROOM::Price(int mode) { return mode + GetWidth(); }\n'
      'int ROOM::Area(const HOST*) const { return depth; }\n'),
@@ -72,10 +75,15 @@ SOURCES = [
                                  'int ROOM::MoveHosted(ROOM*, const HOST*) { return 0; }\n'),
 ]
 
-# Methods defined in the view and the edit theme, which define none of the record's: their
-# sources are compiled against GOOD with THEMED_BLOCKS before its end, the way the themes
-# once declared them.
+# Methods defined in the estimate, the view and the edit theme, which define none of the
+# record's: their sources are compiled against GOOD with THEMED_BLOCKS before its end, the way
+# the themes once declared them.
 THEMED_BLOCKS = '''
+    // ======== the estimate theme (engine/model/estimate) ========
+
+    // ---- totals (engine/model/estimate/room_totals.cpp) ----
+    int Total(int mode) const;
+
     // ======== the view theme (engine/model/view) ========
 
     // ---- drawing (engine/model/view/room_draw.cpp) ----
@@ -87,6 +95,9 @@ THEMED_BLOCKS = '''
     void Move(int by);
 '''
 THEMED_SOURCES = [
+    ('engine/model/estimate/room_totals.cpp',
+     '#include "engine/model/scene/room.h"\n'
+     'int ROOM::Total(int mode) const { return mode * width * depth; }\n'),
     ('engine/model/view/room_draw.cpp', '#include "engine/model/scene/room.h"\n'
                                         'int ROOM::Draw(int mode) { return mode + width; }\n'),
     ('engine/model/edit/room_move.cpp', '#include "engine/model/scene/room.h"\n'
@@ -137,11 +148,11 @@ def replaced(old, new, text=GOOD):
 
 
 def swapped_blocks():
-    """GOOD with the session layer's block before the estimate theme's."""
-    estimate = GOOD.index('    // ======== the estimate theme')
+    """GOOD with the session layer's block before the pricing's."""
+    pricing = GOOD.index('    // ======== the pricing')
     session = GOOD.index('    // ======== the session layer')
     end = GOOD.index('};')
-    return GOOD[:estimate] + GOOD[session:end] + '\n' + GOOD[estimate:session] + GOOD[end:]
+    return GOOD[:pricing] + GOOD[session:end] + '\n' + GOOD[pricing:session] + GOOD[end:]
 
 
 class SectionCheck(unittest.TestCase):
@@ -160,7 +171,7 @@ class SectionCheck(unittest.TestCase):
         with open(path, 'w') as f:
             f.write(header_text)
         argv = ['check_scene_sections.py', '--root', self.root, '--header', HEADER,
-                '--record', 'ROOM',
+                '--record', 'ROOM', '--order', ORDER,
                 '--objects=engine=' + '|'.join(self.objects if objects is None else objects)]
         if fix:
             argv.append('--fix')
@@ -181,14 +192,14 @@ class SectionCheck(unittest.TestCase):
             ('a method in the section of another file',
              replaced('    void Clear();\n', '').replace(
                  '    int Price(int mode);\n', '    int Price(int mode);\n    void Clear();\n'),
-             'ROOM::Clear() is declared in the section of engine/model/estimate/room_price.cpp '
+             'ROOM::Clear() is declared in the section of engine/model/pricing/room_price.cpp '
              'but defined in engine/model/scene/room.cpp'),
             ('an overload in the section of its twin\'s file',
              replaced('    int Area(const HOST* host) const;\n', '').replace(
                  '    int Area(int scale) const;\n',
                  '    int Area(int scale) const;\n    int Area(const HOST* host) const;\n'),
              'ROOM::Area(HOST const*) const is declared in the section of '
-             'engine/model/scene/room.cpp but defined in engine/model/estimate/room_price.cpp'),
+             'engine/model/scene/room.cpp but defined in engine/model/pricing/room_price.cpp'),
             ('a static method outside every section',
              replaced('    // ---- edits (engine/api/room_edit.cpp) ----\n',
                       '    // ---- edits ----\n'),
@@ -203,13 +214,13 @@ class SectionCheck(unittest.TestCase):
                  '    int Price(int mode);\n',
                  '    int Price(int mode);\n    int GetWidth() const { return width; }\n'),
              'ROOM::GetWidth() const, defined in the header, is declared in the section of '
-             'engine/model/estimate/room_price.cpp, outside the header\'s folder '
+             'engine/model/pricing/room_price.cpp, outside the header\'s folder '
              'engine/model/scene'),
             ('a section outside its block\'s folder',
-             replaced('(engine/model/estimate/room_price.cpp) ----',
+             replaced('(engine/model/pricing/room_price.cpp) ----',
                       '(engine/api/room_price.cpp) ----'),
              'the section of engine/api/room_price.cpp lies outside its block\'s folder '
-             'engine/model/estimate'),
+             'engine/model/pricing'),
             ('a section of a file that is gone',
              replaced('(engine/api/room_edit.cpp) ----', '(engine/api/room_edits.cpp) ----'),
              'the section of engine/api/room_edits.cpp names a file that does not exist'),
@@ -218,7 +229,7 @@ class SectionCheck(unittest.TestCase):
                       '    // ---- more edits (engine/api/room_edit.cpp) ----\n'),
              'repeats the section of line'),
             ('blocks out of order', swapped_blocks(),
-             'the block of engine/model/estimate comes after a block of a folder above it'),
+             'the block of engine/model/pricing comes after a block of a folder above it'),
         ]
         for what, header, expected in cases:
             with self.subTest(what):
@@ -228,7 +239,7 @@ class SectionCheck(unittest.TestCase):
                 self.assertIn('FAILED', text)
 
     def test_fix_moves_declarations_with_their_own_comments(self):
-        # Clear with its comment to the estimate's section by mistake, Widen alone to the
+        # Clear with its comment to the pricing's section by mistake, Widen alone to the
         # scene's.
         wrong = replaced('    // An empty room.\n    void Clear();\n', '')
         wrong = replaced('    int Area(const HOST* host) const;\n',
@@ -244,7 +255,7 @@ class SectionCheck(unittest.TestCase):
         # Each goes to the end of its file's section; Widen leaves the comment it shared with
         # Area, which stays.
         self.assertIn('    int Area(int scale) const;\n    // An empty room.\n    void Clear();\n'
-                      '\n    // ======== the estimate theme', after)
+                      '\n    // ======== the pricing', after)
         self.assertIn('    // Overloads alike in count and const-ness, defined in two files.\n'
                       '    int Area(int scale) const;\n', after)
         self.assertIn('ROOM::Widen(int, short) moved to engine/api/room_edit.cpp without its '
@@ -272,7 +283,7 @@ class SectionCheck(unittest.TestCase):
                       '    // Both grow the room.\n    void Grow(int by);\n', after)
         self.assertIn('    // Moves what the room hosts.\n'
                       '    static int MoveHosted(ROOM* room, const HOST* host);\n'
-                      '\n    // ======== the estimate theme', after)
+                      '\n    // ======== the pricing', after)
         self.assertNotIn('(engine/api', after)
         self.assertEqual(code, 0, text)
 
@@ -285,7 +296,7 @@ class SectionCheck(unittest.TestCase):
                                     '    int Area(int scale) const;\n    int Draw(int mode);\n'
                                     '    void Move(int by);\n')
         cases = [
-            ('in blocks of their themes', with_themed_blocks(), 4,
+            ('in blocks of their themes', with_themed_blocks(), 6,
              ['the block of engine/model/view: engine/model/view defines no method of ROOM; its '
               'operations on it are free functions in the theme\'s own headers',
               'the block of engine/model/edit: engine/model/edit defines no method of ROOM']),
@@ -303,6 +314,35 @@ class SectionCheck(unittest.TestCase):
                                   '(ROOM* scene, ...)', text)
                     self.assertIn('ROOM::Move(int) is defined in engine/model/edit/room_move.cpp, '
                                   'but engine/model/edit defines no method of ROOM', text)
+                    for block in blocks:
+                        self.assertIn(block, text)
+                    self.assertIn('FAILED: %d fault(s)' % count, text)
+                    self.assertEqual(after, header)
+
+    def test_refuses_a_method_defined_in_the_estimate_theme(self):
+        # The estimate's operations on the record are free functions of its own headers too:
+        # its block and its method are refused, in its block or in an accepted one, and --fix
+        # leaves the header as it was.
+        objects = self.objects + self.themed_objects
+        in_pricing_section = replaced('    int Price(int mode);\n',
+                                      '    int Price(int mode);\n    int Total(int mode) const;\n')
+        cases = [
+            ('in the block of its theme', with_themed_blocks(), 6,
+             ['the block of engine/model/estimate: engine/model/estimate defines no method of '
+              'ROOM; its operations on it are free functions in the theme\'s own headers']),
+            ('in the pricing\'s section', in_pricing_section, 1, []),
+        ]
+        for what, header, count, blocks in cases:
+            for fix in (False, True):
+                with self.subTest(what, fix=fix):
+                    code, text, after = self.run_check(header, fix=fix, objects=objects)
+                    self.assertEqual(code, 1, text)
+                    self.assertIn('ROOM::Total(int) const is defined in '
+                                  'engine/model/estimate/room_totals.cpp, but '
+                                  'engine/model/estimate defines no method of ROOM: write it as a '
+                                  'free function of orvex declared in the theme\'s own header '
+                                  '(engine/model/estimate/<source>.h), taking the scene first '
+                                  '(ROOM* scene, ...)', text)
                     for block in blocks:
                         self.assertIn(block, text)
                     self.assertIn('FAILED: %d fault(s)' % count, text)

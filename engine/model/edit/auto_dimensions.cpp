@@ -24,6 +24,7 @@
 #include "engine/model/scene/view_queries.h"
 #include "engine/model/scene/wall_facing.h"
 #include "engine/model/view/drawentries.h"
+#include "engine/model/estimate/estimate_headings.h"
 
 #include <algorithm>
 #include <array>
@@ -1524,7 +1525,7 @@ int CotePlanSelection(SCENE* scene, int mask) {
     for (int r = 0; r < count && !pricedInEstimate; ++r) {
         const OBJECT* o = scene->UseObject(r);
         if ((o->state & m) && !(o->state & kObjExcludedMask) && (o->blockFlags & kObjBlockPriced) &&
-            scene->IsObjectInList(r, nullptr, -1, nullptr, nullptr, 0, 0))
+            IsObjectInList(scene, r, nullptr, -1, nullptr, nullptr, 0, 0))
             pricedInEstimate = true;
     }
 

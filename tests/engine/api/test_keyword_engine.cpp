@@ -5,6 +5,7 @@
 #include "tests/engine/api/keyword_fixture.h"
 
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ TEST_F(KeywordEngine, ReadingByIdGivesStoredValuesAndScenePrices) {
     EXPECT_EQ(ById(4252), "");
     EXPECT_EQ(ById(4169), "") << "not among the price keywords read by id";
     char expected[kPriceKeywordTextSize] = "";
-    s->GetScenePriceKeywordText(expected, 4168, 2, nullptr);
+    orvex::GetScenePriceKeywordText(s, expected, 4168, 2, nullptr);
     EXPECT_STRNE(expected, "");
     EXPECT_STRNE(expected, "0");
     EXPECT_EQ(ById(4168, 2), expected);

@@ -14,6 +14,7 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object_tally.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -1176,7 +1177,7 @@ TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBy
              LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({4});
              OBJECT* o = sc->UseObject(1);
              o->SetFinishes(-1, &model, &blockChoices);
-             sc->UpdateObjectPrice(o, 1);
+             orvex::UpdateObjectPrice(sc, o, 1);
              sc->UpdateObjectColors(1, 1);
              model.Destroy();
              blockChoices.Destroy();
@@ -1260,7 +1261,7 @@ TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
              LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({4});
              OBJECT* o = sc->UseObject(kPicked);
              o->SetFinishes(-1, &model, &blockChoices);
-             sc->UpdateObjectPrice(o, 1);
+             orvex::UpdateObjectPrice(sc, o, 1);
              sc->UpdateObjectColors(kPicked, 1);
              model.Destroy();
              blockChoices.Destroy();
