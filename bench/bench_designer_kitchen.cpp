@@ -20,6 +20,7 @@
 #include "engine/model/edit/undo.h"
 #include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/estimate_lists.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/scene_draw.h"
@@ -296,19 +297,20 @@ void BM_DesignerEstimate(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         LSRANKNB list{};
-        if (!s->GetHeadingObjectList(-1, 1, &list)) state.SkipWithError("the estimate list failed");
+        if (!orvex::GetHeadingObjectList(s, -1, 1, &list))
+            state.SkipWithError("the estimate list failed");
         entries = list.count;
         for (int i = 0; i < list.count; ++i) {
             const auto* e = static_cast<const RANKNB*>(list.UseItem(i));
             ESTIMLINE line{};
-            s->GetObjectEstimLine(e->ObjectRank(), long(e->nbMerged) * 100, &line, 2, 1);
+            orvex::GetObjectEstimLine(s, e->ObjectRank(), long(e->nbMerged) * 100, &line, 2, 1);
             LSCHAR text{};
             text.Create(kLsCharStep, 1);
-            s->GetObjectEstimDescription(e->ObjectRank(), &text);
+            orvex::GetObjectEstimDescription(s, e->ObjectRank(), &text);
             text.Destroy();
         }
         ESTIMLINE summary{};
-        s->GetHeadingEstimLine(-1, &summary, 3);
+        orvex::GetHeadingEstimLine(s, -1, &summary, 3);
         double t[kTotalSlots] = {};
         orvex::ComputeTotalsBySlot(s, -1, t, 2, 0);
         total = t[kTotalSellingExcl];
@@ -334,7 +336,7 @@ void BM_DesignerSalesLine(benchmark::State& state) {
     int priced = 0;
     for (auto _ : state) {
         ESTIMLINE line{};
-        priced = s->GetHeadingEstimLine(-1, &line, kEstimLineSales);
+        priced = orvex::GetHeadingEstimLine(s, -1, &line, kEstimLineSales);
         benchmark::DoNotOptimize(line);
     }
     s->discountPercent = formerPercent;

@@ -6,6 +6,7 @@
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/estimate/estimate_lists.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +66,8 @@ void Run(benchmark::State& state, int groupSize) {
     BenchScene scene(n, groupSize);
     LSRANKNB list{};
     for (auto _ : state) {
-        const int ok = scene.s->GetObjectList(nullptr, 0, nullptr, nullptr, 0, &list, kListMerge);
+        const int ok =
+            orvex::GetObjectList(scene.s, nullptr, 0, nullptr, nullptr, 0, &list, kListMerge);
         benchmark::DoNotOptimize(ok);
     }
     state.counters["entries"] = double(list.count);

@@ -8,6 +8,7 @@
 #include "bench/bench_kitchen_view.h"
 
 #include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/estimate_lists.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -103,7 +104,7 @@ void BM_KitchenEstimate(benchmark::State& state) {
     LSRANKNB list{};
     int entries = 0;
     for (auto _ : state) {
-        if (!s->GetObjectList(nullptr, -1, nullptr, nullptr, 0, &list, kListMerge))
+        if (!orvex::GetObjectList(s, nullptr, -1, nullptr, nullptr, 0, &list, kListMerge))
             state.SkipWithError("the estimate list failed");
         entries = list.count;
         double t[kTotalSlots] = {};

@@ -23,6 +23,7 @@
 #include "engine/base/resources/string_table.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/text_encoding.h"
+#include "engine/model/estimate/estimate_totals.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -380,7 +381,7 @@ int BillbookCodeField(SCENE* scene, TMEM* t, int index, TYPEDVALUE* out, int rea
 int BillbookAmountField(SCENE* scene, int index, TYPEDVALUE* out, int reading) {
     BILLBOOK* line = orvex::GetBillbookLine(scene, index);
     if (!line) return 0;
-    if (reading) scene->UpdateBillbookTotal();
+    if (reading) orvex::UpdateBillbookTotal(scene);
     return Set(out, FIELD_AT(line, BILLBOOK, amount), 4, kTvHundredths);
 }
 

@@ -16,6 +16,8 @@
 #include "engine/base/string.h"
 #include "engine/base/typedvalue.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -143,8 +145,8 @@ int orvex::SetKeywordContext(SCENE* scene, int kind, int value) {
         c.heading = value;
         const bool bySupplier = c.supplier[0] != 0;
         const std::string supplier(c.supplier, strnlen(c.supplier, sizeof c.supplier));
-        const int n = scene->CountObjectsInList(bySupplier ? supplier.c_str() : nullptr, value,
-                                                nullptr, nullptr, 0, bySupplier ? 5 : 4);
+        const int n = orvex::CountObjectsInList(scene, bySupplier ? supplier.c_str() : nullptr,
+                                                value, nullptr, nullptr, 0, bySupplier ? 5 : 4);
         return n > 0 ? 1 : 0;
     }
     case 5:
@@ -335,7 +337,7 @@ int orvex::GetInfo(SCENE* scene, int id, int index, char* out, int size) {
     case kKeywordSceneTotalRefSellingPriceVATIncl:
     case kKeywordSceneTotalRefSellingPriceVATExcl: {
         char text[kPriceKeywordTextSize] = "";
-        scene->GetScenePriceKeywordText(text, unsigned(id), index, nullptr);
+        orvex::GetScenePriceKeywordText(scene, text, unsigned(id), index, nullptr);
         orvex::CopyCut(out, size, std::string_view(text, strnlen(text, sizeof text)));
         break;
     }

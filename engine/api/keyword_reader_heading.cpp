@@ -13,6 +13,8 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_headings.h"
+#include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/tables/currency_rate.h"
 
@@ -62,7 +64,7 @@ double Computed(SCENE* s, int id, int first, int last) {
         double nx = t[kTotalNetExcl], ni = t[kTotalNetIncl];
         if (c == 0) c = nx;
         if (nc == 0) nc = c;
-        s->ApplyGlobalDiscountShare(&nx, &ni, c, s->priceDecimals);
+        orvex::ApplyGlobalDiscountShare(s, &nx, &ni, c, s->priceDecimals);
         const double rate = IsCurrencyRate(s->currencyRate) ? double(s->currencyRate) : 1.0;
         const double GX = gx * rate, GI = gi * rate, NX = nx * rate, NI = ni * rate;
         switch (id) {
@@ -137,8 +139,8 @@ int orvex::GetHeadingKeywordValue(SCENE* scene, int id, const char* args, VLIST*
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
         const std::string code = a.Text(4, 19);
         char value[kPriceKeywordTextSize] = "";
-        scene->GetHeadingsPriceKeywordText(value, id, a.Number(3, SceneDecimals(scene)), heading,
-                                           LastHeading(a, heading, count),
+        orvex::GetHeadingsPriceKeywordText(scene, value, id, a.Number(3, SceneDecimals(scene)),
+                                           heading, LastHeading(a, heading, count),
                                            code.empty() ? nullptr : code.c_str());
         return Answer(answer, value);
     }
@@ -153,7 +155,7 @@ int orvex::GetHeadingKeywordValue(SCENE* scene, int id, const char* args, VLIST*
     const GENERIC* generic = scene->UseHeadingGeneric(heading);
     switch (id) {
     case kKeywordHeadingNumberOfObjects: {
-        const int n = scene->GetHeadingNbObjectForDisplay(heading);
+        const int n = orvex::GetHeadingNbObjectForDisplay(scene, heading);
         if (n == 0) return kAnswered;
         return Answer(answer, std::to_string(n));
     }
@@ -165,7 +167,7 @@ int orvex::GetHeadingKeywordValue(SCENE* scene, int id, const char* args, VLIST*
                                   : orvex::FieldText(generic->catalogCode, sizeof generic->catalogCode));
     case kKeywordHeadingCatalogueDescription: {
         int handle = 0;
-        const CATALOG* c = scene->GetHeadingCatalog(heading, &handle);
+        const CATALOG* c = orvex::GetHeadingCatalog(scene, heading, &handle);
         if (!c) return kAnswered;
         LIST description;
         description.Create(kLsCharStep, 1);
@@ -190,14 +192,15 @@ int orvex::GetHeadingKeywordValue(SCENE* scene, int id, const char* args, VLIST*
             line = a.Number(2, 1) - 1;
         }
         char text[kPriceKeywordTextSize] = "";
-        scene->GetHeadingGenericText(heading, line, id, text);
+        orvex::GetHeadingGenericText(scene, heading, line, id, text);
         if (!text[0]) return kAnswered;
         return Answer(answer, text);
     }
     case kKeywordHeadingModelDescription: {
         LSCHAR lines;
         lines.Create(kLsCharStep, 1);
-        scene->GetHeadingModelDescriptionLines(heading, a.Number(2, 1), a.Number(3, 999), &lines);
+        orvex::GetHeadingModelDescriptionLines(scene, heading, a.Number(2, 1), a.Number(3, 999),
+                                               &lines);
         const std::string text = orvex::ListText(lines);
         lines.Destroy();
         if (!generic || generic->model < 0) return kAnswered;
@@ -205,18 +208,19 @@ int orvex::GetHeadingKeywordValue(SCENE* scene, int id, const char* args, VLIST*
     }
     case kKeywordHeadingName: {
         char name[kHeadingNameSize] = "";
-        scene->GetHeadingDisplayName(heading, name, nullptr);
+        orvex::GetHeadingDisplayName(scene, heading, name, nullptr);
         return Answer(answer, name);
     }
     case kKeywordHeadingDiscountPercentage:
         if (!a.Has(2)) return kBadArgument;
-        return Answer(answer, Number(scene->GetHeadingDiscountPercent(heading), a.Number(2, 2)));
+        return Answer(answer,
+                      Number(orvex::GetHeadingDiscountPercent(scene, heading), a.Number(2, 2)));
     case kKeywordHeadingDiscountAmountVATIncl:
     case kKeywordHeadingDiscountAmountVATExcl:
         if (!a.Has(2)) return kBadArgument;
         return Answer(answer,
-                      Number(scene->GetHeadingDiscountAmount(
-                                 heading, id == kKeywordHeadingDiscountAmountVATIncl ? 1 : 0),
+                      Number(orvex::GetHeadingDiscountAmount(
+                                 scene, heading, id == kKeywordHeadingDiscountAmountVATIncl ? 1 : 0),
                              a.Number(2, 2)));
     case kKeywordHeadingVATAmount: {
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
@@ -231,12 +235,12 @@ int orvex::GetHeadingKeywordValue(SCENE* scene, int id, const char* args, VLIST*
     case kKeywordHeadingVATPercentage: {
         if (!a.Has(2)) return kBadArgument;
         char rate[kPriceKeywordTextSize] = "";
-        scene->GetHeadingVATRateText(rate, a.Number(2, 2), heading);
+        orvex::GetHeadingVATRateText(scene, rate, a.Number(2, 2), heading);
         return Answer(answer, rate);
     }
     case kKeywordHeadingModelProductSheet: {
         int handle = 0;
-        const CATALOG* c = scene->GetHeadingCatalog(heading, &handle);
+        const CATALOG* c = orvex::GetHeadingCatalog(scene, heading, &handle);
         if (!c || !generic || generic->model < 0) return kAnswered;
         char sheet[1024] = "";
         if (!c->GetScriptDirectiveText(24, generic->model, 14, sheet, sizeof sheet, HFILE(handle)) ||

@@ -8,6 +8,7 @@
 #include "engine/base/list.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/scene/scene.h"
 
 #include <cstring>
@@ -110,7 +111,7 @@ int orvex::GetObjectKeywordValue(SCENE* scene, int rank, int32_t quantity, int i
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         const std::string name = a.Text(1, 79);
-        scene->GetObjectDescriptionSection(o, name.c_str(), 0, &text);
+        orvex::GetObjectDescriptionSection(scene, o, name.c_str(), 0, &text);
         const std::string special = orvex::ListText(text);
         text.Destroy();
         return Put(out, special);
@@ -132,7 +133,7 @@ int orvex::GetObjectKeywordValue(SCENE* scene, int rank, int32_t quantity, int i
     case kKeywordObjectPointValue:
         return Put(out, Number(o->pointValue, a.Number(1, 5)));
     case kKeywordObjectObjectVATRate:
-        return Put(out, Number(scene->GetObjectHeadingVATCoeff(o), a.Number(1, 3)));
+        return Put(out, Number(orvex::GetObjectHeadingVATCoeff(scene, o), a.Number(1, 3)));
     case kKeywordObjectWidthIfDifferent:
     case kKeywordObjectDepthIfDifferent:
     case kKeywordObjectHeightIfDifferent:
@@ -167,7 +168,7 @@ int orvex::GetObjectKeywordValue(SCENE* scene, int rank, int32_t quantity, int i
         id == kKeywordObjectEcoPartVATIncl || id == kKeywordObjectEcoPartVATExcl ||
         id == kKeywordObjectCostUnitPriceVATExcl || id == kKeywordObjectCostTotaltPriceVATExcl) {
         char value[kPriceKeywordTextSize] = "";
-        scene->GetObjectPriceFromKeyWord(value, id, a.Number(1, SceneDecimals(scene)), rank, q,
+        orvex::GetObjectPriceFromKeyWord(scene, value, id, a.Number(1, SceneDecimals(scene)), rank, q,
                                          int(sizeof value));
         return Put(out, value);
     }

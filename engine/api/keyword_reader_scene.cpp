@@ -54,13 +54,13 @@ std::vector<double> VatRates(SCENE* s) {
             ++at;
         rates.insert(at, c);
     };
-    if (s->discountAmount != 0) rates.push_back(s->GetHeadingVATCoeff(-1));
+    if (s->discountAmount != 0) rates.push_back(orvex::GetHeadingVATCoeff(s, -1));
     for (int i = 0; i < s->GetObjectNb(); ++i) {
         const OBJECT* o = s->UseObject(i);
         if (!o || !(o->blockFlags & kObjBlockPriced) || o->heading < 0 || o->quantity == 0)
             continue;
         if ((o->state & kObjExcludedMask) || (o->flags2 & kObj2NoEstimate)) continue;
-        insert(s->GetObjectHeadingVATCoeff(o));
+        insert(orvex::GetObjectHeadingVATCoeff(s, o));
     }
     return rates;
 }
@@ -68,7 +68,7 @@ std::vector<double> VatRates(SCENE* s) {
 // The VAT of one rate; the first rate takes what rounding leaves, so that the amounts of all
 // rates add up to the scene's VAT.
 double VatOfRate(SCENE* s, const std::vector<double>& rates, size_t k, int decimals) {
-    const double current = s->GetHeadingVATCoeff(-1);
+    const double current = orvex::GetHeadingVATCoeff(s, -1);
     const double fixed = s->discountAmount;
     const double percent = s->discountPercent;
     const LIST* headings = s->UseMember(kMemberHeadings);
@@ -79,7 +79,7 @@ double VatOfRate(SCENE* s, const std::vector<double>& rates, size_t k, int decim
             amounts[r] -= fixed * rates[r] - fixed;
     // Each heading's totals once, added to the rate it is sold at.
     for (int h = 0; h < n; ++h) {
-        const double coeff = s->GetHeadingVATCoeff(h);
+        const double coeff = orvex::GetHeadingVATCoeff(s, h);
         for (size_t r = 0; r < rates.size(); ++r) {
             if (std::fabs(coeff - rates[r]) > kSameRate) continue;
             const NET net = NetTotals(s, h);
@@ -142,19 +142,20 @@ int orvex::GetSceneKeywordValue(SCENE* scene, int id, const char* args, VLIST* a
         return Answer(answer, length);
     }
     case kKeywordSceneDiscountPercentage:
-        return Answer(answer, Number(scene->GetHeadingDiscountPercent(-1), a.Number(1, 2)));
+        return Answer(answer, Number(orvex::GetHeadingDiscountPercent(scene, -1), a.Number(1, 2)));
     case kKeywordSceneDiscountAmountVATIncl:
     case kKeywordSceneDiscountAmountVATExcl:
-        return Answer(answer, Number(scene->GetHeadingDiscountAmount(
-                                         -1, id == kKeywordSceneDiscountAmountVATIncl ? 1 : 0),
-                                     a.Number(1, 2)));
+        return Answer(answer,
+                      Number(orvex::GetHeadingDiscountAmount(
+                                 scene, -1, id == kKeywordSceneDiscountAmountVATIncl ? 1 : 0),
+                             a.Number(1, 2)));
     case kKeywordSceneVATAmount: {
         const NET net = NetTotals(scene, -1);
         return Answer(answer, Number(net.incl - net.excl, a.Number(1, SceneDecimals(scene))));
     }
     case kKeywordSceneVATPercentage: {
         char rate[kPriceKeywordTextSize] = "";
-        scene->GetHeadingVATRateText(rate, a.Number(1, 1), -1);
+        orvex::GetHeadingVATRateText(scene, rate, a.Number(1, 1), -1);
         return Answer(answer, rate);
     }
     case kKeywordSceneCurrencySymbol:
@@ -209,7 +210,7 @@ int orvex::GetSceneKeywordValue(SCENE* scene, int id, const char* args, VLIST* a
          id <= kKeywordSceneTotalSellingPriceVATExclEcoPartExcl)) {
         const std::string code = a.Text(2, 19);
         char value[kPriceKeywordTextSize] = "";
-        scene->GetScenePriceKeywordText(value, unsigned(id), a.Number(1, SceneDecimals(scene)),
+        orvex::GetScenePriceKeywordText(scene, value, unsigned(id), a.Number(1, SceneDecimals(scene)),
                                         code.empty() ? nullptr : code.c_str());
         return Answer(answer, value);
     }

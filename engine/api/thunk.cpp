@@ -16,6 +16,7 @@
 #include "platform/user/message.h"
 #include "platform/user/pointer_args.h"
 #include "platform/user/window.h"
+#include "engine/model/estimate/estimate_lists.h"
 
 #include <cstdio>
 #include <cstring>
@@ -92,7 +93,7 @@ int ServeObjectList(SCENE* scene, const uint8_t* data, size_t size) {
     entries.Create(16, sizeof(RANKNB));
     int result = 0;
     const bool listed =
-        scene->GetObjectList(supplier.empty() ? nullptr : supplier.c_str(), rank, nullptr,
+        orvex::GetObjectList(scene, supplier.empty() ? nullptr : supplier.c_str(), rank, nullptr,
                              cats.empty() ? nullptr : cats.data(), count, &entries, mode) != 0;
     // The answer file hands each entry's rank on in 16 bits: a list that names an object past
     // them cannot be answered whole, and is not answered in part.

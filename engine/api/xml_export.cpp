@@ -23,6 +23,8 @@
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/object_finishes.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/codepage.h"
@@ -194,14 +196,14 @@ struct Export {
     std::string HeadingPrice(int keyword, int decimals, int h) {
         char b[kPriceKeywordTextSize] = "";
         if (h < 0)
-            s->GetHeadingsPriceKeywordText(b, keyword, decimals, 0, -1, nullptr);
+            orvex::GetHeadingsPriceKeywordText(s, b, keyword, decimals, 0, -1, nullptr);
         else
-            s->GetHeadingsPriceKeywordText(b, keyword, decimals, h, h, nullptr);
+            orvex::GetHeadingsPriceKeywordText(s, b, keyword, decimals, h, h, nullptr);
         return b;
     }
     std::string ScenePrice(int keyword, int decimals) {
         char b[kPriceKeywordTextSize] = "";
-        s->GetScenePriceKeywordText(b, unsigned(keyword), decimals, nullptr);
+        orvex::GetScenePriceKeywordText(s, b, unsigned(keyword), decimals, nullptr);
         return b;
     }
 
@@ -210,11 +212,11 @@ struct Export {
     // The heading's net after its own discount and, when `shared`, its share of the scene's,
     // rounded as written.
     SharedNet HeadingNet(int h, bool shared) {
-        SharedNet n{s->GetHeadingsPriceKeywordValue(4226, h, h, nullptr),
-                    s->GetHeadingsPriceKeywordValue(4225, h, h, nullptr)};
+        SharedNet n{orvex::GetHeadingsPriceKeywordValue(s, 4226, h, h, nullptr),
+                    orvex::GetHeadingsPriceKeywordValue(s, 4225, h, h, nullptr)};
         if (shared) {
-            const double cost = s->GetHeadingsPriceKeywordValue(4242, h, h, nullptr);
-            s->ApplyGlobalDiscountShare(&n.excl, &n.incl, cost, s->priceDecimals);
+            const double cost = orvex::GetHeadingsPriceKeywordValue(s, 4242, h, h, nullptr);
+            orvex::ApplyGlobalDiscountShare(s, &n.excl, &n.incl, cost, s->priceDecimals);
         }
         return {orvex::RoundMoney(n.excl, 2), orvex::RoundMoney(n.incl, d)};
     }
@@ -499,7 +501,7 @@ void Export::Customer() {
 }
 
 void Export::Billbook() {
-    s->UpdateBillbookTotal();
+    orvex::UpdateBillbookTotal(s);
     const LIST* codes = tmem ? tmem->UseList(kTmemBillbookCodes) : nullptr;
     for (int i = 0; i < BILLBOOK::kLines; ++i) {
         BILLBOOK line;
@@ -545,7 +547,7 @@ void Export::PlannedDate(const char* tagName, const uint8_t* planning, const cha
 void Export::PriceBlock(int h, int level) {
     const bool scene = h < 0;
     char vat[kPriceKeywordTextSize] = "";
-    s->GetHeadingVATRateText(vat, 2, h);
+    orvex::GetHeadingVATRateText(s, vat, 2, h);
     auto sell = [](const char* type, int tax) {
         return std::string("SellPrice") + Attr("Type", type) + Attr("WithTax", tax);
     };
@@ -564,7 +566,7 @@ void Export::PriceBlock(int h, int level) {
     w.Simple(level, std::string("Discount") + Attr("Type", "Percentage"), b);
     std::snprintf(b, sizeof b, "%.2f", amount);
     w.Simple(level, std::string("Discount") + Attr("Type", "Value") + Attr("WithTax", 0), b);
-    std::snprintf(b, sizeof b, "%.*f", d, amount * s->GetHeadingVATCoeff(h));
+    std::snprintf(b, sizeof b, "%.*f", d, amount * orvex::GetHeadingVATCoeff(s, h));
     w.Simple(level, std::string("Discount") + Attr("Type", "Value") + Attr("WithTax", 1), b);
     if (!scene && SceneDiscounted()) {
         // The scene's discount is the headings' too: a heading's net is what it comes to once
@@ -584,8 +586,8 @@ void Export::PriceBlock(int h, int level) {
     for (int i = 0; headings && i < headings->count; ++i) {
         auto* r = static_cast<const HEADING*>(headings->UseItem(i));
         if (!r || r->type != 3) continue;
-        gross += s->GetHeadingsPriceKeywordValue(4222, i, i, nullptr);
-        net += s->GetHeadingsPriceKeywordValue(4226, i, i, nullptr);
+        gross += orvex::GetHeadingsPriceKeywordValue(s, 4222, i, i, nullptr);
+        net += orvex::GetHeadingsPriceKeywordValue(s, 4226, i, i, nullptr);
     }
     std::snprintf(b, sizeof b, "%.2f", gross);
     w.Simple(level, std::string("ServiceSellPrice") + Attr("Type", "Gross") + Attr("WithTax", 0),
@@ -656,7 +658,7 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
     {
         LSCHAR text{};
         text.Create(kLsCharStep, 1);
-        s->GetObjectDescriptionOrName(o, &text);
+        orvex::GetObjectDescriptionOrName(s, o, &text);
         std::string desc;
         if (text.count > 0)
             desc = orvex::FieldText(static_cast<const char*>(text.UseItems()), size_t(text.count));
@@ -681,13 +683,13 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
     w.Simple(in, "Points", b);
     auto price = [&](int keyword, int decimals) {
         char p[kPriceKeywordTextSize] = "";
-        s->GetObjectPriceFromKeyWord(p, keyword, decimals, rank, 1.0, sizeof p);
+        orvex::GetObjectPriceFromKeyWord(s, p, keyword, decimals, rank, 1.0, sizeof p);
         return std::string(p);
     };
     w.Simple(in, "PurchasePrice", price(4318, 2));
     double cost = 0;
-    s->GetObjectPrice(o, 1.0, nullptr, nullptr, &cost, nullptr, nullptr, nullptr, nullptr,
-                      nullptr, 2, 1, 1);
+    orvex::GetObjectPrice(s, o, 1.0, nullptr, nullptr, &cost, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, 2, 1, 1);
     std::snprintf(b, sizeof b, "%.2f", cost);
     w.Simple(in, "CostPrice", b);
     w.Simple(in, std::string("BottomPrice") + Attr("WithTax", 0), price(4321, 2));
@@ -817,8 +819,9 @@ void Export::ShareOut(int h, const LSRANKNB& list, LineNets* out) {
         if (!o) continue;
         double refExcl = 0, refIncl = 0;
         Line l{rank, e->quantity / 100.0, {}, o->kind == OBJTYPE_OPEN};
-        if (!s->GetObjectPriceByRank(rank, 1.0, nullptr, nullptr, nullptr, nullptr, &refExcl,
-                                     &refIncl, &l.unit.excl, &l.unit.incl, s->priceDecimals, 0, 1))
+        if (!orvex::GetObjectPriceByRank(s, rank, 1.0, nullptr, nullptr, nullptr, nullptr, &refExcl,
+                                         &refIncl, &l.unit.excl, &l.unit.incl, s->priceDecimals, 0,
+                                         1))
             continue;
         SharedNet& sum = l.open ? open : carried;
         sum.excl += l.unit.excl * l.quantity;
@@ -859,7 +862,7 @@ void Export::Headings() {
     w.Open("Headings", 1);
     for (int h = 0; headings && h < headings->count && w.ok; ++h) {
         ESTIMLINE line{};
-        if (s->GetHeadingEstimLine(h, &line, 3) <= 0) continue;
+        if (orvex::GetHeadingEstimLine(s, h, &line, 3) <= 0) continue;
         auto* rec = static_cast<const HEADING*>(headings->UseItem(h));
         int topic = rec->topics[0];
         // A heading of a generic without topic of its own takes the generic's.
@@ -873,7 +876,7 @@ void Export::Headings() {
         PriceBlock(h, 3);
         if (generic) GenericFinishes(h, *generic);
         LSRANKNB list{};
-        s->GetHeadingObjectList(h, factorise, &list);
+        orvex::GetHeadingObjectList(s, h, factorise, &list);
         LineNets nets;
         ShareOut(h, list, &nets);
         lineNets = nets.byRank.empty() ? nullptr : &nets;
@@ -932,7 +935,7 @@ void Export::Run() {
         }
     }
     ESTIMLINE whole{};
-    if (s->GetHeadingEstimLine(-1, &whole, 3) > 0) {
+    if (orvex::GetHeadingEstimLine(s, -1, &whole, 3) > 0) {
         PriceBlock(-1, 1);
         Headings();
     }

@@ -36,11 +36,11 @@ class KitchenFingerprints : public demotest::KitchenRunsSession {
         for (int r = 0; r < s->GetObjectNb(); ++r) {
             Mix(&objects, s->UseObject(r), sizeof(OBJECT));
             ESTIMLINE line{};
-            s->GetObjectEstimLine(r, 100, &line, 2, 1);
+            orvex::GetObjectEstimLine(s, r, 100, &line, 2, 1);
             Mix(&lines, &line, sizeof line);
         }
         ESTIMLINE summary{};
-        s->GetHeadingEstimLine(-1, &summary, 3);
+        orvex::GetHeadingEstimLine(s, -1, &summary, 3);
         Mix(&lines, &summary, sizeof summary);
         auto picture = [&](int mode, uint64_t* h) {
             const std::string name = copy_.Path("fingerprint.bmp");

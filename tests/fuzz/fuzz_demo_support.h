@@ -15,6 +15,7 @@
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/scene_draw.h"
@@ -113,7 +114,7 @@ inline int PutArticles(SCENE* s, const char* catalogue, int categories, int bloc
 inline void UseScene(SCENE* s) {
     orvex::BuildAllObjects(s, 1, 0, 0);
     for (int i = 0; i < s->GetObjectNb(); ++i)
-        if (OBJECT* o = s->UseObject(i)) s->UpdateObjectPrice(o, 1);
+        if (OBJECT* o = s->UseObject(i)) orvex::UpdateObjectPrice(s, o, 1);
     double t[kTotalSlots] = {};
     orvex::ComputeTotalsBySlot(s, -1, t, 2, 1);
     for (int mode : {0, 1, 2}) {

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string pattern(reinterpret_cast<const char*>(data) + used, size - used);
     LSCHAR text;
     text.Create(kLsCharStep, 1);
-    FUZZ_CHECK(s->ExpandDescriptionTemplate(s->UseObject(0), pattern.data(), &text) == 1);
+    FUZZ_CHECK(orvex::ExpandDescriptionTemplate(s, s->UseObject(0), pattern.data(), &text) == 1);
     // One NUL, at the end; each marker adds at most one number text.
     const char* b = static_cast<const char*>(text.UseItems());
     FUZZ_CHECK(b && text.count >= 1 && b[text.count - 1] == 0);

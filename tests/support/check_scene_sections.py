@@ -19,10 +19,10 @@ a file that does not define it, naming the method, the section's file and the re
 a method is declared outside every section or defined nowhere; when a section names a file
 outside its block's folder, a missing file, or one another section already names; and when the
 blocks are out of the order given. A method defined in the class body belongs to the header's
-own folder and may sit in any section of that block. The view and edit themes and the session
-layer (engine/api) define no method of the record: a method defined in one of them, and a block
-of their folder, are refused, the author told to write a free function in the theme's own header
-taking the scene first.
+own folder and may sit in any section of that block. The estimate, view and edit themes and
+the session layer (engine/api) define no method of the record: a method defined in one of them,
+and a block of their folder, are refused, the author told to write a free function in the
+theme's own header taking the scene first.
 
     check_scene_sections.py --root ROOT [--header H] [--record R] [--order F;F...]
                             --objects GROUP=OBJECT|OBJECT... [--fix]
@@ -35,9 +35,8 @@ misplaced declaration, with its comment when every declaration under that commen
 same file, moves to the end of its file's section (made at the end of its folder's block when
 missing, named after the section it came from when that one empties); a comment shared by
 declarations going to different files stays with the first of them, and the lines to read
-again are printed. A method defined in the view or edit theme is not moved: no section can
-hold it (nor one defined in the session layer). Exit 1 when the check fails, 2 when it cannot
-run.
+again are printed. A method defined in the estimate, view or edit theme or in the session
+layer is not moved: no section can hold it. Exit 1 when the check fails, 2 when it cannot run.
 """
 
 import argparse
@@ -53,11 +52,12 @@ HEADER = 'engine/model/scene/scene.h'
 RECORD = 'SCENE'
 # The defining folders from the lowest: a block may only come after the blocks of the folders
 # before it.
-ORDER = ('engine/model/scene', 'engine/model/estimate')
+ORDER = ('engine/model/scene',)
 # The themes whose operations on the record are free functions of orvex declared in the theme's
 # own headers, taking the scene first: they define no method of it, so a method defined there,
 # or a block of theirs, is refused wherever it sits.
-FREE_FUNCTION_THEMES = ('engine/model/view', 'engine/model/edit', 'engine/api')
+FREE_FUNCTION_THEMES = ('engine/model/estimate', 'engine/model/view', 'engine/model/edit',
+                        'engine/api')
 
 BANNER = re.compile(r'^\s*// ={4,} (?P<title>.*?) \((?P<folder>[\w./-]+)\) ={4,}\s*$')
 SECTION = re.compile(r'^\s*// ---- (?P<title>.*?) \((?P<path>[\w./-]+\.(?:cpp|cc|c|h))\) ----\s*$')
@@ -645,8 +645,9 @@ def main(argv):
                          ' ' + fault))
     if faults:
         print('The section check of %s FAILED: %d fault(s); `%s --fix` with the same arguments '
-              'moves the declarations (a method of the view or edit theme or of the session layer '
-              'stays: make it a free function).' % (args.header, len(faults), os.path.basename(argv[0])))
+              'moves the declarations (a method of the estimate, view or edit theme or of the '
+              'session layer stays: make it a free function).'
+              % (args.header, len(faults), os.path.basename(argv[0])))
         return 1
     print('The section check of %s passed: %d methods, each in the section of the file that '
           'defines it.' % (args.header, len(matched)))

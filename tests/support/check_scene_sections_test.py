@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The section check of a record's header on a small tree of its own: a record whose methods
-are defined in a scene, an estimate, a view, an edit and a session source, compiled to objects
-laid out as CMake lays them out, then the header's declarations put in wrong places one at a
-time.
+are defined in a scene, a pricing, an estimate, a view, an edit and a session source, compiled
+to objects laid out as CMake lays them out, then the header's declarations put in wrong places
+one at a time. The tree's blocks go in the order of ORDER below, its pricing folder standing for
+a theme that defines methods of the record after the scene's.
 
     check_scene_sections_test.py CXX        CXX compiles the tree's sources
 """
@@ -21,6 +22,7 @@ import check_scene_sections  # noqa: E402
 
 CXX = 'c++'
 HEADER = 'engine/model/scene/room.h'
+ORDER = 'engine/model/scene;engine/model/pricing'
 
 # The header as it should be; the faults below are made by replacing one of its lines.
 GOOD = '''#pragma once
@@ -44,9 +46,9 @@ struct ROOM {
     // Moves what the room hosts.
     static int MoveHosted(ROOM* room, const HOST* host);
 
-    // ======== the estimate theme (engine/model/estimate) ========
+    // ======== the pricing (engine/model/pricing) ========
 
-    // ---- prices (engine/model/estimate/room_price.cpp) ----
+    // ---- prices (engine/model/pricing/room_price.cpp) ----
     int Price(int mode);
     int Area(const HOST* host) const;
     // Both price the room's growth.
@@ -60,7 +62,7 @@ SOURCES = [
                                     'void ROOM::Clear() { width = depth = 0; }\n'
                                     'int ROOM::Area(int scale) const { return width * scale; }\n'
                                     'int ROOM::MoveHosted(ROOM*, const HOST*) { return 0; }\n'),
-    ('engine/model/estimate/room_price.cpp',
+    ('engine/model/pricing/room_price.cpp',
      '#include "engine/model/scene/room.h"\n'
      'int ROOM::Price(int mode) { return mode + GetWidth(); }\n'
      'int ROOM::Area(const HOST*) const { return depth; }\n'
@@ -68,10 +70,15 @@ SOURCES = [
      'int ROOM::WideningPrice(int by, int16_t step) { return by * step; }\n'),
 ]
 
-# Methods defined in the view and the edit theme and in the session layer, which define none of
-# the record's: their sources are compiled against GOOD with THEMED_BLOCKS before its end, the
-# way they once declared them.
+# Methods defined in the estimate, the view and the edit theme and in the session layer, which
+# define none of the record's: their sources are compiled against GOOD with THEMED_BLOCKS before
+# its end, the way they once declared them.
 THEMED_BLOCKS = '''
+    // ======== the estimate theme (engine/model/estimate) ========
+
+    // ---- totals (engine/model/estimate/room_totals.cpp) ----
+    int Total(int mode) const;
+
     // ======== the view theme (engine/model/view) ========
 
     // ---- drawing (engine/model/view/room_draw.cpp) ----
@@ -88,6 +95,9 @@ THEMED_BLOCKS = '''
     void Grow(int by);
 '''
 THEMED_SOURCES = [
+    ('engine/model/estimate/room_totals.cpp',
+     '#include "engine/model/scene/room.h"\n'
+     'int ROOM::Total(int mode) const { return mode * width * depth; }\n'),
     ('engine/model/view/room_draw.cpp', '#include "engine/model/scene/room.h"\n'
                                         'int ROOM::Draw(int mode) { return mode + width; }\n'),
     ('engine/model/edit/room_move.cpp', '#include "engine/model/scene/room.h"\n'
@@ -140,11 +150,11 @@ def replaced(old, new, text=GOOD):
 
 
 def swapped_blocks():
-    """GOOD with the estimate theme's block before the scene theme's."""
+    """GOOD with the pricing's block before the scene theme's."""
     scene = GOOD.index('    // ======== the scene theme')
-    estimate = GOOD.index('    // ======== the estimate theme')
+    pricing = GOOD.index('    // ======== the pricing')
     end = GOOD.index('};')
-    return GOOD[:scene] + GOOD[estimate:end] + '\n' + GOOD[scene:estimate] + GOOD[end:]
+    return GOOD[:scene] + GOOD[pricing:end] + '\n' + GOOD[scene:pricing] + GOOD[end:]
 
 
 class SectionCheck(unittest.TestCase):
@@ -163,7 +173,7 @@ class SectionCheck(unittest.TestCase):
         with open(path, 'w') as f:
             f.write(header_text)
         argv = ['check_scene_sections.py', '--root', self.root, '--header', HEADER,
-                '--record', 'ROOM',
+                '--record', 'ROOM', '--order', ORDER,
                 '--objects=engine=' + '|'.join(self.objects if objects is None else objects)]
         if fix:
             argv.append('--fix')
@@ -184,14 +194,14 @@ class SectionCheck(unittest.TestCase):
             ('a method in the section of another file',
              replaced('    void Clear();\n', '').replace(
                  '    int Price(int mode);\n', '    int Price(int mode);\n    void Clear();\n'),
-             'ROOM::Clear() is declared in the section of engine/model/estimate/room_price.cpp '
+             'ROOM::Clear() is declared in the section of engine/model/pricing/room_price.cpp '
              'but defined in engine/model/scene/room.cpp'),
             ('an overload in the section of its twin\'s file',
              replaced('    int Area(const HOST* host) const;\n', '').replace(
                  '    int Area(int scale) const;\n',
                  '    int Area(int scale) const;\n    int Area(const HOST* host) const;\n'),
              'ROOM::Area(HOST const*) const is declared in the section of '
-             'engine/model/scene/room.cpp but defined in engine/model/estimate/room_price.cpp'),
+             'engine/model/scene/room.cpp but defined in engine/model/pricing/room_price.cpp'),
             ('a static method outside every section',
              replaced('    // ---- life of a room (engine/model/scene/room.cpp) ----\n',
                       '    // ---- life of a room ----\n'),
@@ -199,28 +209,28 @@ class SectionCheck(unittest.TestCase):
              'in engine/model/scene/room.cpp'),
             ('a method defined nowhere',
              replaced('    int Price(int mode);\n', '    int Price(int mode);\n    void Shrink();\n'),
-             'ROOM::Shrink() is declared in the section of engine/model/estimate/room_price.cpp '
+             'ROOM::Shrink() is declared in the section of engine/model/pricing/room_price.cpp '
              'and defined in no object'),
             ('a method of the header in a section of another folder',
              replaced('    int GetWidth() const { return width; }\n', '').replace(
                  '    int Price(int mode);\n',
                  '    int Price(int mode);\n    int GetWidth() const { return width; }\n'),
              'ROOM::GetWidth() const, defined in the header, is declared in the section of '
-             'engine/model/estimate/room_price.cpp, outside the header\'s folder '
+             'engine/model/pricing/room_price.cpp, outside the header\'s folder '
              'engine/model/scene'),
             ('a section outside its block\'s folder',
-             replaced('(engine/model/estimate/room_price.cpp) ----',
+             replaced('(engine/model/pricing/room_price.cpp) ----',
                       '(engine/api/room_price.cpp) ----'),
              'the section of engine/api/room_price.cpp lies outside its block\'s folder '
-             'engine/model/estimate'),
+             'engine/model/pricing'),
             ('a section of a file that is gone',
-             replaced('(engine/model/estimate/room_price.cpp) ----',
-                      '(engine/model/estimate/room_prices.cpp) ----'),
-             'the section of engine/model/estimate/room_prices.cpp names a file that does not '
+             replaced('(engine/model/pricing/room_price.cpp) ----',
+                      '(engine/model/pricing/room_prices.cpp) ----'),
+             'the section of engine/model/pricing/room_prices.cpp names a file that does not '
              'exist'),
             ('two sections of one file',
              replaced('    // Both price the room\'s growth.\n',
-                      '    // ---- more prices (engine/model/estimate/room_price.cpp) ----\n'),
+                      '    // ---- more prices (engine/model/pricing/room_price.cpp) ----\n'),
              'repeats the section of line'),
             ('blocks out of order', swapped_blocks(),
              'the block of engine/model/scene comes after a block of a folder above it'),
@@ -233,7 +243,7 @@ class SectionCheck(unittest.TestCase):
                 self.assertIn('FAILED', text)
 
     def test_fix_moves_declarations_with_their_own_comments(self):
-        # Clear with its comment to the estimate's section by mistake, WideningPrice alone to
+        # Clear with its comment to the pricing's section by mistake, WideningPrice alone to
         # the scene's.
         wrong = replaced('    // An empty room.\n    void Clear();\n', '')
         wrong = replaced('    int Area(const HOST* host) const;\n',
@@ -250,21 +260,21 @@ class SectionCheck(unittest.TestCase):
         # shared with Area, which stays.
         self.assertIn('    static int MoveHosted(ROOM* room, const HOST* host);\n'
                       '    // An empty room.\n    void Clear();\n'
-                      '\n    // ======== the estimate theme', after)
+                      '\n    // ======== the pricing', after)
         self.assertIn('    // Overloads alike in count and const-ness, defined in two files.\n'
                       '    int Area(int scale) const;\n    // Moves', after)
         self.assertIn('ROOM::WideningPrice(int, short) moved to '
-                      'engine/model/estimate/room_price.cpp without its comment', text)
+                      'engine/model/pricing/room_price.cpp without its comment', text)
         self.assertIn('    int GrowthPrice(int by);\n'
                       '    int WideningPrice(int by, int16_t step = 1);\n};', after)
 
     def test_fix_makes_a_section_for_a_file_that_has_none(self):
-        # The estimate file's methods are defined in a new file of the scene theme: the
+        # The pricing file's methods are defined in a new file of the scene theme: the
         # section moves to the end of the scene's block under its title, each comment with the
-        # declarations under it, and the emptied estimate block goes.
+        # declarations under it, and the emptied pricing block goes.
         moved = os.path.join(self.root, 'engine/model/scene/room_price.cpp')
-        shutil.copy(os.path.join(self.root, 'engine/model/estimate/room_price.cpp'), moved)
-        objects = [o.replace('/estimate/room_price.cpp.o', '/scene/room_price.cpp.o')
+        shutil.copy(os.path.join(self.root, 'engine/model/pricing/room_price.cpp'), moved)
+        objects = [o.replace('/pricing/room_price.cpp.o', '/scene/room_price.cpp.o')
                    for o in self.objects]
         os.makedirs(os.path.dirname(objects[1]), exist_ok=True)
         shutil.copy(self.objects[1], objects[1])
@@ -279,7 +289,7 @@ class SectionCheck(unittest.TestCase):
                       '    int Price(int mode);\n', after)
         self.assertIn('    // Both price the room\'s growth.\n    int GrowthPrice(int by);\n'
                       '    int WideningPrice(int by, int16_t step = 1);\n};', after)
-        self.assertNotIn('(engine/model/estimate', after)
+        self.assertNotIn('(engine/model/pricing', after)
         self.assertEqual(code, 0, text)
 
     def test_refuses_a_method_defined_in_the_view_or_the_edit_theme(self):
@@ -292,7 +302,7 @@ class SectionCheck(unittest.TestCase):
                                     '    int Area(int scale) const;\n    int Draw(int mode);\n'
                                     '    void Move(int by);\n    void Grow(int by);\n')
         cases = [
-            ('in blocks of their themes', with_themed_blocks(), 6,
+            ('in blocks of their themes', with_themed_blocks(), 8,
              ['the block of engine/model/view: engine/model/view defines no method of ROOM; its '
               'operations on it are free functions in the theme\'s own headers',
               'the block of engine/model/edit: engine/model/edit defines no method of ROOM',
@@ -315,6 +325,35 @@ class SectionCheck(unittest.TestCase):
                                   'engine/api defines no method of ROOM: write it as a free '
                                   'function of orvex declared in the theme\'s own header '
                                   '(engine/api/<source>.h)', text)
+                    for block in blocks:
+                        self.assertIn(block, text)
+                    self.assertIn('FAILED: %d fault(s)' % count, text)
+                    self.assertEqual(after, header)
+
+    def test_refuses_a_method_defined_in_the_estimate_theme(self):
+        # The estimate's operations on the record are free functions of its own headers too:
+        # its block and its method are refused, in its block or in an accepted one, and --fix
+        # leaves the header as it was.
+        objects = self.objects + self.themed_objects
+        in_pricing_section = replaced('    int Price(int mode);\n',
+                                      '    int Price(int mode);\n    int Total(int mode) const;\n')
+        cases = [
+            ('in the block of its theme', with_themed_blocks(), 8,
+             ['the block of engine/model/estimate: engine/model/estimate defines no method of '
+              'ROOM; its operations on it are free functions in the theme\'s own headers']),
+            ('in the pricing\'s section', in_pricing_section, 1, []),
+        ]
+        for what, header, count, blocks in cases:
+            for fix in (False, True):
+                with self.subTest(what, fix=fix):
+                    code, text, after = self.run_check(header, fix=fix, objects=objects)
+                    self.assertEqual(code, 1, text)
+                    self.assertIn('ROOM::Total(int) const is defined in '
+                                  'engine/model/estimate/room_totals.cpp, but '
+                                  'engine/model/estimate defines no method of ROOM: write it as a '
+                                  'free function of orvex declared in the theme\'s own header '
+                                  '(engine/model/estimate/<source>.h), taking the scene first '
+                                  '(ROOM* scene, ...)', text)
                     for block in blocks:
                         self.assertIn(block, text)
                     self.assertIn('FAILED: %d fault(s)' % count, text)

@@ -22,6 +22,7 @@
 #include "engine/model/view/scene_export.h"
 #include "engine/model/view/scene_views.h"
 #include "engine/model/view/scene_zoom.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1108,8 +1109,8 @@ double Amount(const std::string& text) {
 // The gross selling price, VAT included, to the cent, of an object of the scene.
 double GrossPrice(SCENE* s, OBJECT* o) {
     double incl = std::nan("");
-    if (!s->GetObjectPrice(o, 1.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           &incl, 2, 0, 0))
+    if (!orvex::GetObjectPrice(s, o, 1.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, &incl, 2, 0, 0))
         return std::nan("");
     return incl;
 }
@@ -1133,7 +1134,7 @@ double CataloguePrice(SCENE* s, const OBJECT* o) {
     fresh.quantity = o->quantity;
     std::memcpy(fresh.modelChoices, o->modelChoices, sizeof fresh.modelChoices);
     std::memcpy(fresh.blockChoices, o->blockChoices, sizeof fresh.blockChoices);
-    if (!s->UpdateObjectPrice(&fresh, 1)) return std::nan("");
+    if (!orvex::UpdateObjectPrice(s, &fresh, 1)) return std::nan("");
     return GrossPrice(s, &fresh);
 }
 

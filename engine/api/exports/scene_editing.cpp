@@ -31,6 +31,7 @@
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
+#include "engine/model/estimate/object_coeff.h"
 
 #include <algorithm>
 #include <climits>
@@ -104,7 +105,7 @@ int RebuildWhenNeeded(SCENE* scene) {
 
 // A session that lends a host's scene leaves the host's way of asking coefficients alone.
 void StopAskingCoefficients(const IDATA* s) {
-    if (!(s->flags & IDATA_BORROWED_SCENE)) SCENE::AskCoeff_Activation(0);
+    if (!(s->flags & IDATA_BORROWED_SCENE)) orvex::AskCoeff_Activation(0);
 }
 
 bool CtrlDown() {

@@ -6,6 +6,8 @@
 #include "engine/base/list.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/estimate/estimate_totals.h"
 
 #include <cstring>
 
@@ -25,16 +27,16 @@ int FromList(SCENE* s, Kind kind, const char* supplier, int heading, int factori
     std::memset(static_cast<void*>(&list), 0, sizeof list);
     switch (kind) {
     case Kind::Objects:
-        s->GetHeadingObjectList(heading, factorized, &list);
+        orvex::GetHeadingObjectList(s, heading, factorized, &list);
         break;
     case Kind::Parents:
-        s->GetHeadingParentList(heading, factorized, &list);
+        orvex::GetHeadingParentList(s, heading, factorized, &list);
         break;
     case Kind::Supplier:
         // Parent mode: constituents and hosted objects counted under their owner's heading,
         // objects not to be ordered left out.
-        s->GetObjectList(supplier, heading, nullptr, nullptr, 0, &list,
-                         uint16_t(kListParentMode | (factorized ? kListMerge : 0)));
+        orvex::GetObjectList(s, supplier, heading, nullptr, nullptr, 0, &list,
+                             uint16_t(kListParentMode | (factorized ? kListMerge : 0)));
         break;
     }
     int result = failure;
@@ -98,7 +100,7 @@ int SH0003(int32_t session, int heading, int id, char* out, int size) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
         if (!d->scene || !out || size <= 0) return 0;
         // An unknown heading leaves the buffer as it was; an unknown id writes an empty text.
-        return d->scene->GetHeadingDiscountText(heading, id, out, size);
+        return orvex::GetHeadingDiscountText(d->scene, heading, id, out, size);
     });
 }
 
@@ -108,6 +110,6 @@ int SH0004(int32_t session, int heading, int id, const char* value) {
         // The heading (the scene for -1) holds the discount, stored once as the scene file
         // stores it: the totals take it off every line of the heading when they add them up,
         // lines placed later included; no line's own price carries a copy of it.
-        return d->scene->SetHeadingDiscountText(heading, unsigned(id), value);
+        return orvex::SetHeadingDiscountText(d->scene, heading, unsigned(id), value);
     });
 }

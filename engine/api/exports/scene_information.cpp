@@ -10,6 +10,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_layer_sets.h"
 #include "engine/model/scene/tagged_text.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -180,7 +181,7 @@ int SS0011(int32_t session, int rank) {
 
 int SS0012(int32_t session) {
     return InSession(session, Prologue::Touch, 0, [&](IDATA* d) {
-        return d->scene ? d->scene->UpdateObjectsPrice(1) : 0;
+        return d->scene ? orvex::UpdateObjectsPrice(d->scene, 1) : 0;
     });
 }
 

@@ -20,6 +20,7 @@
 #include "engine/model/scene/object_ids.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/estimate/estimate_headings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +113,7 @@ void GiveHeading(SCENE* s, int rank) {
         o->heading = -1;
         o->flags2 &= ~kObj2HeadingByHand;
     }
-    s->UpdateObjectHeading(rank);
+    orvex::UpdateObjectHeading(s, rank);
 }
 
 // Orders of the target after a copy: the objects it held keep their relative order and come

@@ -25,6 +25,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/object_outline.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <algorithm>
 #include <climits>
@@ -548,7 +549,7 @@ int ApplyObjectCuts(SCENE* scene, int rank, int matchChoices) {
         o->size.y = -1; // any depth
         if (!o->ResyncOnTheBestElement() || o->size.y == -1) o->size.y = depth;
     }
-    scene->UpdateObjectPrice(o, 1);
+    UpdateObjectPrice(scene, o, 1);
 
     // The front line stays where it was in the scene.
     POINT2D front[2] = {old.frontCut[0], old.frontCut[1]};

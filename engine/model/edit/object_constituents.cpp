@@ -20,6 +20,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/base/resources/string_table.h"
 #include "engine/model/scene/constituent_run.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <algorithm>
 #include <climits>
@@ -384,7 +385,7 @@ int UpdateObjectConstituents(SCENE* scene, int rank) {
                               c->angle == n->angle && c->angleX == n->angleX &&
                               c->angleY == n->angleY;
             if (same && !clearToBePut) {
-                if (c->priceUnitKind == kPriceUnitRepriceOnly) scene->UpdateObjectPrice(c, 0);
+                if (c->priceUnitKind == kPriceUnitRepriceOnly) UpdateObjectPrice(scene, c, 0);
                 continue;
             }
             c->size = n->size;

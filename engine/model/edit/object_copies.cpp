@@ -11,6 +11,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/quantity_units.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/estimate/identical_objects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,7 @@ int AddObjectCopies(SCENE* scene, int rank, int count) {
 void RemoveObjectCopies(SCENE* scene, int rank, int count) {
     LSLONG same;
     same.Create(kLsLongStep, 4);
-    if (count > 0 && scene->GetIdenticalObjects(rank, &same)) {
+    if (count > 0 && GetIdenticalObjects(scene, rank, &same)) {
         int left = count;
         // Copies still waiting to be put go first.
         for (int pass = 0; pass < 2 && left > 0; ++pass)

@@ -25,6 +25,8 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/estimate/estimate_headings.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -381,7 +383,7 @@ int SetObjectDim(SCENE* scene, int rank, const POINT3D* size) {
     if (o->kind == OBJTYPE_WALL) o->wallHeight = o->size.z;
     if (o->blockFlags & kObjBlockBestElement) {
         o->ResyncOnTheBestElement();
-        scene->UpdateObjectPrice(o, 1);
+        UpdateObjectPrice(scene, o, 1);
     }
     int result = 1;
     if (o->kind == OBJTYPE_LINEAR && o->subKind == 1) {
@@ -594,9 +596,9 @@ int SetObjectOutOfEstimate(SCENE* scene, int rank, int on) {
     const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     // An object out of the estimate may stop suiting its heading, and one back in may suit one.
-    const int suits = scene->FindObjectHeading(rank);
+    const int suits = FindObjectHeading(scene, rank);
     if ((o->heading == -1 && suits != -1) || (o->heading != -1 && suits == -1))
-        scene->SetObjectHeading(rank, suits);
+        SetObjectHeading(scene, rank, suits);
     return changed;
 }
 

@@ -14,6 +14,9 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
 #include "engine/model/estimate/estimate_lines.h"
+#include "engine/model/estimate/estimate_headings.h"
+#include "engine/model/estimate/identical_objects.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
@@ -214,10 +217,6 @@ bool ObjectFieldAccepts(const SCENE& scene, const OBJECT& o, unsigned id, const 
     }
 }
 
-} // namespace orvex
-
-namespace orvex {
-
 int GetObjectField(SCENE* scene, long rank, unsigned id, char* text, int capacity) {
     if (!text || capacity <= 0) return 0;
     text[0] = 0;
@@ -276,7 +275,7 @@ int GetObjectField(SCENE* scene, long rank, unsigned id, char* text, int capacit
         value = std::to_string(scene->GetObjectConstituentDepth(int(rank)));
         break;
     case OBJINFO_OCCURRENCESNB:
-        value = std::to_string(scene->CountIdenticalObjects(int(rank)));
+        value = std::to_string(CountIdenticalObjects(scene, int(rank)));
         break;
     case OBJINFO_GENERICNAME: {
         char name[64] = "";
@@ -291,7 +290,7 @@ int GetObjectField(SCENE* scene, long rank, unsigned id, char* text, int capacit
         break;
     }
     case OBJINFO_ISQUOTED:
-        value = scene->IsObjectInList(int(rank), nullptr, -1, nullptr, nullptr, 0, 0) ? "1" : "0";
+        value = IsObjectInList(scene, int(rank), nullptr, -1, nullptr, nullptr, 0, 0) ? "1" : "0";
         break;
     case kObjectFieldRoomBehindWall:
         if (o->kind != OBJTYPE_WALL) return 0;
@@ -403,7 +402,7 @@ int SetObjectField(SCENE* scene, long rank, unsigned id, const char* text) {
             }
         }
         if (id != OBJINFO_GROSSSELLINGPRICE && id != OBJINFO_DISCOUNTVALUE)
-            scene->CalcObjectRefAndBrutPrices(o, nullptr);
+            CalcObjectRefAndBrutPrices(scene, o, nullptr);
         return written ? 1 : 0;
     }
     case OBJINFO_DESCRIPTION:

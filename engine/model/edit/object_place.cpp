@@ -24,6 +24,7 @@
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/model/estimate/estimate_headings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -469,7 +470,7 @@ int AddObjectAt(SCENE* scene, OBJECT* o, int32_t path, const char* text, int ran
     const OBJECT* added = scene->UseObject(r);
     if ((added->state & kObjCatalogued) ||
         (added->kind == kCountedComponentKind && added->amount > 0))
-        scene->UpdateObjectHeading(r);
+        UpdateObjectHeading(scene, r);
     if (orvex::UpdateObject(scene, r, kUpdateFirst) < 0) {
         scene->RemoveObject(r);
         return -1;

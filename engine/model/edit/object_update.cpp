@@ -29,6 +29,7 @@
 #include "engine/model/scene/object_rebuild.h"
 #include "platform/kernel/files.h"
 #include "platform/user/window.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <algorithm>
 #include <climits>
@@ -159,7 +160,7 @@ int UpdateObject(SCENE* scene, int n, uint32_t flags) {
 
     o = scene->UseObject(rank);
     if (flags & (SCENE::kUpdatePrice | SCENE::kUpdatePriceWithLinked))
-        scene->UpdateObjectPrice(o, (flags & SCENE::kUpdatePriceWithLinked) ? 1 : 0);
+        UpdateObjectPrice(scene, o, (flags & SCENE::kUpdatePriceWithLinked) ? 1 : 0);
 
     if (!(flags & SCENE::kUpdateNoJoins)) {
         o = scene->UseObject(rank);
@@ -883,7 +884,7 @@ void UpdateCountedComponents(SCENE* scene) {
         if (amount > 0 && counted) {
             part->amount = amount;
             scene->SetObjectNbPointsFromAmount(part);
-            scene->UpdateObjectPrice(part, 0);
+            UpdateObjectPrice(scene, part, 0);
         } else if (amount > 0) {
             OBJECT record;
             bool have = false;

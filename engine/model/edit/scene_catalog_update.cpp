@@ -29,6 +29,8 @@
 #include "engine/model/tables/currency_rate.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
+#include "engine/model/estimate/estimate_headings.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -326,11 +328,11 @@ int LoadAndUpdate(SCENE* scene, const char* path, HWND infoWindow, int interacti
             const bool priced = (o->blockFlags & kPriced) != 0;
             if (priced && o->defaultCoef == 0.0) {
                 o->defaultCoef = 1.0;
-                scene->CalcObjectRefAndBrutPrices(o);
+                CalcObjectRefAndBrutPrices(scene, o);
             }
             o->flags3 &= ~kFlag3Cleared;
             if (priced && o->heading < 0 && !(o->flags2 & kOutOfEstimate)) {
-                scene->UpdateObjectHeading(r);
+                UpdateObjectHeading(scene, r);
                 o = scene->UseObject(r);
             }
             o->flags2 &= ~kMovedToSuccessor;
@@ -486,7 +488,7 @@ int SubstituteObjectCatalog(SCENE* scene, int rank, const char* newName, const c
 
     if (!test) {
         scene->InitObjectGenericAndFinishes(scene->UseObject(rank), kMovedInitFlags);
-        scene->UpdateObjectHeading(rank);
+        UpdateObjectHeading(scene, rank);
         orvex::UpdateObject(scene, rank, 0);
         o = scene->UseObject(rank);
         o->flags2 &= ~(kSuccessorChanges | kSuccessorLacks);

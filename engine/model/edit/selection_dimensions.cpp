@@ -9,6 +9,7 @@
 #include "engine/model/edit/elevation_dimensions.h"
 #include "engine/model/edit/selection_dimensions.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/estimate/estimate_headings.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
@@ -58,7 +59,7 @@ int CotePlanSelection(SCENE* scene, int mask) {
     for (int r = 0; r < count && !pricedInEstimate; ++r) {
         const OBJECT* o = scene->UseObject(r);
         if ((o->state & m) && !(o->state & kObjExcludedMask) && (o->blockFlags & kObjBlockPriced) &&
-            scene->IsObjectInList(r, nullptr, -1, nullptr, nullptr, 0, 0))
+            IsObjectInList(scene, r, nullptr, -1, nullptr, nullptr, 0, 0))
             pricedInEstimate = true;
     }
 

@@ -23,6 +23,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/undo_journal.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -709,7 +710,7 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
         orvex::TallyObjectChangedAt(s, rank);
         orvex::UpdateObjectEndCuts(s, rank, 1);
         s->ApplyGenericHeightToObject(rank);
-        s->UpdateObjectPrice(s->UseObject(rank), 1);
+        orvex::UpdateObjectPrice(s, s->UseObject(rank), 1);
         s->UpdateObjectAbsence(rank);
         orvex::UpdateObjectColors(s, rank, 1);
         s->InvalidateObject(rank);

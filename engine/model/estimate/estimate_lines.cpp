@@ -22,6 +22,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/tables/billing_services.h"
 #include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/estimate_headings.h"
 #include "engine/model/tables/currency_rate.h"
 
 #include <algorithm>
@@ -167,16 +168,18 @@ size_t ReadParenthesised(const std::string& t, size_t i, std::string* out) {
 
 } // namespace
 
-int SCENE::GetObjectEstimLine(long rank, long quantity, ESTIMLINE* line, int decimals,
-                              int useQuantity) {
+namespace orvex {
+
+int GetObjectEstimLine(SCENE* scene, long rank, long quantity, ESTIMLINE* line, int decimals,
+                       int useQuantity) {
     if (!line) return 0;
     std::memset(line, 0, sizeof *line);
-    OBJECT* o = UseObject(int(rank));
+    OBJECT* o = scene->UseObject(int(rank));
     if (!o) return 0;
     char text[kDb0TextMax];
     o->GetNumberText(text);
     PutCell(line->number, kEstimNumberSize, text);
-    GetObjectEstimRef(rank, text);
+    GetObjectEstimRef(scene, rank, text);
     PutCell(line->reference, kEstimRefSize, text);
     o->GetName(text, kEstimLabelSize);
     PutCell(line->label, kEstimLabelSize, text);
@@ -192,14 +195,14 @@ int SCENE::GetObjectEstimLine(long rank, long quantity, ESTIMLINE* line, int dec
     const int hasPercent = o->GetDiscountPercent(&percent);
     if (percent != 0) PutNumber(line->cells[2], percent, -2);
 
-    const int p = priceDecimals;
-    const bool withVAT = (options1 & kSceneRoundWithVAT) != 0;
+    const int p = scene->priceDecimals;
+    const bool withVAT = (scene->options1 & kSceneRoundWithVAT) != 0;
     double excl = 0, incl = 0;
-    GetObjectPriceByRank(rank, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &excl,
-                         &incl, decimals, 0, hasPercent ? 0 : 1);
+    GetObjectPriceByRank(scene, rank, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &excl, &incl, decimals, 0, hasPercent ? 0 : 1);
     PutNumber(line->cells[1], withVAT ? incl : excl, -p);
-    GetObjectPriceByRank(rank, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &excl,
-                         &incl, decimals, 1, 1);
+    GetObjectPriceByRank(scene, rank, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &excl, &incl, decimals, 1, 1);
     double total = withVAT ? incl : excl;
     // A merged entry stands for several identical objects: the quantity given over the
     // object's own.
@@ -208,7 +211,7 @@ int SCENE::GetObjectEstimLine(long rank, long quantity, ESTIMLINE* line, int dec
     return o->GetNbPointsText(line->cells[4], kEstimCellSize) ? 1 : 0;
 }
 
-int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
+int GetHeadingEstimLine(SCENE* scene, long heading, ESTIMLINE* line, int kind) {
     if (!line) return 0;
     std::memset(line, 0, sizeof *line);
     char text[256];
@@ -220,39 +223,40 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
             // Margins are read in the reference currency of the parameter tables.
             char code[8] = {};
             CURRENCY c{};
-            if (TMEM_GetFirstCurrencyCode(UseTmem(), code, sizeof code) &&
-                TMEM_GetCurrencyFromCode(UseTmem(), &c, code))
+            if (TMEM_GetFirstCurrencyCode(scene->UseTmem(), code, sizeof code) &&
+                TMEM_GetCurrencyFromCode(scene->UseTmem(), &c, code))
                 symbol.assign(c.symbol, strnlen(c.symbol, sizeof c.symbol));
         } else {
-            symbol.assign(currency, strnlen(currency, sizeof currency));
+            symbol.assign(scene->currency, strnlen(scene->currency, sizeof scene->currency));
         }
         std::snprintf(text, sizeof text, "%s (%s)", total, symbol.c_str());
-    } else if (heading == 0 && (options1 & kSceneGroupHeadings)) {
+    } else if (heading == 0 && (scene->options1 & kSceneGroupHeadings)) {
         ILS(0, 398, text, sizeof text);
     } else {
-        GetHeadingDisplayName(heading, text, nullptr);
+        GetHeadingDisplayName(scene, heading, text, nullptr);
     }
     PutCell(line->label, kEstimLabelSize, text);
 
     // The heading's totals, discounts applied.
-    const int p = priceDecimals;
+    const int p = scene->priceDecimals;
     double t[kTotalSlots] = {};
     // The scene's sales line shows its net before the scene's own discount too: both come
     // from one walk over the objects.
     const bool sceneSales = kind == kEstimLineSales && heading == -1;
     double raw[kTotalSlots] = {};
-    const int count = sceneSales ? orvex::ComputeTotalsWithAndWithoutDiscount(this, -1, t, raw, p)
-                                 : orvex::ComputeTotalsBySlot(this, int(heading), t, p, 1, true);
+    const int count = sceneSales ? orvex::ComputeTotalsWithAndWithoutDiscount(scene, -1, t, raw, p)
+                                 : orvex::ComputeTotalsBySlot(scene, int(heading), t, p, 1, true);
     const double cost = t[kTotalCost], netCost = t[kTotalNetCost];
-    const bool rated = IsCurrencyRate(currencyRate);
+    const bool rated = IsCurrencyRate(scene->currencyRate);
 
     if (kind == kEstimLineMargin) {
-        const bool withVAT = (options1 & kSceneMarginWithVAT) != 0;
-        if (heading != -1) ApplyGlobalDiscountShare(&t[kTotalNetExcl], &t[kTotalNetIncl], cost, p);
+        const bool withVAT = (scene->options1 & kSceneMarginWithVAT) != 0;
+        if (heading != -1)
+            ApplyGlobalDiscountShare(scene, &t[kTotalNetExcl], &t[kTotalNetIncl], cost, p);
         if (rated)
             for (const TotalSlot i :
                  {kTotalGrossExcl, kTotalGrossIncl, kTotalNetExcl, kTotalNetIncl})
-                t[i] *= currencyRate;
+                t[i] *= scene->currencyRate;
         const double gross = withVAT ? t[kTotalGrossIncl] : t[kTotalGrossExcl];
         const double net = withVAT ? t[kTotalNetIncl] : t[kTotalNetExcl];
         PutNumber(line->cells[0], cost, -p);
@@ -264,10 +268,10 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
         return count;
     }
     if (kind == kEstimLinePurchaseMargin) {
-        if (heading != -1) ApplyGlobalDiscountShare(&t[kTotalNetExcl], nullptr, cost, p);
+        if (heading != -1) ApplyGlobalDiscountShare(scene, &t[kTotalNetExcl], nullptr, cost, p);
         if (rated) {
-            t[kTotalGrossExcl] *= currencyRate;
-            t[kTotalNetExcl] *= currencyRate;
+            t[kTotalGrossExcl] *= scene->currencyRate;
+            t[kTotalNetExcl] *= scene->currencyRate;
         }
         const double gross = t[kTotalGrossExcl], net = t[kTotalNetExcl];
         PutNumber(line->cells[0], netCost, -p);
@@ -282,36 +286,37 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
     }
 
     // The sales line (kinds 1, 4 and any other).
-    const bool withVAT = (options1 & kSceneRoundWithVAT) != 0;
+    const bool withVAT = (scene->options1 & kSceneRoundWithVAT) != 0;
     double selling = withVAT ? t[kTotalSellingIncl] : t[kTotalSellingExcl];
     if (sceneSales) {
         // The scene line shows what the headings come to before the scene's own discount.
         selling = withVAT ? raw[kTotalNetIncl] : raw[kTotalNetExcl];
     }
-    if (kind == kEstimLineSalesOwnTotals && heading == -1 && (options1 & kSceneOwnTotalsOnly)) {
+    if (kind == kEstimLineSalesOwnTotals && heading == -1 &&
+        (scene->options1 & kSceneOwnTotalsOnly)) {
         // Headings of topic type 3 are sold apart: out of the scene's cost, reference and net.
-        const LIST* headings = UseMember(kMemberHeadings);
+        const LIST* headings = scene->UseMember(kMemberHeadings);
         for (int h = 0; headings && h < headings->count; ++h) {
             const auto* hd = static_cast<const HEADING*>(headings->UseItem(h));
             if (!hd || TopicTypeFromTopic(hd->topics[0]) != 3) continue;
             double o[kTotalSlots] = {};
-            if (!orvex::ComputeTotalsBySlot(this, h, o, p, 1)) continue;
+            if (!orvex::ComputeTotalsBySlot(scene, h, o, p, 1)) continue;
             for (const TotalSlot i :
                  {kTotalCost, kTotalRefExcl, kTotalRefIncl, kTotalNetExcl, kTotalNetIncl})
                 t[i] -= o[i];
         }
     }
     if (rated) {
-        t[kTotalNetExcl] *= currencyRate;
-        t[kTotalNetIncl] *= currencyRate;
+        t[kTotalNetExcl] *= scene->currencyRate;
+        t[kTotalNetIncl] *= scene->currencyRate;
     }
     const double net = withVAT ? t[kTotalNetIncl] : t[kTotalNetExcl];
     const double otherNet = withVAT ? t[kTotalNetExcl] : t[kTotalNetIncl];
     const double reference = withVAT ? t[kTotalRefIncl] : t[kTotalRefExcl];
     const int wholeCells = p == 0 ? 0 : -2;
     PutNumber(line->cells[0], selling, wholeCells);
-    PutNumber(line->cells[1], GetHeadingDiscountPercent(int(heading)), -2);
-    PutNumber(line->cells[2], GetHeadingDiscountAmount(int(heading), withVAT ? 1 : 0), -2);
+    PutNumber(line->cells[1], GetHeadingDiscountPercent(scene, int(heading)), -2);
+    PutNumber(line->cells[2], GetHeadingDiscountAmount(scene, int(heading), withVAT ? 1 : 0), -2);
     PutNumber(line->cells[3], net, wholeCells);
     PutNumber(line->cells[4], t[kTotalNetIncl] - t[kTotalNetExcl], -2);
     PutNumber(line->cells[5], otherNet, -2);
@@ -323,10 +328,10 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
     return count;
 }
 
-void SCENE::GetObjectEstimRef(long rank, char* out) {
+void GetObjectEstimRef(SCENE* scene, long rank, char* out) {
     if (!out) return;
     out[0] = 0;
-    const OBJECT* o = UseObject(int(rank));
+    const OBJECT* o = scene->UseObject(int(rank));
     if (!o || (o->compFlags & 0x8)) return;
     const char* from = o->userRef[0] ? o->userRef : o->shownRef;
     const size_t n = strnlen(from, sizeof o->userRef);
@@ -334,15 +339,16 @@ void SCENE::GetObjectEstimRef(long rank, char* out) {
     out[n] = 0;
 }
 
-int SCENE::GetObjectEstimDescription(long rank, LSCHAR* text) {
-    const OBJECT* o = UseObject(int(rank));
+int GetObjectEstimDescription(SCENE* scene, long rank, LSCHAR* text) {
+    const OBJECT* o = scene->UseObject(int(rank));
     if (!o || !text) return 0;
     LSCHAR built;
     built.Create(kLsCharStep, 1);
     const unsigned short parts =
         kDescCustomerComment |
-        ((options1 & kSceneEstimFinishes) ? (kDescUserCatalogOrName | kDescFinishes) : kDescName);
-    int ok = GetObjectBuiltDescription(rank, &built, parts);
+        ((scene->options1 & kSceneEstimFinishes) ? (kDescUserCatalogOrName | kDescFinishes)
+                                                 : kDescName);
+    int ok = scene->GetObjectBuiltDescription(rank, &built, parts);
     std::string description = CharListText(&built);
     built.Destroy();
     if (o->state & kObjTwoPrices) description = "@ " + description;
@@ -350,7 +356,7 @@ int SCENE::GetObjectEstimDescription(long rank, LSCHAR* text) {
     return ok ? 1 : 0;
 }
 
-int SCENE::GetObjectDescription(OBJECT* object, LSCHAR* text) {
+int GetObjectDescription(SCENE* scene, OBJECT* object, LSCHAR* text) {
     if (!text) return 0;
     text->Clear();
     if (!object || !(object->state & kObjCatalogued)) return AppendText(text, "");
@@ -359,12 +365,12 @@ int SCENE::GetObjectDescription(OBJECT* object, LSCHAR* text) {
     object->GetBlockTextTranslated(&source, 23);
     std::string pattern = CharListText(&source);
     source.Destroy();
-    return ExpandDescriptionTemplate(object, pattern.data(), text);
+    return ExpandDescriptionTemplate(scene, object, pattern.data(), text);
 }
 
-int SCENE::GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text) {
+int GetObjectDescriptionOrName(SCENE* scene, OBJECT* object, LSCHAR* text) {
     if (!text) return 0;
-    int ok = GetObjectDescription(object, text);
+    int ok = GetObjectDescription(scene, object, text);
     if (object && CharListText(text).empty()) {
         char name[41];
         object->GetName(name, sizeof name);
@@ -374,8 +380,8 @@ int SCENE::GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text) {
     return ok;
 }
 
-int SCENE::GetObjectDescriptionSection(OBJECT* object, const char* key, int occurrence,
-                                       LSCHAR* text) {
+int GetObjectDescriptionSection(SCENE* scene, OBJECT* object, const char* key, int occurrence,
+                                LSCHAR* text) {
     if (!text) return 0;
     text->Clear();
     if (!object || !key || !(object->state & kObjCatalogued)) return AppendText(text, "");
@@ -394,13 +400,13 @@ int SCENE::GetObjectDescriptionSection(OBJECT* object, const char* key, int occu
         const size_t n = ReadParenthesised(t, open, &body);
         if (!n) break;
         if (t.compare(i + 1, open - i - 1, key) == 0 && seen++ == occurrence)
-            return ExpandDescriptionTemplate(object, body.data(), text);
+            return ExpandDescriptionTemplate(scene, object, body.data(), text);
         i = open + n - 1;
     }
     return AppendText(text, "");
 }
 
-int SCENE::ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text) {
+int ExpandDescriptionTemplate(SCENE* scene, OBJECT* object, char* pattern, LSCHAR* text) {
     if (!text) return 0;
     std::string t = pattern ? pattern : "";
     for (size_t i = 0; i + 1 < t.size(); ++i)
@@ -557,17 +563,18 @@ int SCENE::ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text
     return AppendText(text, out);
 }
 
-int SCENE::GetHeadingDescription(long heading, LSCHAR* text) {
+int GetHeadingDescription(SCENE* scene, long heading, LSCHAR* text) {
     if (!text) return 0;
-    const LIST* generics = UseMember(kMemberGenerics);
+    const LIST* generics = scene->UseMember(kMemberGenerics);
     if (!generics || generics->count == 0) return 1;
-    const GENERIC* g = UseHeadingGeneric(heading);
-    const int genericRank = GetGenericOfHeading(heading);
+    const GENERIC* g = scene->UseHeadingGeneric(heading);
+    const int genericRank = scene->GetGenericOfHeading(heading);
     int handle = 0;
-    const CATALOG* c = GetHeadingCatalog(heading, &handle);
+    const CATALOG* c = GetHeadingCatalog(scene, heading, &handle);
     if (!g || !c) return 1;
     const HFILE file = HFILE(handle);
-    const auto* clusters = reinterpret_cast<const VLIST*>(UseMember(kMemberGenericChoiceClusters));
+    const auto* clusters =
+        reinterpret_cast<const VLIST*>(scene->UseMember(kMemberGenericChoiceClusters));
     int32_t count = 0;
     const auto* items =
         clusters ? static_cast<const GENERICCHOICE*>(clusters->UseCluster(genericRank, &count))
@@ -598,7 +605,7 @@ int SCENE::GetHeadingDescription(long heading, LSCHAR* text) {
         out += std::string(label) + " : " + modelName;
         LSCHAR lines;
         lines.Create(kLsCharStep, 1);
-        GetHeadingModelDescriptionLines(heading, 1, 999, &lines);
+        GetHeadingModelDescriptionLines(scene, heading, 1, 999, &lines);
         if (!CharListText(&lines).empty()) {
             lines.WordBreak(78);
             out += "\r\n\r\n" + CharListText(&lines) + "\r\n";
@@ -617,12 +624,12 @@ int SCENE::GetHeadingDescription(long heading, LSCHAR* text) {
     return AppendText(text, out);
 }
 
-void SCENE::GetHeadingModelDescriptionLines(long heading, int firstLine, int lastLine,
-                                            LSCHAR* text) {
+void GetHeadingModelDescriptionLines(SCENE* scene, long heading, int firstLine, int lastLine,
+                                     LSCHAR* text) {
     if (!text) return;
-    const GENERIC* g = UseHeadingGeneric(heading);
+    const GENERIC* g = scene->UseHeadingGeneric(heading);
     int handle = 0;
-    const CATALOG* c = GetHeadingCatalog(heading, &handle);
+    const CATALOG* c = GetHeadingCatalog(scene, heading, &handle);
     if (!g || !c || g->model < 0) return;
     LSCHAR source;
     source.Create(kLsCharStep, 1);
@@ -640,12 +647,13 @@ void SCENE::GetHeadingModelDescriptionLines(long heading, int firstLine, int las
     source.Destroy();
 }
 
-void SCENE::GetHeadingGenericText(long heading, int line, int keyword, char* out) {
+void GetHeadingGenericText(SCENE* scene, long heading, int line, int keyword, char* out) {
     if (!out) return;
     out[0] = 0;
-    int generic = GetGenericOfHeading(heading);
-    if (generic < 0 || !ResolveGroupedGenericLine(&generic, &line)) return;
-    const auto* g = static_cast<const GENERIC*>(UseMember(kMemberGenerics)->UseItem(generic));
+    int generic = scene->GetGenericOfHeading(heading);
+    if (generic < 0 || !scene->ResolveGroupedGenericLine(&generic, &line)) return;
+    const auto* g =
+        static_cast<const GENERIC*>(scene->UseMember(kMemberGenerics)->UseItem(generic));
     if (!g) return;
     char catalogName[sizeof g->catalogName + 1];
     std::memcpy(catalogName, g->catalogName, sizeof g->catalogName);
@@ -661,7 +669,7 @@ void SCENE::GetHeadingGenericText(long heading, int line, int keyword, char* out
             text = keyword == 4205 ? name : code;
     } else if (keyword == 4208 || keyword == 4209 || keyword == 4210) {
         const auto* clusters =
-            reinterpret_cast<const VLIST*>(UseMember(kMemberGenericChoiceClusters));
+            reinterpret_cast<const VLIST*>(scene->UseMember(kMemberGenericChoiceClusters));
         int32_t count = 0;
         const auto* items =
             clusters ? static_cast<const GENERICCHOICE*>(clusters->UseCluster(generic, &count))
@@ -672,7 +680,7 @@ void SCENE::GetHeadingGenericText(long heading, int line, int keyword, char* out
         if (keyword == 4208) {
             text = FinishTypeName(c, file, model ? 29 : 18, item.finishType);
         } else if (item.choice >= 0 && (!model || g->model >= 0) &&
-                   IsGenericChoiceUsed(generic, &item)) {
+                   scene->IsGenericChoiceUsed(generic, &item)) {
             std::string name, code;
             if (ReadNamedItem(c, file, model ? 32 : 21, item.choice, false, &name, &code))
                 text = keyword == 4209 ? name : code;
@@ -680,3 +688,5 @@ void SCENE::GetHeadingGenericText(long heading, int line, int keyword, char* out
     }
     std::snprintf(out, 64, "%s", text.c_str());
 }
+
+} // namespace orvex

@@ -1,5 +1,7 @@
-// The estimate lists by heading (SCENE's methods in scene.h) and what the scene's other
-// modules and the tests take from them beside those methods.
+// The estimate lists by heading: the entries of a heading's objects, merged and sorted as the
+// heading says (RANKNB items of an LSRANKNB), and their counts. The headings themselves are in
+// estimate_headings.h, the merge of identical objects in identical_objects.h, the cutting list in
+// cutting_list.h.
 #pragma once
 
 #include "engine/base/list.h"
@@ -8,6 +10,7 @@
 #include <vector>
 
 struct HEADING;
+struct HEADINGCAT;
 struct SCENE;
 struct SUPLIST;
 
@@ -15,6 +18,22 @@ struct SUPLIST;
 void SCENE_LoadHeadings(SCENE* scene, const char* iniPath);
 
 namespace orvex {
+
+// Estimate lists: entries of the objects of a heading (-1 all), merged and sorted as the
+// heading says. 1, or 0 when an entry could not be added (the entries so far stay) or the
+// heading is past the last one. One list at a time: the compare works on engine-wide state.
+int GetObjectList(SCENE* scene, const char* supplier, long heading, const struct HEADING* record,
+                  const struct HEADINGCAT* cats, int count, LSRANKNB* out,
+                  unsigned short listFlags);
+int CompareEstimEntries(const void* a, const void* b);
+// Heading -1 and up as GetObjectList; -2 every catalogued object, -3 every object.
+int GetHeadingObjectList(SCENE* scene, int heading, int merge, LSRANKNB* out);
+int GetHeadingParentList(SCENE* scene, int heading, int merge, LSRANKNB* out);
+int CountObjectsInList(SCENE* scene, const char* supplier, long heading,
+                       const struct HEADING* record, const struct HEADINGCAT* cats, int count,
+                       unsigned short listFlags);
+int CountSupplierObjects(SCENE* scene, const char* supplier);
+
 // Whether a catalogue belongs to a supplier of the session's supplier list (list, supplier
 // code, catalogue name): the supplier filter of the estimate lists. The session layer installs
 // its own; without one no catalogue belongs to any supplier. Returns the one replaced.

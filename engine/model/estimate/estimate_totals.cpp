@@ -129,7 +129,7 @@ struct LinePrice {
     bool priced; // false: a line without amounts, which adds nothing
     bool open;   // an open line (an eco-part), which carries no discount
     int16_t heading;
-    double a[8]; // the eight amounts of SCENE::GetObjectPrice, by quantity, discounted
+    double a[8]; // the eight amounts of orvex::GetObjectPrice, by quantity, discounted
     double gross, grossWithVAT; // the gross amount as the line prints it, to the cent
 };
 
@@ -144,16 +144,16 @@ void PriceLine(SCENE* s, int rank, int decimals, bool peek, LinePrice* p) {
     const double quantity = o->quantity / 100.0;
     const int priced =
         peek && !(o->blockFlags4 & kObjBlock4AmountsFromConstituents)
-            ? s->GetObjectPrice(o, quantity, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6],
-                                &a[7], decimals, 1, 1)
-            : s->GetObjectPriceByRank(rank, quantity, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5],
-                                      &a[6], &a[7], decimals, 1, 1);
+            ? orvex::GetObjectPrice(s, o, quantity, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6],
+                                    &a[7], decimals, 1, 1)
+            : orvex::GetObjectPriceByRank(s, rank, quantity, &a[0], &a[1], &a[2], &a[3], &a[4],
+                                          &a[5], &a[6], &a[7], decimals, 1, 1);
     if (!priced) return;
     p->priced = true;
     p->open = IsOpenLine(o);
     p->heading = o->heading;
     p->gross = orvex::RoundToCent(quantity * o->grossPrice);
-    p->grossWithVAT = orvex::RoundToCent(p->gross * s->GetObjectHeadingVATCoeff(o));
+    p->grossWithVAT = orvex::RoundToCent(p->gross * orvex::GetObjectHeadingVATCoeff(s, o));
 }
 
 // Adds a priced line to the totals of `heading`; for the whole scene, a heading's lines (open
@@ -198,7 +198,7 @@ void WriteNumber(char* out, double value, int decimals) {
 // A value in the given currency: kept only when it really is another amount or another
 // currency than the euro, else 0.
 double InCurrency(const SCENE* s, double value, const char* code) {
-    const double c = s->ConvertToCurrency(value, code);
+    const double c = orvex::ConvertToCurrency(s, value, code);
     if (std::fabs(c - value) >= kTiny || !code || strcasecmp(code, "EUR") != 0) return c;
     return 0;
 }
@@ -223,12 +223,11 @@ int orvex::GrandTotalCents(double net, double vat, int decimals) {
 int orvex::ComputeTotalsBySlot(SCENE* s, int heading, double (&t)[kTotalSlots], int decimals,
                                int flags, bool grouped) {
     double* const o = t;
-    return grouped
-               ? s->ComputeHeadingTotals(heading, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6,
-                                         o + 7, o + 8, o + 9, o + 10, o + 11, o + 12, o + 13,
-                                         decimals, flags)
-               : s->ComputeTotals(heading, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6, o + 7,
-                                  o + 8, o + 9, o + 10, o + 11, o + 12, o + 13, decimals, flags);
+    return grouped ? ComputeHeadingTotals(s, heading, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6,
+                                          o + 7, o + 8, o + 9, o + 10, o + 11, o + 12, o + 13,
+                                          decimals, flags)
+                   : ComputeTotals(s, heading, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6, o + 7,
+                                   o + 8, o + 9, o + 10, o + 11, o + 12, o + 13, decimals, flags);
 }
 
 namespace {
@@ -271,7 +270,8 @@ bool SumLines(SCENE* s, int heading, int decimals, Totals* sum, int* listedEntri
             const int rank = static_cast<const RANKNB*>(list.UseItem(j))->ObjectRank();
             if (rank >= 0 && rank < objects) AddLine(prices[size_t(rank)], heading, &r, &byHeading);
         }
-    } else if ((listed = s->GetObjectList(nullptr, heading, record, nullptr, 0, &list, 0) != 0)) {
+    } else if ((listed =
+                    orvex::GetObjectList(s, nullptr, heading, record, nullptr, 0, &list, 0) != 0)) {
         const auto* all = static_cast<const RANKNB*>(list.UseItems());
         for (int j = 0; j < list.count; ++j) {
             // A line's price reads most of its record: the whole of it is asked for ahead.
@@ -295,7 +295,7 @@ bool SumLines(SCENE* s, int heading, int decimals, Totals* sum, int* listedEntri
     list.Destroy();
 
     // Where the money is rounded (each step as the estimate prints it): every line's amount
-    // is already a printed amount (SCENE::GetObjectPrice); the sums of lines are rounded to
+    // is already a printed amount (orvex::GetObjectPrice); the sums of lines are rounded to
     // the cent to shed binary noise; a heading's percentage comes off its lines' sum, the
     // result rounded to the cent; fixed amounts and the discount of this heading (or of the
     // scene) each come off rounded to the cent; the nets end rounded to the price decimals in
@@ -321,7 +321,7 @@ bool SumLines(SCENE* s, int heading, int decimals, Totals* sum, int* listedEntri
     for (int i = 0; i < headings; ++i) {
         const double amount = Heading(s, i)->discountAmount;
         offExcl[size_t(i)] = RoundToCent(amount);
-        offIncl[size_t(i)] = RoundToCent(amount * s->GetHeadingVATCoeff(i));
+        offIncl[size_t(i)] = RoundToCent(amount * orvex::GetHeadingVATCoeff(s, i));
         anyOff = anyOff || offExcl[size_t(i)] != 0 || offIncl[size_t(i)] != 0;
     }
     if (anyOff) {
@@ -342,8 +342,10 @@ void FinishTotals(SCENE* s, int heading, int decimals, int flags, int entries, T
     using orvex::RoundToCent;
     if (entries > 0 && (flags & 1)) {
         // Open lines carry no discount.
-        const double off11 = s->GetDiscountOn(heading, r[kTotalNetExcl] - r[kTotalOpenExcl], 0);
-        const double off12 = s->GetDiscountOn(heading, r[kTotalNetIncl] - r[kTotalOpenIncl], 1);
+        const double off11 =
+            orvex::GetDiscountOn(s, heading, r[kTotalNetExcl] - r[kTotalOpenExcl], 0);
+        const double off12 =
+            orvex::GetDiscountOn(s, heading, r[kTotalNetIncl] - r[kTotalOpenIncl], 1);
         r[kTotalNetExcl] -= RoundToCent(off11);
         r[kTotalNetIncl] -= RoundToCent(off12);
     }
@@ -357,20 +359,24 @@ void FinishTotals(SCENE* s, int heading, int decimals, int flags, int entries, T
 
 } // namespace
 
-int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
-                         double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
-                         double* t12, double* t13, double* t14, int decimals, int flags) {
+namespace orvex {
+
+int ComputeTotals(SCENE* scene, int heading, double* t1, double* t2, double* t3, double* t4,
+                  double* t5, double* t6, double* t7, double* t8, double* t9, double* t10,
+                  double* t11, double* t12, double* t13, double* t14, int decimals, int flags) {
     double* const outs[kTotalSlots] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
     Totals r;
     int entries = 0;
-    if (!ValidHeading(this, heading) || !SumLines(this, heading, decimals, &r, &entries)) {
+    if (!ValidHeading(scene, heading) || !SumLines(scene, heading, decimals, &r, &entries)) {
         Copy(Totals{}, outs);
         return 0;
     }
-    FinishTotals(this, heading, decimals, flags, entries, &r);
+    FinishTotals(scene, heading, decimals, flags, entries, &r);
     Copy(r, outs);
     return r.count;
 }
+
+} // namespace orvex
 
 int orvex::ComputeTotalsWithAndWithoutDiscount(SCENE* s, int heading,
                                                double (&withDiscount)[kTotalSlots],
@@ -391,20 +397,22 @@ int orvex::ComputeTotalsWithAndWithoutDiscount(SCENE* s, int heading,
     return r.count;
 }
 
-int SCENE::ComputeHeadingTotals(int heading, double* t1, double* t2, double* t3, double* t4,
-                                double* t5, double* t6, double* t7, double* t8, double* t9,
-                                double* t10, double* t11, double* t12, double* t13, double* t14,
-                                int decimals, int flags) {
-    const HEADING* h = Heading(this, heading);
-    if (!Grouping(this) || heading == -1 || !h || h->type != 1)
-        return ComputeTotals(heading, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14,
-                             decimals, flags);
+namespace orvex {
+
+int ComputeHeadingTotals(SCENE* scene, int heading, double* t1, double* t2, double* t3, double* t4,
+                         double* t5, double* t6, double* t7, double* t8, double* t9, double* t10,
+                         double* t11, double* t12, double* t13, double* t14, int decimals,
+                         int flags) {
+    const HEADING* h = Heading(scene, heading);
+    if (!Grouping(scene) || heading == -1 || !h || h->type != 1)
+        return ComputeTotals(scene, heading, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13,
+                             t14, decimals, flags);
     double* const outs[kTotalSlots] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
     Totals sum;
     if (heading == 0)
-        for (int i = 0; i < HeadingCount(this); ++i) {
-            if (Heading(this, i)->type != 1) continue;
-            const Totals one = Compute(this, i, decimals, flags, false);
+        for (int i = 0; i < HeadingCount(scene); ++i) {
+            if (Heading(scene, i)->type != 1) continue;
+            const Totals one = Compute(scene, i, decimals, flags, false);
             for (int k = 0; k < kTotalSlots; ++k)
                 sum.t[k] += one.t[k];
             sum.count += one.count;
@@ -413,59 +421,68 @@ int SCENE::ComputeHeadingTotals(int heading, double* t1, double* t2, double* t3,
     return sum.count;
 }
 
+} // namespace orvex
+
 // ---- VAT and currency ----
 
-double SCENE::GetHeadingVATCoeff(int heading) const {
-    const int index = VatIndex(this);
-    if (const HEADING* h = Heading(this, heading)) {
+namespace orvex {
+
+double GetHeadingVATCoeff(const SCENE* scene, int heading) {
+    const int index = VatIndex(scene);
+    if (const HEADING* h = Heading(scene, heading)) {
         const double v = HeadingVat(h, index);
         if (IsVATCoefficient(v)) return v;
     }
     // A heading never given coefficients (or the scene's own), or given one that is none: the
     // scene's, then the default, so that amounts given with VAT are never divided by 0.
-    return IsVATCoefficient(vatCoefficients[index]) ? vatCoefficients[index] : kDefaultVAT;
+    return IsVATCoefficient(scene->vatCoefficients[index]) ? scene->vatCoefficients[index]
+                                                           : kDefaultVAT;
 }
 
-void SCENE::GetHeadingVATRateText(char* out, int decimals, int heading) const {
+void GetHeadingVATRateText(const SCENE* scene, char* out, int decimals, int heading) {
     if (!out) return;
-    WriteNumber(out, (GetHeadingVATCoeff(heading) - 1.0) * 100.0, decimals);
+    WriteNumber(out, (GetHeadingVATCoeff(scene, heading) - 1.0) * 100.0, decimals);
 }
 
-double SCENE::ConvertToCurrency(double amount, const char* currencyCode) const {
+double ConvertToCurrency(const SCENE* scene, double amount, const char* currencyCode) {
     CURRENCY c{};
-    if (!TMEM_GetCurrencyFromCode(UseTmem(), &c, currencyCode ? currencyCode : "")) return 0;
-    if (!IsCurrencyRate(c.rate) || !IsCurrencyRate(currencyRate)) return 0;
-    return amount * currencyRate / c.rate;
+    if (!TMEM_GetCurrencyFromCode(scene->UseTmem(), &c, currencyCode ? currencyCode : "")) return 0;
+    if (!IsCurrencyRate(c.rate) || !IsCurrencyRate(scene->currencyRate)) return 0;
+    return amount * scene->currencyRate / c.rate;
 }
+
+} // namespace orvex
 
 // ---- discount values ----
 
-double SCENE::GetHeadingOwnDiscountPercent(int heading) const {
-    if (heading == -1) return discountPercent;
-    const HEADING* h = Heading(this, heading);
+namespace orvex {
+
+double GetHeadingOwnDiscountPercent(const SCENE* scene, int heading) {
+    if (heading == -1) return scene->discountPercent;
+    const HEADING* h = Heading(scene, heading);
     return h ? h->discountPercent : 0;
 }
 
-double SCENE::GetHeadingOwnDiscountAmount(int heading, int withVAT) const {
+double GetHeadingOwnDiscountAmount(const SCENE* scene, int heading, int withVAT) {
     double amount = 0;
     if (heading == -1)
-        amount = discountAmount;
-    else if (const HEADING* h = Heading(this, heading))
+        amount = scene->discountAmount;
+    else if (const HEADING* h = Heading(scene, heading))
         amount = h->discountAmount;
     else
         return 0;
-    return withVAT ? amount * GetHeadingVATCoeff(heading) : amount;
+    return withVAT ? amount * GetHeadingVATCoeff(scene, heading) : amount;
 }
 
-double SCENE::GetHeadingDiscountPercent(int heading) {
-    const HEADING* h = Heading(this, heading);
-    if (!Grouping(this) || !h) return GetHeadingOwnDiscountPercent(heading);
+double GetHeadingDiscountPercent(SCENE* scene, int heading) {
+    const HEADING* h = Heading(scene, heading);
+    if (!Grouping(scene) || !h) return GetHeadingOwnDiscountPercent(scene, heading);
     if (heading == 0) {
         double weighted = 0, weights = 0;
-        for (int i = 0; i < HeadingCount(this); ++i) {
-            if (Heading(this, i)->type != 1) continue;
-            const double w = Compute(this, i, 2, 0, false)[kTotalSellingExcl];
-            weighted += w * Heading(this, i)->discountPercent;
+        for (int i = 0; i < HeadingCount(scene); ++i) {
+            if (Heading(scene, i)->type != 1) continue;
+            const double w = Compute(scene, i, 2, 0, false)[kTotalSellingExcl];
+            weighted += w * Heading(scene, i)->discountPercent;
             weights += w;
         }
         return weights > kTiny ? weighted / weights : 0;
@@ -473,29 +490,29 @@ double SCENE::GetHeadingDiscountPercent(int heading) {
     return h->type == 1 ? 0 : h->discountPercent;
 }
 
-double SCENE::GetHeadingDiscountAmount(int heading, int withVAT) {
-    const HEADING* h = Heading(this, heading);
-    if (!Grouping(this) || !h) return GetHeadingOwnDiscountAmount(heading, withVAT);
+double GetHeadingDiscountAmount(SCENE* scene, int heading, int withVAT) {
+    const HEADING* h = Heading(scene, heading);
+    if (!Grouping(scene) || !h) return GetHeadingOwnDiscountAmount(scene, heading, withVAT);
     if (heading == 0) {
         double sum = 0;
-        for (int i = 0; i < HeadingCount(this); ++i)
-            if (Heading(this, i)->type == 1) sum += GetHeadingOwnDiscountAmount(i, withVAT);
+        for (int i = 0; i < HeadingCount(scene); ++i)
+            if (Heading(scene, i)->type == 1) sum += GetHeadingOwnDiscountAmount(scene, i, withVAT);
         return sum;
     }
-    return h->type == 1 ? 0 : GetHeadingOwnDiscountAmount(heading, withVAT);
+    return h->type == 1 ? 0 : GetHeadingOwnDiscountAmount(scene, heading, withVAT);
 }
 
-double SCENE::GetDiscountOn(int heading, double amount, int withVAT) const {
-    return amount * GetHeadingOwnDiscountPercent(heading) / 100.0 +
-           GetHeadingOwnDiscountAmount(heading, withVAT);
+double GetDiscountOn(const SCENE* scene, int heading, double amount, int withVAT) {
+    return amount * GetHeadingOwnDiscountPercent(scene, heading) / 100.0 +
+           GetHeadingOwnDiscountAmount(scene, heading, withVAT);
 }
 
-void SCENE::ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double headingCost,
-                                     int decimals) {
+void ApplyGlobalDiscountShare(SCENE* scene, double* netExcl, double* netIncl, double headingCost,
+                              int decimals) {
     if (!netExcl) return;
-    Totals scene = Compute(this, -1, decimals, 0, false);
-    const double cost = scene[kTotalCost], net11 = scene[kTotalNetExcl],
-                 net12 = scene[kTotalNetIncl];
+    Totals whole = Compute(scene, -1, decimals, 0, false);
+    const double cost = whole[kTotalCost], net11 = whole[kTotalNetExcl],
+                 net12 = whole[kTotalNetIncl];
     double share = 0;
     if (net11 - cost > kTiny)
         share = (*netExcl - headingCost) / (net11 - cost);
@@ -503,96 +520,104 @@ void SCENE::ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double he
         share = *netExcl / net11;
     // The scene's discount is shared as its total takes it off: to the cent, so that a
     // heading's corrected net is the scene's net when the heading holds everything.
-    *netExcl -= share * orvex::RoundToCent(GetDiscountOn(-1, net11, 0));
-    if (netIncl) *netIncl -= share * orvex::RoundToCent(GetDiscountOn(-1, net12, 1));
+    *netExcl -= share * orvex::RoundToCent(GetDiscountOn(scene, -1, net11, 0));
+    if (netIncl) *netIncl -= share * orvex::RoundToCent(GetDiscountOn(scene, -1, net12, 1));
 }
 
-void SCENE::ClearHeadingDiscount(int heading) {
+void ClearHeadingDiscount(SCENE* scene, int heading) {
     if (heading == -1) {
-        discountPercent = 0;
-        discountAmount = 0;
-    } else if (HEADING* h = Heading(this, heading)) {
+        scene->discountPercent = 0;
+        scene->discountAmount = 0;
+    } else if (HEADING* h = Heading(scene, heading)) {
         h->discountPercent = 0;
         h->discountAmount = 0;
     }
 }
 
+} // namespace orvex
+
 // ---- setting a discount ----
 
-void SCENE::SetHeadingEstimModif(long heading, double* percent, double* amount, double* targetNet,
-                                 int decimals, int withVAT) {
-    if (!ValidHeading(this, heading)) return;
-    const bool grouped0 = heading == 0 && Grouping(this);
+namespace orvex {
+
+void SetHeadingEstimModif(SCENE* scene, long heading, double* percent, double* amount,
+                          double* targetNet, int decimals, int withVAT) {
+    if (!ValidHeading(scene, heading)) return;
+    const bool grouped0 = heading == 0 && Grouping(scene);
     if (percent) {
         if (grouped0) {
-            for (int i = 0; i < HeadingCount(this); ++i)
-                if (Heading(this, i)->type == 1) Heading(this, i)->discountPercent = *percent;
+            for (int i = 0; i < HeadingCount(scene); ++i)
+                if (Heading(scene, i)->type == 1) Heading(scene, i)->discountPercent = *percent;
         } else if (heading == -1) {
-            discountPercent = *percent;
+            scene->discountPercent = *percent;
         } else {
-            Heading(this, heading)->discountPercent = *percent;
+            Heading(scene, heading)->discountPercent = *percent;
         }
     }
     auto setAmount = [&](double value, int vat) {
-        if (vat) value /= GetHeadingVATCoeff(int(heading)); // never 0: see the coefficient
+        if (vat) value /= GetHeadingVATCoeff(scene, int(heading)); // never 0: see the coefficient
         if (heading == -1) {
-            discountAmount = value;
+            scene->discountAmount = value;
         } else if (!grouped0) {
-            Heading(this, heading)->discountAmount = value;
+            Heading(scene, heading)->discountAmount = value;
         } else {
             // Shared among the grouped headings by their selling totals; heading 0 takes the
             // rest, and the whole amount when the group sells nothing.
-            const double all = Compute(this, 0, 2, 0, true)[kTotalSellingExcl];
+            const double all = Compute(scene, 0, 2, 0, true)[kTotalSellingExcl];
             double rest = value;
-            for (int i = HeadingCount(this) - 1; i > 0; --i) {
-                if (Heading(this, i)->type != 1) continue;
+            for (int i = HeadingCount(scene) - 1; i > 0; --i) {
+                if (Heading(scene, i)->type != 1) continue;
                 double part = 0;
                 if (all > kTiny)
                     part =
-                        std::trunc(value * Compute(this, i, 2, 0, false)[kTotalSellingExcl] / all);
-                Heading(this, i)->discountAmount = part;
+                        std::trunc(value * Compute(scene, i, 2, 0, false)[kTotalSellingExcl] / all);
+                Heading(scene, i)->discountAmount = part;
                 rest -= part;
             }
-            Heading(this, 0)->discountAmount = rest;
+            Heading(scene, 0)->discountAmount = rest;
         }
     };
     if (amount) setAmount(*amount, withVAT);
     if (targetNet) {
         setAmount(0, 0);
-        Totals t = Compute(this, int(heading), decimals, 1, true);
+        Totals t = Compute(scene, int(heading), decimals, 1, true);
         const double net = withVAT ? t[kTotalNetIncl] : t[kTotalNetExcl];
         setAmount(net - *targetNet, withVAT);
     }
 }
 
-int SCENE::GetHeadingDiscountText(int heading, int which, char* out, int size) {
-    if (!out || size <= 0 || !ValidHeading(this, heading)) return 1;
+int GetHeadingDiscountText(SCENE* scene, int heading, int which, char* out, int size) {
+    if (!out || size <= 0 || !ValidHeading(scene, heading)) return 1;
     if (which == kDiscountPercentText)
-        DB0Sized(GetHeadingDiscountPercent(heading), out, size, -2);
+        DB0Sized(GetHeadingDiscountPercent(scene, heading), out, size, -2);
     else if (which == kDiscountAmountText)
-        DB0Sized(GetHeadingDiscountAmount(heading, 0), out, size, -2);
+        DB0Sized(GetHeadingDiscountAmount(scene, heading, 0), out, size, -2);
     else
         out[0] = 0;
     return 1;
 }
 
-int SCENE::SetHeadingDiscountText(int heading, unsigned which, const char* text) {
-    if (which > 1 || !ValidHeading(this, heading) || !text) return 0;
+int SetHeadingDiscountText(SCENE* scene, int heading, unsigned which, const char* text) {
+    if (which > 1 || !ValidHeading(scene, heading) || !text) return 0;
     double value = 0;
     if (!ST3(text, &value)) return 0;
     if (which == kDiscountPercentText)
-        SetHeadingEstimModif(heading, &value, nullptr, nullptr, 2, 0);
+        SetHeadingEstimModif(scene, heading, &value, nullptr, nullptr, 2, 0);
     else
-        SetHeadingEstimModif(heading, nullptr, &value, nullptr, 2, 0);
+        SetHeadingEstimModif(scene, heading, nullptr, &value, nullptr, 2, 0);
     return 1;
 }
 
+} // namespace orvex
+
 // ---- spreading a discount over the objects ----
 
-int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
-    if (!ValidHeading(this, heading)) return 0;
-    const bool withVAT = RoundsWithVAT(this);
-    Totals before = Compute(this, int(heading), decimals, 1, false);
+namespace orvex {
+
+int DistributeHeadingDiscount(SCENE* scene, long heading, int decimals) {
+    if (!ValidHeading(scene, heading)) return 0;
+    const bool withVAT = RoundsWithVAT(scene);
+    Totals before = Compute(scene, int(heading), decimals, 1, false);
     const double discount = withVAT ? before[kTotalSellingIncl] - before[kTotalNetIncl]
                                     : before[kTotalSellingExcl] - before[kTotalNetExcl];
     if (std::fabs(discount) <= 1e-9) return 0;
@@ -601,18 +626,18 @@ int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
 
     int carrier = -1;
     double carrierPrice = 0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* o = UseObject(i);
-        if (!CarriesDiscount(this, o, heading) || IsOpenLine(o)) continue;
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        OBJECT* o = scene->UseObject(i);
+        if (!CarriesDiscount(scene, o, heading) || IsOpenLine(o)) continue;
         double ref = 0, s9 = 0, s10 = 0;
-        if (!GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, &ref, nullptr, &s9, &s10,
-                            decimals, 1, 1))
+        if (!GetObjectPrice(scene, o, -1, nullptr, nullptr, nullptr, nullptr, &ref, nullptr, &s9,
+                            &s10, decimals, 1, 1))
             continue;
         const double q = o->quantity / 100.0;
         const double share = ref / base * discount;
-        const double unit =
-            withVAT ? orvex::RoundMoney((s10 - share) / q, decimals) / GetObjectHeadingVATCoeff(o)
-                    : orvex::RoundMoney((s9 - share) / q, decimals);
+        const double unit = withVAT ? orvex::RoundMoney((s10 - share) / q, decimals) /
+                                          GetObjectHeadingVATCoeff(scene, o)
+                                    : orvex::RoundMoney((s9 - share) / q, decimals);
         o->adjust[2] = unit;
         o->adjustFlags[2] = kAdjustUnitPrice;
         if (carrier < 0 || unit > carrierPrice) {
@@ -621,23 +646,25 @@ int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
         }
     }
     if (heading == -1)
-        for (int i = -1; i < HeadingCount(this); ++i)
-            ClearHeadingDiscount(i);
+        for (int i = -1; i < HeadingCount(scene); ++i)
+            ClearHeadingDiscount(scene, i);
     else
-        ClearHeadingDiscount(int(heading));
+        ClearHeadingDiscount(scene, int(heading));
 
     // The rounding remainder goes to the object with the highest unit price; without one
     // there is nothing to carry it.
     if (carrier >= 0) {
-        Totals after = Compute(this, int(heading), decimals, 1, false);
-        OBJECT* o = UseObject(carrier);
+        Totals after = Compute(scene, int(heading), decimals, 1, false);
+        OBJECT* o = scene->UseObject(carrier);
         const double rest = withVAT ? (after[kTotalSellingIncl] - before[kTotalNetIncl]) /
-                                          GetObjectHeadingVATCoeff(o)
+                                          GetObjectHeadingVATCoeff(scene, o)
                                     : after[kTotalSellingExcl] - before[kTotalNetExcl];
         if (std::fabs(rest) > 1e-9) o->adjust[2] -= rest / (o->quantity / 100.0);
     }
     return before.count;
 }
+
+} // namespace orvex
 
 int orvex::TakeBackDiscountCopiesFromLines(SCENE* s) {
     int taken = 0;
@@ -655,42 +682,56 @@ int orvex::TakeBackDiscountCopiesFromLines(SCENE* s) {
     return taken;
 }
 
-void SCENE::DeleteDiscountDistrib(long heading) {
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* o = UseObject(i);
-        if (!CarriesDiscount(this, o, heading)) continue;
+namespace orvex {
+
+void DeleteDiscountDistrib(SCENE* scene, long heading) {
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        OBJECT* o = scene->UseObject(i);
+        if (!CarriesDiscount(scene, o, heading)) continue;
         o->adjust[2] = 0;
         o->adjustFlags[2] = 0;
     }
 }
 
+} // namespace orvex
+
 // ---- billbook ----
+
+namespace orvex {
 
 // The payment schedule is spread over the total the customer reads on the estimate: the net
 // with VAT, as the scene itself rounds its lines (never with another rounding switched on for
 // the call, which would price the lines otherwise than the estimate prints them), to the cent
 // whatever the price decimals.
-int SCENE::GetGrandTotalInCents() {
-    Totals t = Compute(this, -1, priceDecimals, 1, false);
+int GetGrandTotalInCents(SCENE* scene) {
+    Totals t = Compute(scene, -1, scene->priceDecimals, 1, false);
     return orvex::CentsOf(t[kTotalNetIncl]);
 }
 
+} // namespace orvex
+
 void SCENE_UpdateBillbookTotal(SCENE* scene) {
-    if (scene) scene->UpdateBillbookTotal();
+    if (scene) orvex::UpdateBillbookTotal(scene);
 }
 
-void SCENE::UpdateBillbookTotal() {
-    BILLBOOK_SetRoundToUnits((optionByte & kOptionBillbookUnits) ? 1 : 0);
-    BILLBOOK_SetTotal(billbook, GetGrandTotalInCents());
+namespace orvex {
+
+void UpdateBillbookTotal(SCENE* scene) {
+    BILLBOOK_SetRoundToUnits((scene->optionByte & kOptionBillbookUnits) ? 1 : 0);
+    BILLBOOK_SetTotal(scene->billbook, GetGrandTotalInCents(scene));
 }
+
+} // namespace orvex
 
 // ---- price keywords ----
 
-void SCENE::GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
-                                     const char* currencyCode) {
+namespace orvex {
+
+void GetScenePriceKeywordText(SCENE* scene, char* out, unsigned keyword, int decimals,
+                              const char* currencyCode) {
     if (!out) return;
     out[0] = 0;
-    Totals t = Compute(this, -1, priceDecimals, 1, false);
+    Totals t = Compute(scene, -1, scene->priceDecimals, 1, false);
     double v = 0;
     switch (keyword) {
     case kKwTotalDiscountAmountVATIncl:
@@ -700,10 +741,10 @@ void SCENE::GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
         v = t[kTotalSellingExcl] - t[kTotalNetExcl];
         break;
     case kKwGlobalDiscountAmountVATIncl:
-        v = Compute(this, -1, priceDecimals, 0, false)[kTotalNetIncl] - t[kTotalNetIncl];
+        v = Compute(scene, -1, scene->priceDecimals, 0, false)[kTotalNetIncl] - t[kTotalNetIncl];
         break;
     case kKwGlobalDiscountAmountVATExcl:
-        v = Compute(this, -1, priceDecimals, 0, false)[kTotalNetExcl] - t[kTotalNetExcl];
+        v = Compute(scene, -1, scene->priceDecimals, 0, false)[kTotalNetExcl] - t[kTotalNetExcl];
         break;
     case kKwTotalSellingPriceVATIncl:
         v = t[kTotalSellingIncl];
@@ -724,10 +765,10 @@ void SCENE::GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
         v = t[kTotalRefExcl];
         break;
     case kKwNetTotalSellingPriceVATInclCurrency:
-        v = InCurrency(this, t[kTotalNetIncl], currencyCode);
+        v = InCurrency(scene, t[kTotalNetIncl], currencyCode);
         break;
     case kKwNetTotalSellingPriceVATExclCurrency:
-        v = InCurrency(this, t[kTotalNetExcl], currencyCode);
+        v = InCurrency(scene, t[kTotalNetExcl], currencyCode);
         break;
     case kKwTotalEcoPartVATIncl:
     case kKwTotalEcoPartVATExcl:
@@ -745,14 +786,14 @@ void SCENE::GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
     WriteNumber(out, v, decimals);
 }
 
-double SCENE::GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last,
-                                           const char* currencyCode) {
-    const int n = HeadingCount(this);
+double GetHeadingsPriceKeywordValue(SCENE* scene, unsigned keyword, int first, int last,
+                                    const char* currencyCode) {
+    const int n = HeadingCount(scene);
     if (last == -1 || last >= n) last = n - 1;
     if (first < 0) first = 0;
     double sum = 0;
     for (int h = first; h <= last; ++h) {
-        Totals t = Compute(this, h, priceDecimals, 1, true);
+        Totals t = Compute(scene, h, scene->priceDecimals, 1, true);
         if (t[kTotalPurchase] == 0) t[kTotalPurchase] = t[kTotalNetExcl];
         if (t[kTotalNetPurchase] == 0) t[kTotalNetPurchase] = t[kTotalPurchase];
         if (t[kTotalCost] == 0) t[kTotalCost] = t[kTotalNetExcl];
@@ -794,9 +835,9 @@ double SCENE::GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last
         case kKwHeadingCorrectedNetTotalSellingPriceVATIncl:
         case kKwHeadingCorrectedNetTotalSellingPriceVATExcl: {
             double net11 = t[kTotalNetExcl], net12 = t[kTotalNetIncl];
-            ApplyGlobalDiscountShare(&net11, &net12, t[kTotalCost], priceDecimals);
+            ApplyGlobalDiscountShare(scene, &net11, &net12, t[kTotalCost], scene->priceDecimals);
             v = keyword == kKwHeadingCorrectedNetTotalSellingPriceVATIncl ? net12 : net11;
-            if (IsCurrencyRate(currencyRate)) v *= currencyRate;
+            if (IsCurrencyRate(scene->currencyRate)) v *= scene->currencyRate;
             break;
         }
         case kKwHeadingTotalCostPriceVATExcl:
@@ -822,13 +863,16 @@ double SCENE::GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last
     }
     if (keyword == kKwHeadingNetTotalSellingPriceVATInclCurrency ||
         keyword == kKwHeadingNetTotalSellingPriceVATExclCurrency)
-        sum = InCurrency(this, sum, currencyCode);
+        sum = InCurrency(scene, sum, currencyCode);
     return sum;
 }
 
-void SCENE::GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
-                                        const char* currencyCode) {
+void GetHeadingsPriceKeywordText(SCENE* scene, char* out, int keyword, int decimals, int first,
+                                 int last, const char* currencyCode) {
     if (!out) return;
-    WriteNumber(out, GetHeadingsPriceKeywordValue(unsigned(keyword), first, last, currencyCode),
+    WriteNumber(out,
+                GetHeadingsPriceKeywordValue(scene, unsigned(keyword), first, last, currencyCode),
                 decimals);
 }
+
+} // namespace orvex

@@ -8,6 +8,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/object_coeff.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "platform/user/dialog.h"
@@ -107,46 +108,48 @@ bool SameGenericOrCatalog(const OBJECT* a, const OBJECT* b) {
 
 } // namespace
 
-int SCENE::AskCoeff_Activation(int on) {
+namespace orvex {
+
+int AskCoeff_Activation(int on) {
     gAskCoeff = on ? 1 : 0;
     return gAskCoeff;
 }
 
-int SCENE::AskObjectCoefficients(OBJECT* object, HWND parent) {
+int AskObjectCoefficients(SCENE* scene, OBJECT* object, HWND parent) {
     if (!object) return 0;
-    ObjectCoeffDialog dialog(this, object, parent);
+    ObjectCoeffDialog dialog(scene, object, parent);
     return dialog.DoModal() == IDOK ? 1 : 0;
 }
 
-void SCENE::SetObjectCoeffFromUserIfNotAlreadySet(OBJECT* object) {
+void SetObjectCoeffFromUserIfNotAlreadySet(SCENE* scene, OBJECT* object) {
     if (!object || !gAskCoeff) return;
     if (object->price != 0 && object->basePrice != 0) return;
     OBJCOEFFS found{};
-    if (FindObjectCoefficients(object, &found)) return;
+    if (FindObjectCoefficients(scene, object, &found)) return;
     if (object->price == 0 && object->basePrice == 0 && object->adjust[0] == 0 &&
         object->adjust[1] == 0)
         return;
     // A dialog that could not open leaves every object as it was.
-    if (!AskObjectCoefficients(object, GetActiveWindow())) return;
+    if (!AskObjectCoefficients(scene, object, GetActiveWindow())) return;
     // The answer is read from the object before the list is walked: the object may be one
     // of the records changed below.
     const OBJECT answer = *object;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* o = UseObject(i);
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        OBJECT* o = scene->UseObject(i);
         if (!o || !SameGenericOrCatalog(&answer, o)) continue;
         o->flags2 = (o->flags2 & ~kObj2CoefsWithVAT) | (answer.flags2 & kObj2CoefsWithVAT);
         o->flags2 |= kObj2CoefsByUser;
-        orvex::TallyObjectChangedAt(this, i);
+        orvex::TallyObjectChangedAt(scene, i);
         o->pointValue = answer.pointValue;
         o->purchaseCoef = answer.purchaseCoef;
         o->bottomCoef = answer.bottomCoef;
         o->defaultCoef = answer.defaultCoef;
-        CalcObjectRefAndBrutPrices(o, nullptr);
+        CalcObjectRefAndBrutPrices(scene, o, nullptr);
     }
 }
 
-int SCENE::SetObjectNbPointsFromUser(long rank, double points) {
-    OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
+int SetObjectNbPointsFromUser(SCENE* scene, long rank, double points) {
+    OBJECT* o = rank >= 0 && rank < scene->GetObjectNb() ? scene->UseObject(int(rank)) : nullptr;
     if (!o || !(o->blockFlags & kObjBlockPriced)) return 0;
     if (o->basePrice != 0)
         o->basePrice = points;
@@ -155,6 +158,8 @@ int SCENE::SetObjectNbPointsFromUser(long rank, double points) {
     else
         return 0;
     o->flags2 |= kObj2KeepUserPoints;
-    CalcObjectRefAndBrutPrices(o, nullptr);
+    CalcObjectRefAndBrutPrices(scene, o, nullptr);
     return 1;
 }
+
+} // namespace orvex

@@ -13,6 +13,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/estimate/estimate_services.h"
 #include "engine/model/estimate/vat_coefficient.h"
+#include "engine/model/estimate/estimate_headings.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
@@ -154,11 +155,26 @@ void WriteObjectFinishCodes(const OBJECT* o, char* text, int size) {
         l->Destroy();
 }
 
+// Currency of the catalogue against the first currency of the tables: the factor its prices
+// are multiplied by, 0 when they stand as they are.
+double CatalogCurrencyFactor(SCENE* scene, const CATALOG* c) {
+    char symbol[sizeof c->currency + 1] = {};
+    std::memcpy(symbol, c->currency, sizeof c->currency);
+    double rate = 0, firstRate = 0;
+    if (symbol[0] && UseEstimateServices()->getCurrencyRates(scene, symbol, &rate, &firstRate) &&
+        IsCurrencyRate(rate) && IsCurrencyRate(firstRate) && rate != firstRate)
+        return rate / firstRate;
+    return 0;
+}
+
 } // namespace
 
 // ---- catalogue points ----
 
-double SCENE::ScalePriceByUnitKind(const OBJECT* o, double price, int kind, int q, double running) {
+namespace orvex {
+
+double ScalePriceByUnitKind(SCENE* scene, const OBJECT* o, double price, int kind, int q,
+                            double running) {
     const double f = LengthFactor(o);
     const int64_t W = o->size.x, D = o->size.y, H = o->size.z;
     const int step = q > 0 ? q : 1;
@@ -259,21 +275,21 @@ double SCENE::ScalePriceByUnitKind(const OBJECT* o, double price, int kind, int 
     }
 }
 
-void SCENE::AddPriceContribution(OBJECT* o, int32_t a, int32_t b, int unitKind, int q, int first,
-                                 int adds) {
+void AddPriceContribution(SCENE* scene, OBJECT* o, int32_t a, int32_t b, int unitKind, int q,
+                          int first, int adds) {
     PRICESUM* t = tSum;
     if (!o || !t) return;
     if (first && unitKind == 52) {
         // A share, in percent, of the constituent parent's catalogue points.
-        const int rank = RankInScene(this, o);
-        const int parentRank = rank >= 0 ? GetConstituantParent(rank, nullptr) : -1;
+        const int rank = RankInScene(scene, o);
+        const int parentRank = rank >= 0 ? scene->GetConstituantParent(rank, nullptr) : -1;
         // Nested computations are bounded: parent links read from a file may loop.
         if (parentRank >= 0 && tDepth < kMaxNesting) {
-            OBJECT* parent = UseObject(parentRank);
+            OBJECT* parent = scene->UseObject(parentRank);
             if (parent && parent != o && IsPriced(parent) && parent->price != -1.0) {
                 double lastBase = 0, lastPrice = 0;
                 ++tDepth;
-                CalcObjectCatalogPrices(parent, 0, &lastBase, &lastPrice);
+                CalcObjectCatalogPrices(scene, parent, 0, &lastBase, &lastPrice);
                 --tDepth;
                 t->lastPrice = t->totalPrice = a / 100.0 * lastPrice;
                 t->lastBase = t->totalBase = b / 100.0 * lastBase;
@@ -283,8 +299,8 @@ void SCENE::AddPriceContribution(OBJECT* o, int32_t a, int32_t b, int unitKind, 
     }
     if (a != kNoPrice) {
         double price = a;
-        if (unitKind == 34) price = GetRuleElementPrice(o, price);
-        const double x = ScalePriceByUnitKind(o, price, unitKind, q,
+        if (unitKind == 34) price = GetRuleElementPrice(scene, o, price);
+        const double x = ScalePriceByUnitKind(scene, o, price, unitKind, q,
                                               unitKind == 52 ? t->lastPrice : t->totalPrice);
         if (adds) {
             if (t->basePrices && t->totalPrice == 0 && t->totalBase != 0)
@@ -296,8 +312,8 @@ void SCENE::AddPriceContribution(OBJECT* o, int32_t a, int32_t b, int unitKind, 
         }
     }
     if (b != kNoPrice) {
-        const double y =
-            ScalePriceByUnitKind(o, b, unitKind, q, unitKind == 52 ? t->lastBase : t->totalBase);
+        const double y = ScalePriceByUnitKind(scene, o, b, unitKind, q,
+                                              unitKind == 52 ? t->lastBase : t->totalBase);
         if (adds)
             t->totalBase += y;
         else
@@ -307,12 +323,12 @@ void SCENE::AddPriceContribution(OBJECT* o, int32_t a, int32_t b, int unitKind, 
 }
 
 // The catalogue record of this system carries no special-rules marker: kind 34 keeps its price.
-double SCENE::GetRuleElementPrice(OBJECT*, double price) {
+double GetRuleElementPrice(SCENE* scene, OBJECT*, double price) {
     return price;
 }
 
-int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBasePrice,
-                                   double* lastPrice) {
+int CalcObjectCatalogPrices(SCENE* scene, OBJECT* o, int refreshTexts, double* lastBasePrice,
+                            double* lastPrice) {
     if (lastBasePrice) *lastBasePrice = 0;
     if (lastPrice) *lastPrice = 0;
     if (!o || !(o->state & kObjCatalogued)) return 1;
@@ -336,14 +352,7 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
         PRICESUM* outer = tSum;
         tSum = &sum;
 
-        // Currency of the catalogue against the first currency of the tables.
-        double factor = 0;
-        char symbol[sizeof c->currency + 1] = {};
-        std::memcpy(symbol, c->currency, sizeof c->currency);
-        double rate = 0, firstRate = 0;
-        if (symbol[0] && UseEstimateServices()->getCurrencyRates(this, symbol, &rate, &firstRate) &&
-            IsCurrencyRate(rate) && IsCurrencyRate(firstRate) && rate != firstRate)
-            factor = rate / firstRate;
+        const double factor = CatalogCurrencyFactor(scene, c);
 
         bool found = true;
         BLOCK block;
@@ -375,7 +384,7 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
                 found =
                     c->GetVariantPrice(o->model, 0, o->modelPriceVariant, &p, &bp,
                                        refreshTexts ? code : nullptr, int(sizeof code), file) != 0;
-                if (found) AddPriceContribution(o, p, bp, blockKind, blockQty, 1, 0);
+                if (found) AddPriceContribution(scene, o, p, bp, blockKind, blockQty, 1, 0);
             }
             first = false;
             if (found) {
@@ -399,8 +408,8 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
                         if (!found) break;
                     }
                     const bool own = mc.pricing != 255;
-                    AddPriceContribution(o, p, bp, own ? mc.pricing : blockKind, own ? 0 : blockQty,
-                                         0, (mc.flags & MCF_ADDED) ? 1 : 0);
+                    AddPriceContribution(scene, o, p, bp, own ? mc.pricing : blockKind,
+                                         own ? 0 : blockQty, 0, (mc.flags & MCF_ADDED) ? 1 : 0);
                 }
                 ranks.Destroy();
                 records.Destroy();
@@ -408,8 +417,8 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
         } else {
             if (!haveArticle || article.price == kNoPrice) found = false;
             if (found) {
-                AddPriceContribution(o, article.price, article.purchasePrice, blockKind, blockQty,
-                                     1, 0);
+                AddPriceContribution(scene, o, article.price, article.purchasePrice, blockKind,
+                                     blockQty, 1, 0);
                 first = false;
             }
         }
@@ -429,7 +438,7 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
                     if (!found) break;
                 }
                 const bool own = bc.pricing != 255;
-                AddPriceContribution(o, p, bp, own ? bc.pricing : blockKind,
+                AddPriceContribution(scene, o, p, bp, own ? bc.pricing : blockKind,
                                      own ? bc.priceGroup : blockQty, first ? 1 : 0,
                                      (bc.flags & BCF_ADDED) ? 1 : 0);
                 first = false;
@@ -452,24 +461,25 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
     }
     if (o->amount != ecoBefore) {
         o->flags3 |= kObj3EcoPartChanged;
-        orvex::TallyObjectChanged(this, o); // its line is to be updated
+        orvex::TallyObjectChanged(scene, o); // its line is to be updated
     }
     if (lastBasePrice) *lastBasePrice = sum.lastBase / 100.0;
     if (lastPrice) *lastPrice = sum.lastPrice / 100.0;
-    if (RankInScene(this, o) >= 0)
-        CallPluginsFunctionIfExist(kEventObjectCatalogPrices, "OnObjectCatalogPrices", o->id);
+    if (RankInScene(scene, o) >= 0)
+        CallPluginsFunctionIfExist(scene, kEventObjectCatalogPrices, "OnObjectCatalogPrices",
+                                   o->id);
     return 1;
 }
 
-void SCENE::SumConstituentPrices(OBJECT* o) {
-    const int rank = RankInScene(this, o);
+void SumConstituentPrices(SCENE* scene, OBJECT* o) {
+    const int rank = RankInScene(scene, o);
     if (rank < 0) return;
     LSLONG parts;
     parts.Create(16, 4);
-    GetObjectComponentList(rank, &parts, 1, 1, 0);
+    scene->GetObjectComponentList(rank, &parts, 1, 1, 0);
     for (int i = 0; i < parts.count; ++i) {
         const int32_t* r = static_cast<const int32_t*>(parts.UseItem(i));
-        const OBJECT* part = r ? UseObject(*r) : nullptr;
+        const OBJECT* part = r ? scene->UseObject(*r) : nullptr;
         if (!part || !part->IsAValidConstituant() || !IsPriced(part) || part->price == -1.0)
             continue;
         const double q = part->quantity / 100.0;
@@ -479,29 +489,30 @@ void SCENE::SumConstituentPrices(OBJECT* o) {
     parts.Destroy();
 }
 
-void SCENE::UpdateConstituentParentPrice(OBJECT* o) {
-    const int rank = RankInScene(this, o);
-    const int parentRank = rank >= 0 ? GetConstituantParent(rank, nullptr) : -1;
+void UpdateConstituentParentPrice(SCENE* scene, OBJECT* o) {
+    const int rank = RankInScene(scene, o);
+    const int parentRank = rank >= 0 ? scene->GetConstituantParent(rank, nullptr) : -1;
     if (parentRank < 0 || tDepth >= kMaxNesting) return;
-    OBJECT* parent = UseObject(parentRank);
+    OBJECT* parent = scene->UseObject(parentRank);
     if (!parent || parent == o) return;
     parent->state |= kObjPricedFromConstituents;
     if (IsPriced(parent)) {
         ++tDepth;
-        UpdateObjectPrice(parent, 0);
+        UpdateObjectPrice(scene, parent, 0);
         --tDepth;
     }
 }
 
-int SCENE::UpdateObjectPrice(OBJECT* o, int updateCoefficients) {
+int UpdateObjectPrice(SCENE* scene, OBJECT* o, int updateCoefficients) {
     if (!o) return 0;
-    orvex::TallyObjectChanged(this, o);
+    orvex::TallyObjectChanged(scene, o);
     if (o->state & kObjCatalogued) {
         const double oldPrice = o->price, oldBase = o->basePrice;
-        if (!CalcObjectCatalogPrices(o, 1, nullptr, nullptr)) return 0;
-        if (IsPriced(o) && RankInScene(this, o) >= 0) {
-            if (o->state & kObjPricedFromConstituents) SumConstituentPrices(o);
-            if ((o->state & kObjComponent) && o->compType > 1) UpdateConstituentParentPrice(o);
+        if (!CalcObjectCatalogPrices(scene, o, 1, nullptr, nullptr)) return 0;
+        if (IsPriced(o) && RankInScene(scene, o) >= 0) {
+            if (o->state & kObjPricedFromConstituents) SumConstituentPrices(scene, o);
+            if ((o->state & kObjComponent) && o->compType > 1)
+                UpdateConstituentParentPrice(scene, o);
         }
         if ((o->flags2 & kObj2KeepUserPoints) && o->price == 0 && o->basePrice == 0) {
             o->price = oldPrice;
@@ -509,36 +520,40 @@ int SCENE::UpdateObjectPrice(OBJECT* o, int updateCoefficients) {
         }
     }
     if (!IsPriced(o)) return 0;
-    if (updateCoefficients) UpdateObjectCoefficients(o);
-    CalcObjectRefAndBrutPrices(o, nullptr);
+    if (updateCoefficients) UpdateObjectCoefficients(scene, o);
+    CalcObjectRefAndBrutPrices(scene, o, nullptr);
     return 1;
 }
 
-int SCENE::UpdateObjectsPrice(int refresh) {
+int UpdateObjectsPrice(SCENE* scene, int refresh) {
     // A full refresh takes the headings again from the configuration (their discounts stay).
-    if (refresh && !LoadHeadings()) return 0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* o = UseObject(i);
+    if (refresh && !LoadHeadings(scene)) return 0;
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        OBJECT* o = scene->UseObject(i);
         if (!o || !IsPriced(o)) continue;
-        if (!UpdateObjectPrice(o, refresh)) return 0;
+        if (!UpdateObjectPrice(scene, o, refresh)) return 0;
     }
     return 1;
 }
 
+} // namespace orvex
+
 // ---- coefficients ----
 
-void SCENE::DecodeNetPurchaseCoefficient(OBJECT* o, OBJCOEFFS* k) {
+namespace orvex {
+
+void DecodeNetPurchaseCoefficient(SCENE* scene, OBJECT* o, OBJCOEFFS* k) {
     if (!o || !k) return;
     const bool bArticle = IsBArticle(o);
     if (bArticle && !(o->blockFlags & (kObjBlockHasModel | kObjBlockPricedByModel))) {
-        const LIST* generics = UseMember(kMemberGenerics);
+        const LIST* generics = scene->UseMember(kMemberGenerics);
         const auto* g =
             o->generic >= 0 ? static_cast<const GENERIC*>(generics->UseItem(o->generic)) : nullptr;
-        if (g && g->model >= 0 && UseSuplist()) {
+        if (g && g->model >= 0 && scene->UseSuplist()) {
             char catalog[sizeof g->catalogName + 1] = {};
             std::memcpy(catalog, g->catalogName, sizeof g->catalogName);
             const SUPCOEFF* r = UseEstimateServices()->getObjectCoeffRecord(
-                UseSuplist(), catalog, nullptr, -1, g->model, nullptr);
+                scene->UseSuplist(), catalog, nullptr, -1, g->model, nullptr);
             if (r) {
                 const double c = MATH_RoundFloatToDouble(r->coeffs[1]);
                 if (c > 1) k->purchase = c;
@@ -562,9 +577,9 @@ void SCENE::DecodeNetPurchaseCoefficient(OBJECT* o, OBJCOEFFS* k) {
     }
 }
 
-int SCENE::FindObjectCoefficients(OBJECT* o, OBJCOEFFS* out) {
+int FindObjectCoefficients(SCENE* scene, OBJECT* o, OBJCOEFFS* out) {
     if (!o || !out) return 0;
-    if (SUPLIST* list = UseSuplist()) {
+    if (SUPLIST* list = scene->UseSuplist()) {
         char catalog[kObjectCatalogNameSize + 1];
         o->GetCatalogName(catalog);
         char ref[sizeof o->reference + 1] = {};
@@ -580,12 +595,13 @@ int SCENE::FindObjectCoefficients(OBJECT* o, OBJCOEFFS* out) {
             out->bottomSales = MATH_RoundFloatToDouble(rec.coeffs[2]);
             out->defaultSales = MATH_RoundFloatToDouble(rec.coeffs[3]);
             out->flags = vat ? kCoeffsWithVAT : 0;
-            DecodeNetPurchaseCoefficient(o, out);
+            DecodeNetPurchaseCoefficient(scene, o, out);
             const int64_t now = UseEstimateServices()->now();
             // A record without percentage has no promotion (a new record's period is its
             // creation second, and multiplying by 0 would clear every price).
-            if (rec.percentage != 0 && rec.windowLow <= promotion[0] &&
-                rec.windowHigh >= promotion[1] && now >= rec.validFrom && now <= rec.validTo) {
+            if (rec.percentage != 0 && rec.windowLow <= scene->promotion[0] &&
+                rec.windowHigh >= scene->promotion[1] && now >= rec.validFrom &&
+                now <= rec.validTo) {
                 const double pct = MATH_RoundFloatToDouble(float(rec.percentage) * 0.01f);
                 out->bottomSales *= pct;
                 out->defaultSales *= pct;
@@ -595,9 +611,9 @@ int SCENE::FindObjectCoefficients(OBJECT* o, OBJCOEFFS* out) {
         }
     }
     // Only objects with coefficients of their own can lend them: with none, nothing to look at.
-    if (orvex::TallyCoefficientOwners(this) == 0) return 0;
-    for (int i = GetObjectNb() - 1; i >= 0; --i) {
-        const OBJECT* other = UseObject(i);
+    if (orvex::TallyCoefficientOwners(scene) == 0) return 0;
+    for (int i = scene->GetObjectNb() - 1; i >= 0; --i) {
+        const OBJECT* other = scene->UseObject(i);
         if (!other || other == o || (other->state & kObjDeleted)) continue;
         if (!(other->flags2 & kObj2CoefsByUser) || !ShareGeneric(o, other)) continue;
         out->pointValue = other->pointValue;
@@ -610,10 +626,10 @@ int SCENE::FindObjectCoefficients(OBJECT* o, OBJCOEFFS* out) {
     return 0;
 }
 
-void SCENE::UpdateObjectCoefficients(OBJECT* o) {
+void UpdateObjectCoefficients(SCENE* scene, OBJECT* o) {
     if (!o) return;
     OBJCOEFFS k{};
-    if (FindObjectCoefficients(o, &k)) {
+    if (FindObjectCoefficients(scene, o, &k)) {
         o->pointValue = k.pointValue;
         o->purchaseCoef = k.purchase;
         o->bottomCoef = k.bottomSales;
@@ -626,7 +642,7 @@ void SCENE::UpdateObjectCoefficients(OBJECT* o) {
             o->flags2 |= kObj2CoefsByUser;
         else
             o->flags2 &= ~kObj2CoefsByUser;
-        orvex::TallyObjectChanged(this, o);
+        orvex::TallyObjectChanged(scene, o);
         if (std::fabs(o->pointValue) < 1e-6) o->pointValue = 1.0;
     } else {
         o->pointValue = o->purchaseCoef = o->bottomCoef = o->defaultCoef = 1.0;
@@ -637,12 +653,16 @@ void SCENE::UpdateObjectCoefficients(OBJECT* o) {
     }
 }
 
+} // namespace orvex
+
 // ---- unit prices ----
 
-int SCENE::CalcObjectRefAndBrutPrices(OBJECT* o, double* out) {
+namespace orvex {
+
+int CalcObjectRefAndBrutPrices(SCENE* scene, OBJECT* o, double* out) {
     if (!o) return 0;
     const double pr = o->price, bp = o->basePrice;
-    const double v = GetObjectCatalogVATCoeff(o);
+    const double v = GetObjectCatalogVATCoeff(scene, o);
     const double pv = o->pointValue;
     const bool withVAT = PricesWithVAT(o);
     const bool purchaseFirst = bp == 0 && IsPurchaseFirst(o);
@@ -678,10 +698,10 @@ int SCENE::CalcObjectRefAndBrutPrices(OBJECT* o, double* out) {
             }
             gross = x * o->defaultCoef;
         }
-        if (salesCoefficient != 1.0 && !IsOpenLine(o) &&
-            (!(options1 & kSceneSalesCoefTopic1Only) || TopicTypeFromTopic(o->topic) == 1))
-            gross *= salesCoefficient;
-        if (IsCurrencyRate(currencyRate)) gross /= currencyRate;
+        if (scene->salesCoefficient != 1.0 && !IsOpenLine(o) &&
+            (!(scene->options1 & kSceneSalesCoefTopic1Only) || TopicTypeFromTopic(o->topic) == 1))
+            gross *= scene->salesCoefficient;
+        if (IsCurrencyRate(scene->currencyRate)) gross /= scene->currencyRate;
         if ((bp != 0 || !withVAT) && (o->flags2 & kObj2CoefsWithVAT)) {
             ref = divide(ref, v);
             if (bp == 0 || pr == 0) gross = divide(gross, v);
@@ -722,24 +742,28 @@ int SCENE::CalcObjectRefAndBrutPrices(OBJECT* o, double* out) {
         }
     }
     // A plug-in may refuse the gross price: the answer is the event's.
-    if (RankInScene(this, o) >= 0)
-        return CallPluginsFunctionIfExist(kEventObjectGrossSellingPrice,
+    if (RankInScene(scene, o) >= 0)
+        return CallPluginsFunctionIfExist(scene, kEventObjectGrossSellingPrice,
                                           "OnObjectGrossSellingPrice", o->id)
                    ? 1
                    : 0;
     return 1;
 }
 
+} // namespace orvex
+
 // ---- amounts ----
 
-int SCENE::GetObjectPrice(OBJECT* o, double quantity, double* purchase, double* netPurchase,
-                          double* cost, double* netCost, double* refExcl, double* refIncl,
-                          double* sellExcl, double* sellIncl, int decimals, int byQuantity,
-                          int withDiscount) {
+namespace orvex {
+
+int GetObjectPrice(SCENE* scene, OBJECT* o, double quantity, double* purchase, double* netPurchase,
+                   double* cost, double* netCost, double* refExcl, double* refIncl,
+                   double* sellExcl, double* sellIncl, int decimals, int byQuantity,
+                   int withDiscount) {
     ClearOuts({purchase, netPurchase, cost, netCost, refExcl, refIncl, sellExcl, sellIncl});
     if (!o || !IsPriced(o) || o->price == -1.0 || HasNoAmounts(o)) return 0;
     const double q = quantity == -1 ? o->quantity / 100.0 : quantity;
-    const double v = GetObjectHeadingVATCoeff(o);
+    const double v = GetObjectHeadingVATCoeff(scene, o);
     const double m = byQuantity ? q : 1.0;
     if (purchase) *purchase = o->purchasePrice[0] * m;
     if (netPurchase) *netPurchase = o->purchasePrice[1] * m;
@@ -776,7 +800,7 @@ int SCENE::GetObjectPrice(OBJECT* o, double quantity, double* purchase, double* 
     // is the scene's choice: a price list given with VAT keeps its prices to the cent in the
     // VAT-inclusive form, which new scenes round on (see SCENE::New).
     double excl = 0, incl = 0;
-    if (options1 & kSceneRoundWithVAT) {
+    if (scene->options1 & kSceneRoundWithVAT) {
         incl = steps(orvex::RoundMoney(base * v, decimals));
         excl = orvex::RoundToCent(v != 0 ? incl / v : incl);
     } else {
@@ -795,28 +819,28 @@ int SCENE::GetObjectPrice(OBJECT* o, double quantity, double* purchase, double* 
     return 1;
 }
 
-int SCENE::GetObjectPriceByRank(long rank, double quantity, double* purchase, double* netPurchase,
-                                double* cost, double* netCost, double* refExcl, double* refIncl,
-                                double* sellExcl, double* sellIncl, int decimals, int byQuantity,
-                                int withDiscount) {
+int GetObjectPriceByRank(SCENE* scene, long rank, double quantity, double* purchase,
+                         double* netPurchase, double* cost, double* netCost, double* refExcl,
+                         double* refIncl, double* sellExcl, double* sellIncl, int decimals,
+                         int byQuantity, int withDiscount) {
     double* outs[8] = {purchase, netPurchase, cost, netCost, refExcl, refIncl, sellExcl, sellIncl};
     for (double* p : outs)
         if (p) *p = 0;
-    OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
+    OBJECT* o = rank >= 0 && rank < scene->GetObjectNb() ? scene->UseObject(int(rank)) : nullptr;
     if (!o) return 0;
     if (!(o->blockFlags4 & kObjBlock4AmountsFromConstituents))
-        return GetObjectPrice(o, quantity, purchase, netPurchase, cost, netCost, refExcl, refIncl,
-                              sellExcl, sellIncl, decimals, byQuantity, withDiscount);
+        return GetObjectPrice(scene, o, quantity, purchase, netPurchase, cost, netCost, refExcl,
+                              refIncl, sellExcl, sellIncl, decimals, byQuantity, withDiscount);
     LSLONG parts;
     parts.Create(16, 4);
-    GetObjectComponentList(int(rank), &parts, 1, 1, 0);
+    scene->GetObjectComponentList(int(rank), &parts, 1, 1, 0);
     int any = 0;
     for (int i = 0; i < parts.count; ++i) {
         const int32_t* r = static_cast<const int32_t*>(parts.UseItem(i));
-        OBJECT* part = r ? UseObject(*r) : nullptr;
+        OBJECT* part = r ? scene->UseObject(*r) : nullptr;
         if (!part) continue;
         double v[8] = {};
-        if (!GetObjectPrice(part, -1, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+        if (!GetObjectPrice(scene, part, -1, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
                             decimals, 1, withDiscount))
             continue;
         any = 1;
@@ -827,12 +851,12 @@ int SCENE::GetObjectPriceByRank(long rank, double quantity, double* purchase, do
     return any;
 }
 
-double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
-    const int index = vatType >= 0 && vatType <= 2 ? vatType : 0;
-    if (o && IsOpenLine(o)) return SceneVAT(this, 0);
+double GetObjectHeadingVATCoeff(const SCENE* scene, const OBJECT* o) {
+    const int index = scene->vatType >= 0 && scene->vatType <= 2 ? scene->vatType : 0;
+    if (o && IsOpenLine(o)) return SceneVAT(scene, 0);
     if (o && o->heading >= 0) {
         const auto* h =
-            static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
+            static_cast<const HEADING*>(scene->UseMember(kMemberHeadings)->UseItem(o->heading));
         if (h) {
             double value = 0;
             std::memcpy(&value,
@@ -842,16 +866,16 @@ double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
             if (IsVATCoefficient(value)) return value;
         }
     }
-    return SceneVAT(this, index);
+    return SceneVAT(scene, index);
 }
 
 // The catalogue record of this system carries no VAT coefficient of its own, so a catalogued
 // object takes the first coefficient of its heading, else the scene's.
-double SCENE::GetObjectCatalogVATCoeff(const OBJECT* o) const {
-    if (!o || !(o->state & kObjCatalogued)) return GetObjectHeadingVATCoeff(o);
+double GetObjectCatalogVATCoeff(const SCENE* scene, const OBJECT* o) {
+    if (!o || !(o->state & kObjCatalogued)) return GetObjectHeadingVATCoeff(scene, o);
     if (o->heading >= 0) {
         const auto* h =
-            static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
+            static_cast<const HEADING*>(scene->UseMember(kMemberHeadings)->UseItem(o->heading));
         if (h) {
             double value = 0;
             std::memcpy(&value, reinterpret_cast<const char*>(h) + offsetof(HEADING, vat),
@@ -859,16 +883,20 @@ double SCENE::GetObjectCatalogVATCoeff(const OBJECT* o) const {
             if (IsVATCoefficient(value)) return value;
         }
     }
-    return SceneVAT(this, 0);
+    return SceneVAT(scene, 0);
 }
+
+} // namespace orvex
 
 // ---- price keywords ----
 
-void SCENE::GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long rank,
-                                      double quantity, int size) {
+namespace orvex {
+
+void GetObjectPriceFromKeyWord(SCENE* scene, char* out, int keyword, int decimals, long rank,
+                               double quantity, int size) {
     if (!out || size <= 0) return;
     out[0] = 0;
-    OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
+    OBJECT* o = rank >= 0 && rank < scene->GetObjectNb() ? scene->UseObject(int(rank)) : nullptr;
     if (!o) return;
     auto write = [&](double value) { DB0Sized(value, out, size, decimals); };
     auto divide = [](double x, double d) { return d != 0 ? x / d : x; };
@@ -894,10 +922,11 @@ void SCENE::GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long
         return;
     case kKwEcoPartVATIncl:
     case kKwEcoPartVATExcl:
-        if (o->amount <= 0 || o->kind == OBJTYPE_OPEN || rank + 1 >= GetObjectNb()) return;
-        GetObjectPriceFromKeyWord(
-            out, keyword == kKwEcoPartVATIncl ? kKwSellingUnitVATIncl : kKwSellingUnitVATExcl,
-            decimals, rank + 1, quantity, size);
+        if (o->amount <= 0 || o->kind == OBJTYPE_OPEN || rank + 1 >= scene->GetObjectNb()) return;
+        GetObjectPriceFromKeyWord(scene, out,
+                                  keyword == kKwEcoPartVATIncl ? kKwSellingUnitVATIncl
+                                                               : kKwSellingUnitVATExcl,
+                                  decimals, rank + 1, quantity, size);
         return;
     default:
         break;
@@ -906,8 +935,8 @@ void SCENE::GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long
     const int byQuantity = keyword >= kKwSellingTotalVATIncl ? 1 : 0;
     const int withDiscount = keyword >= kKwSellingUnitVATIncl ? 1 : 0;
     double refExcl = 0, refIncl = 0, sellExcl = 0, sellIncl = 0;
-    if (!GetObjectPriceByRank(rank, quantity, nullptr, nullptr, nullptr, nullptr, &refExcl,
-                              &refIncl, &sellExcl, &sellIncl, priceDecimals, byQuantity,
+    if (!GetObjectPriceByRank(scene, rank, quantity, nullptr, nullptr, nullptr, nullptr, &refExcl,
+                              &refIncl, &sellExcl, &sellIncl, scene->priceDecimals, byQuantity,
                               withDiscount))
         return;
     switch (keyword) {
@@ -928,51 +957,59 @@ void SCENE::GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long
     }
 }
 
+} // namespace orvex
+
 // ---- finish texts of the flat interface ----
+
+namespace orvex {
 
 // The finishes text of the object and its finish codes: the model's code, then the code of each
 // model choice and each block choice (";"-separated, empty for an unset line), the form the
 // codes reader takes back.
-int SCENE::GetObjectFinishesText(long rank, char* description, char* codes) {
+int GetObjectFinishesText(SCENE* scene, long rank, char* description, char* codes) {
     if (description) description[0] = 0;
     if (codes) codes[0] = 0;
-    const OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
+    const OBJECT* o =
+        rank >= 0 && rank < scene->GetObjectNb() ? scene->UseObject(int(rank)) : nullptr;
     if (!o) return 0;
     if (description) o->GetFinishesAsText(description);
     if (codes) WriteObjectFinishCodes(o, codes, kFinishesTextSize);
     return 1;
 }
 
-int SCENE::SetObjectFinishesText(long rank, const char* codes) {
-    OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
+int SetObjectFinishesText(SCENE* scene, long rank, const char* codes) {
+    OBJECT* o = rank >= 0 && rank < scene->GetObjectNb() ? scene->UseObject(int(rank)) : nullptr;
     if (!o || !codes) return 0;
     o->SetFinishesFromCodes(codes);
-    UpdateObjectPrice(o, 0);
-    SCENE_UseObjectRebuild().UpdateObjectColors(this, int(rank), 1);
-    if (o->model >= 0) store3D.InvalidateEntries3DDecor(rank, 1);
-    if (o->state & kObjHasConstituents) SpreadFinishesToComponents(int(rank));
+    UpdateObjectPrice(scene, o, 0);
+    SCENE_UseObjectRebuild().UpdateObjectColors(scene, int(rank), 1);
+    if (o->model >= 0) scene->store3D.InvalidateEntries3DDecor(rank, 1);
+    if (o->state & kObjHasConstituents) scene->SpreadFinishesToComponents(int(rank));
     return 1;
 }
 
-int SCENE::PreviewObjectFinishChange(long rank, char* description, char* codes, int line,
-                                     int choice, int apply) {
+int PreviewObjectFinishChange(SCENE* scene, long rank, char* description, char* codes, int line,
+                              int choice, int apply) {
     if (description) description[0] = 0;
     if (codes) codes[0] = 0;
-    const OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
+    const OBJECT* o =
+        rank >= 0 && rank < scene->GetObjectNb() ? scene->UseObject(int(rank)) : nullptr;
     if (!o) return 0;
     OBJECT copy = *o;
     copy.ModifyFinishesConfig(line, choice, 0);
-    InitObjectGenericAndFinishes(&copy, 3);
+    scene->InitObjectGenericAndFinishes(&copy, 3);
     char text[kFinishesTextSize] = {};
     if (description) copy.GetFinishesAsText(description);
     WriteObjectFinishCodes(&copy, text, int(sizeof text));
     if (codes) std::memcpy(codes, text, sizeof text);
-    if (apply) SetObjectFinishesText(rank, text);
+    if (apply) SetObjectFinishesText(scene, rank, text);
     return 1;
 }
 
 // Plug-ins are reached through the session layer; a child scene calls none.
-int SCENE::CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId) {
-    if (UseParent()) return 0;
-    return UseEstimateServices()->callPlugins(this, event, name, objectId);
+int CallPluginsFunctionIfExist(SCENE* scene, int event, const char* name, int32_t objectId) {
+    if (scene->UseParent()) return 0;
+    return UseEstimateServices()->callPlugins(scene, event, name, objectId);
 }
+
+} // namespace orvex

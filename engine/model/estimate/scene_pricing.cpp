@@ -2,6 +2,10 @@
 
 #include "engine/model/estimate/estimate_lists.h"
 #include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/estimate_headings.h"
+#include "engine/model/estimate/estimate_lines.h"
+#include "engine/model/estimate/identical_objects.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_estimate.h"
 
@@ -9,32 +13,33 @@ namespace {
 
 struct EstimateForScene final : SceneEstimateServices {
     int UpdateObjectPrice(SCENE* scene, OBJECT* object, int updateCoefficients) override {
-        return scene->UpdateObjectPrice(object, updateCoefficients);
+        return orvex::UpdateObjectPrice(scene, object, updateCoefficients);
     }
     int UpdateObjectsPrice(SCENE* scene, int refresh) override {
-        return scene->UpdateObjectsPrice(refresh);
+        return orvex::UpdateObjectsPrice(scene, refresh);
     }
     int CalcObjectCatalogPrices(SCENE* scene, OBJECT* object, int refreshTexts,
                                 double* lastBasePrice, double* lastPrice) override {
-        return scene->CalcObjectCatalogPrices(object, refreshTexts, lastBasePrice, lastPrice);
+        return orvex::CalcObjectCatalogPrices(scene, object, refreshTexts, lastBasePrice,
+                                              lastPrice);
     }
     int CalcObjectRefAndBrutPrices(SCENE* scene, OBJECT* object, double* out) override {
-        return scene->CalcObjectRefAndBrutPrices(object, out);
+        return orvex::CalcObjectRefAndBrutPrices(scene, object, out);
     }
     int GetBestHeadingForObject(const SCENE* scene, const OBJECT* object) override {
-        return scene->GetBestHeadingForObject(object);
+        return orvex::GetBestHeadingForObject(scene, object);
     }
     int UpdateObjectHeading(SCENE* scene, int rank) override {
-        return scene->UpdateObjectHeading(rank);
+        return orvex::UpdateObjectHeading(scene, rank);
     }
     int GetIdenticalObjects(const SCENE* scene, int rank, LSLONG* out) override {
-        return scene->GetIdenticalObjects(rank, out);
+        return orvex::GetIdenticalObjects(scene, rank, out);
     }
     void SetActiveFactorization(SCENE* scene, int on, int allKinds) override {
-        scene->SetActiveFactorization(on, allKinds);
+        orvex::SetActiveFactorization(scene, on, allKinds);
     }
     int GetObjectDescription(SCENE* scene, OBJECT* object, LSCHAR* text) override {
-        return scene->GetObjectDescription(object, text);
+        return orvex::GetObjectDescription(scene, object, text);
     }
     void LoadHeadings(SCENE* scene, const char* iniPath) override {
         SCENE_LoadHeadings(scene, iniPath);

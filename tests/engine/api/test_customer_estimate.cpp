@@ -28,6 +28,7 @@
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/estimate_lists.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
@@ -214,7 +215,7 @@ TEST_F(CustomerEstimate, SupplierCoefficientsReachThePricesOfEveryDemoArticle) {
 // The text of an object price keyword for one unit (-2: exactly two decimals).
 std::string PriceText(SCENE* s, int keyword, int rank) {
     char out[64] = "";
-    s->GetObjectPriceFromKeyWord(out, keyword, -2, rank, 1.0, sizeof out);
+    orvex::GetObjectPriceFromKeyWord(s, out, keyword, -2, rank, 1.0, sizeof out);
     return out;
 }
 std::string CentsText(int64_t cents) {
@@ -356,17 +357,18 @@ TEST_F(CustomerEstimate, ADiscountComesOffTheTotalsOnceAndNoLineCarriesIt) {
         EXPECT_EQ(PriceText(s, 4324, rank), before[i]);
         EXPECT_EQ(+o->adjustFlags[2], 0) << "no copy of a discount in the line";
         char total[64] = "";
-        s->GetObjectPriceFromKeyWord(total, 4326, -2, rank, o->quantity / 100.0, sizeof total);
+        orvex::GetObjectPriceFromKeyWord(s, total, 4326, -2, rank, o->quantity / 100.0,
+                                         sizeof total);
         lines += orvex::CentsOf(std::atof(total));
     }
     EXPECT_EQ(lines, gross);
     EXPECT_EQ(orvex::CentsOf(std::atof(Expand("@Scene.TotalSellingPriceVATIncl(2)").c_str())), gross);
     // 10 % off the units' heading, then 50 and its VAT off the whole, each once.
     const int64_t unitsOff = units - orvex::CentsOf(units * 0.9 / 100.0);
-    const int64_t fifty = orvex::CentsOf(50 * s->GetHeadingVATCoeff(-1));
+    const int64_t fifty = orvex::CentsOf(50 * orvex::GetHeadingVATCoeff(s, -1));
     const int64_t net = orvex::CentsOf(std::atof(Expand("@Scene.NetTotalSellingPriceVATIncl(2)").c_str()));
     EXPECT_EQ(net, gross - unitsOff - fifty);
-    EXPECT_EQ(s->GetGrandTotalInCents(), net);
+    EXPECT_EQ(orvex::GetGrandTotalInCents(s), net);
     // The headings' nets carry their own discounts; the scene's comes off their sum.
     EXPECT_EQ(orvex::CentsOf(std::atof(Expand("@Heading.NetTotalSellingPriceVATIncl(1,5,2)").c_str())),
               gross - unitsOff);
@@ -376,7 +378,7 @@ TEST_F(CustomerEstimate, ADiscountComesOffTheTotalsOnceAndNoLineCarriesIt) {
                 double(net), 1.0);
 
     // The payment schedule spreads that total, its lines adding up to it.
-    s->UpdateBillbookTotal();
+    orvex::UpdateBillbookTotal(s);
     const auto* book = reinterpret_cast<const BILLBOOK*>(s->billbook);
     EXPECT_EQ(book->GetTotalAmount(), net);
 
@@ -425,13 +427,13 @@ TEST_F(CustomerEstimate, TheXmlExportListsTheKitchenUnderItsHeadingsWithTheirSup
         ++items;
     EXPECT_GE(items, ids.size());
     // The scene's own price block comes before its headings.
-    EXPECT_GT(s->GetGrandTotalInCents(), 0);
+    EXPECT_GT(orvex::GetGrandTotalInCents(s), 0);
     const std::string netTag = "<SellPrice Type=\"Net\" WithTax=\"1\">";
     const size_t at = xml.find(netTag);
     ASSERT_NE(at, std::string::npos);
     ASSERT_LT(at, xml.find("<Headings"));
     EXPECT_EQ(orvex::CentsOf(std::atof(xml.c_str() + at + netTag.size())),
-              s->GetGrandTotalInCents());
+              orvex::GetGrandTotalInCents(s));
 }
 
 // The heading keywords expand on the demo's headings, and the headings' totals add up to the
@@ -444,7 +446,7 @@ TEST_F(CustomerEstimate, HeadingKeywordsExpandOnTheDemoHeadings) {
     EXPECT_EQ(all, Expand("@Scene.NetTotalSellingPriceVATIncl(2)"));
     EXPECT_GT(std::atof(all.c_str()), 0);
     // Written as keywords write amounts, trailing zeros of the cents left out.
-    EXPECT_EQ(orvex::CentsOf(std::atof(all.c_str())), s->GetGrandTotalInCents()) << all;
+    EXPECT_EQ(orvex::CentsOf(std::atof(all.c_str())), orvex::GetGrandTotalInCents(s)) << all;
 }
 
 // An order for a supplier that asks for the worktops' DXF files writes one per worktop of its
@@ -564,7 +566,8 @@ class DiscountAsSet : public CustomerEstimate {
             const int rank = s->GetObjectRankFromId(id);
             const OBJECT* o = s->UseObject(rank);
             char total[64] = "";
-            s->GetObjectPriceFromKeyWord(total, 4326, -2, rank, o->quantity / 100.0, sizeof total);
+            orvex::GetObjectPriceFromKeyWord(s, total, 4326, -2, rank, o->quantity / 100.0,
+                                             sizeof total);
             f.lines.push_back(Cents(total));
         }
         f.gross = Cents(Expand("@Scene.TotalSellingPriceVATIncl(2)"));
@@ -576,14 +579,14 @@ class DiscountAsSet : public CustomerEstimate {
             Cents(Expand(("@Heading.CorrectedNetTotalSellingPriceVATIncl" + range).c_str()));
         for (int h = 0; h < Headings(); ++h) {
             ESTIMLINE margin{};
-            s->GetHeadingEstimLine(h, &margin, kEstimLineMargin);
+            orvex::GetHeadingEstimLine(s, h, &margin, kEstimLineMargin);
             f.margins += Cents(margin.cells[3]);
         }
-        f.grand = s->GetGrandTotalInCents();
+        f.grand = orvex::GetGrandTotalInCents(s);
         f.percent = Discount(-1);
         f.keyword = Expand("@Scene.DiscountPercentage(-2)");
         ESTIMLINE line{};
-        s->GetHeadingEstimLine(-1, &line, kEstimLineSales);
+        orvex::GetHeadingEstimLine(s, -1, &line, kEstimLineSales);
         f.lineSelling = Cents(line.cells[0]);
         f.linePercent = line.cells[1];
         f.lineNet = Cents(line.cells[3]);
@@ -768,7 +771,7 @@ TEST_F(DiscountAsSet, SetWhereNothingIsPlacedYet) {
         const int64_t line = Cents(PriceText(s, 4324, rank));
         ASSERT_GT(line, 0);
         EXPECT_EQ(Net(), others + line - orvex::CentsOf(line / 100.0 * 0.1));
-        EXPECT_EQ(s->GetGrandTotalInCents(), Net());
+        EXPECT_EQ(orvex::GetGrandTotalInCents(s), Net());
         EXPECT_EQ(Discount(c.heading), "10.00");
     }
 }
@@ -786,15 +789,15 @@ TEST_F(DiscountAsSet, ScenesWithCopiesOfTheDiscountInTheirLinesReadItOnce) {
     for (size_t i = 1; i < ids.size(); ++i) {
         OBJECT* o = s->UseObject(s->GetObjectRankFromId(ids[i]));
         double s10 = 0;
-        ASSERT_EQ(s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, &s10, 2, 0, 1),
+        ASSERT_EQ(orvex::GetObjectPrice(s, o, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, &s10, 2, 0, 1),
                   1);
-        o->adjust[2] = orvex::RoundMoney(s10 * 0.9, 2) / s->GetObjectHeadingVATCoeff(o);
+        o->adjust[2] = orvex::RoundMoney(s10 * 0.9, 2) / orvex::GetObjectHeadingVATCoeff(s, o);
         o->adjustFlags[2] = uint16_t(6 | 0x10 | (i == 1 ? 0x08 : 0));
     }
     // The first line: a unit price of the designer's own, 100 with VAT.
     OBJECT* own = s->UseObject(s->GetObjectRankFromId(ids[0]));
-    own->adjust[2] = 100.0 / s->GetObjectHeadingVATCoeff(own);
+    own->adjust[2] = 100.0 / orvex::GetObjectHeadingVATCoeff(s, own);
     own->adjustFlags[2] = 6;
     const std::string file = copy_.Path("copies.scn");
     ASSERT_EQ(SF1001(id_, file.c_str()), 1);
@@ -827,14 +830,14 @@ std::vector<std::string> EstimatePages(SCENE* s, const std::function<std::string
     const int headings = s->UseMember(kMemberHeadings)->count;
     for (int h = -1; h < headings; ++h) {
         LSRANKNB list{};
-        EXPECT_TRUE(s->GetHeadingObjectList(h, 1, &list)) << h;
+        EXPECT_TRUE(orvex::GetHeadingObjectList(s, h, 1, &list)) << h;
         for (int i = 0; i < list.count; ++i) {
             const auto* e = static_cast<const RANKNB*>(list.UseItem(i));
             ESTIMLINE line{};
-            s->GetObjectEstimLine(e->ObjectRank(), e->quantity, &line, 2, 1);
+            orvex::GetObjectEstimLine(s, e->ObjectRank(), e->quantity, &line, 2, 1);
             LSCHAR text{};
             text.Create(kLsCharStep, 1);
-            s->GetObjectEstimDescription(e->ObjectRank(), &text);
+            orvex::GetObjectEstimDescription(s, e->ObjectRank(), &text);
             out.push_back(bytes(&line, sizeof line) +
                           bytes(text.UseItems(), size_t(text.count) * size_t(text.itemSize)));
             text.Destroy();
@@ -842,7 +845,7 @@ std::vector<std::string> EstimatePages(SCENE* s, const std::function<std::string
         if (list.itemSize) list.Destroy();
         for (int kind = 1; kind <= 4; ++kind) {
             ESTIMLINE line{};
-            const int count = s->GetHeadingEstimLine(h, &line, kind);
+            const int count = orvex::GetHeadingEstimLine(s, h, &line, kind);
             out.push_back(std::to_string(count) + bytes(&line, sizeof line));
         }
         for (int flags = 0; flags < 2; ++flags) {
@@ -851,7 +854,7 @@ std::vector<std::string> EstimatePages(SCENE* s, const std::function<std::string
             out.push_back(std::to_string(count) + bytes(t, sizeof t));
         }
     }
-    out.push_back(std::to_string(s->GetGrandTotalInCents()));
+    out.push_back(std::to_string(orvex::GetGrandTotalInCents(s)));
     for (const char* keyword :
          {"@Scene.NetTotalSellingPriceVATIncl(2)", "@Scene.NetTotalSellingPriceVATExcl(2)",
           "@Scene.TotalSellingPriceVATIncl(2)", "@Heading.CorrectedNetTotalSellingPriceVATIncl(1,5,2)"})
@@ -898,7 +901,7 @@ TEST_F(DiscountAsSet, TotalsPricedWhileListedGiveThePagesOfTotalsPricedAfterward
             for (size_t i = 0; i < pages[0].size(); ++i)
                 EXPECT_TRUE(pages[0][i] == pages[1][i]) << "part " << i << " differs";
             // The kitchen is priced: the pages compare figures, not empty cells.
-            EXPECT_GT(s->GetGrandTotalInCents(), 0);
+            EXPECT_GT(orvex::GetGrandTotalInCents(s), 0);
         }
 }
 

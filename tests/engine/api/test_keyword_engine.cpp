@@ -7,6 +7,7 @@
 #include "engine/api/keyword_base.h"
 #include "engine/api/keyword_engine.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST_F(KeywordEngine, ReadingByIdGivesStoredValuesAndScenePrices) {
     EXPECT_EQ(ById(4252), "");
     EXPECT_EQ(ById(4169), "") << "not among the price keywords read by id";
     char expected[kPriceKeywordTextSize] = "";
-    s->GetScenePriceKeywordText(expected, 4168, 2, nullptr);
+    orvex::GetScenePriceKeywordText(s, expected, 4168, 2, nullptr);
     EXPECT_STRNE(expected, "");
     EXPECT_STRNE(expected, "0");
     EXPECT_EQ(ById(4168, 2), expected);

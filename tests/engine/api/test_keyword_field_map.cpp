@@ -7,6 +7,7 @@
 #include "engine/base/plandate.h"
 #include "engine/base/string.h"
 #include "engine/base/typedvalue.h"
+#include "engine/model/estimate/estimate_totals.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ int GetKeywordField(SCENE* s, int id, int index, TYPEDVALUE* out, int reading) {
         return line && TextField(out, line->name, 31);
     case kKeywordBaseBillbookAmount:
         if (!line) return 0;
-        if (reading) s->UpdateBillbookTotal();
+        if (reading) orvex::UpdateBillbookTotal(s);
         return Set(out, FIELD_AT(line, BILLBOOK, amount), 4, kTvHundredths);
     case kKeywordBaseBillbookPercentage:
         return line && Set(out, FIELD_AT(line, BILLBOOK, percentage), 4, kTvLong);

@@ -11,6 +11,7 @@
 #include "engine/model/scene/object.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"
+#include "engine/model/estimate/estimate_totals.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST_F(KeywordScene, HeadingTotalsOverARangeOfHeadings) {
     EXPECT_EQ(Heading(4223, "2,,").text, "158.25");
     EXPECT_EQ(Heading(4223, "1,2,2,USD").text, "1055.25");
     // The currency keywords convert the sum.
-    const double usd = s->ConvertToCurrency(1055.25, "USD");
+    const double usd = orvex::ConvertToCurrency(s, 1055.25, "USD");
     ASSERT_GT(usd, 0);
     EXPECT_NEAR(Num(Heading(4238, "1,2,-2,USD").text), usd, 0.006);
     EXPECT_EQ(Heading(4223, "1,9,0").text, "1055") << "held to the scene's headings";

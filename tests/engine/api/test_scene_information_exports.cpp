@@ -4,6 +4,7 @@
 #include "engine/api/exports/scene_headings.h"
 #include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_headings.h"
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_shapes.h"
 
@@ -621,7 +622,7 @@ TEST_F(SceneInfoExports, FactorizedListsMergeIdenticalObjects) {
     const int b = Place("MB1P060", 0);
     const int c = Place("MH1P060", 0);
     for (int r : {a, b, c})
-        s->SetObjectHeading(r, h);
+        orvex::SetObjectHeading(s, r, h);
     EXPECT_EQ(SH0000(0, h, 0), 3);
     ASSERT_EQ(SH0000(0, h, 1), 2);
     int merged = 0;
@@ -644,14 +645,14 @@ TEST_F(SceneInfoExports, ParentListCountsACabinetOnceForTwoOfItsConstituents) {
     const int unit = Place("MB1P060", 0);
     ASSERT_GE(unit, 0);
     ASSERT_GE(s->GetObjectNb(), unit + 3) << "the unit has its constituents";
-    s->SetObjectHeading(unit, other);
+    orvex::SetObjectHeading(s, unit, other);
     std::vector<int> parts;
     // Its carcass and its plinth, the plinth (absent from the unit's form) made present.
     for (int r = unit + 1; r < s->GetObjectNb() && parts.size() < 2; ++r) {
         s->SetObjectPresent(r, 1);
         s->UseObject(r)->flags2 &= ~kObj2Absent;
         if (At(r)->flags2 & 0x4C0) continue; // a part not drawn in this unit's form
-        s->SetObjectHeading(r, h);
+        orvex::SetObjectHeading(s, r, h);
         parts.push_back(r);
     }
     ASSERT_EQ(parts.size(), 2u);
@@ -668,7 +669,7 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     const int h = AddHeading("Meubles");
     const int unit = Place("EVIER", 0); // priced on its own, without a model
     ASSERT_GE(unit, 0);
-    s->SetObjectHeading(unit, h);
+    orvex::SetObjectHeading(s, unit, h);
     s->discountAmount = 12.5;
     char text[32] = {};
     ASSERT_EQ(SH0003(0, -1, 1, text, sizeof text), 1);
@@ -678,11 +679,11 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     // heading's net (with VAT, the form a new scene rounds on) loses it once, to the cent.
     s->discountAmount = 0;
     OBJECT* o = At(unit);
-    ASSERT_EQ(s->UpdateObjectPrice(o, 1), 1);
+    ASSERT_EQ(orvex::UpdateObjectPrice(s, o, 1), 1);
     auto linePrice = [&] {
         double v = 0;
-        s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          &v, s->priceDecimals, 1, 1);
+        orvex::GetObjectPrice(s, o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, &v, s->priceDecimals, 1, 1);
         return v;
     };
     auto headingNet = [&] {
@@ -696,7 +697,7 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     ASSERT_EQ(SH0004(0, h, 0, "10,5"), 1);
     ASSERT_EQ(SH0003(0, h, 0, text, sizeof text), 1);
     EXPECT_STREQ(text, "10.50");
-    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 10.5);
+    EXPECT_DOUBLE_EQ(orvex::GetHeadingOwnDiscountPercent(s, h), 10.5);
     EXPECT_EQ(+o->adjustFlags[2], 0) << "the line carries no copy of it";
     EXPECT_DOUBLE_EQ(linePrice(), line);
     EXPECT_NEAR(headingNet(), line * (1 - 0.105), 0.005);

@@ -6,6 +6,7 @@
 #include "engine/api/plugins.h"
 #include "engine/base/vlist.h"
 #include "engine/model/estimate/estimate_services.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_wizard_launcher.h"
@@ -282,13 +283,13 @@ TEST_F(PluginEvents, PricingRaisesItsEventsAndTheGrossPriceTakesTheAnswer) {
     ASSERT_TRUE(reinterpret_cast<VLIST*>(scene_->UseMember(kMemberExtraKeyClusters))
                     ->AddCluster(nullptr, 0));
     Log();
-    EXPECT_EQ(scene_->CalcObjectRefAndBrutPrices(scene_->UseObject(0)), 1);
+    EXPECT_EQ(orvex::CalcObjectRefAndBrutPrices(scene_, scene_->UseObject(0)), 1);
     EXPECT_EQ(Log(), "plugA OnObjectGrossSellingPrice id=1234 window=0\n");
     setenv("PLUGTEST_VETO", "plugA:OnObjectGrossSellingPrice", 1);
-    EXPECT_EQ(scene_->CalcObjectRefAndBrutPrices(scene_->UseObject(0)), 0);
+    EXPECT_EQ(orvex::CalcObjectRefAndBrutPrices(scene_, scene_->UseObject(0)), 0);
     // An object outside the scene raises nothing.
     OBJECT loose = o;
-    EXPECT_EQ(scene_->CalcObjectRefAndBrutPrices(&loose), 1);
+    EXPECT_EQ(orvex::CalcObjectRefAndBrutPrices(scene_, &loose), 1);
     Log();
     EXPECT_EQ(Log(), "");
 }

@@ -15,6 +15,7 @@
 #include "engine/model/scene/object_geometry.h"
 #include "engine/draw/observer.h"
 #include "tests/support/real_entries.h"
+#include "engine/model/estimate/estimate_headings.h"
 
 #include <gtest/gtest.h>
 
@@ -820,7 +821,8 @@ TEST_F(AutoDimensionsSelection, WithAPricedArticleOnlyObjectsWithFeaturesAreDime
         Front(cab);
         O(cab).quantity = 100;
         if (priced) O(cab).blockFlags |= kObjBlockPriced;
-        ASSERT_EQ(s->IsObjectInList(cab, nullptr, -1, nullptr, nullptr, 0, 0), priced ? 1 : 0);
+        ASSERT_EQ(orvex::IsObjectInList(s, cab, nullptr, -1, nullptr, nullptr, 0, 0),
+                  priced ? 1 : 0);
         const int door = Add(OBJTYPE_DOOR, 0, 3000, 0, 900, 200, 2000);
         Cotes(door, {});
         const int w = Wall(0, 6000, 0, 3000);

@@ -173,22 +173,22 @@ class DesignerKitchen : public DemoSpool {
     static std::string Estimate(SCENE* s) {
         std::string out;
         LSRANKNB list{};
-        s->GetHeadingObjectList(-1, 1, &list);
+        orvex::GetHeadingObjectList(s, -1, 1, &list);
         for (int i = 0; i < list.count; ++i) {
             const auto* e = static_cast<const RANKNB*>(list.UseItem(i));
             out += Bytes(e, sizeof *e);
             ESTIMLINE line{};
-            s->GetObjectEstimLine(e->rank, long(e->nbMerged) * 100, &line, 2, 1);
+            orvex::GetObjectEstimLine(s, e->rank, long(e->nbMerged) * 100, &line, 2, 1);
             out += Bytes(&line, sizeof line);
             LSCHAR text{};
             text.Create(kLsCharStep, 1);
-            s->GetObjectEstimDescription(e->rank, &text);
+            orvex::GetObjectEstimDescription(s, e->rank, &text);
             out += ListBytes(&text) + '\n';
             text.Destroy();
         }
         list.Destroy();
         ESTIMLINE summary{};
-        s->GetHeadingEstimLine(-1, &summary, 3);
+        orvex::GetHeadingEstimLine(s, -1, &summary, 3);
         out += Bytes(&summary, sizeof summary);
         double t[kTotalSlots] = {};
         orvex::ComputeTotalsBySlot(s, -1, t, 2, 0);

@@ -11,6 +11,7 @@
 #include "engine/base/hooks.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/estimate/identical_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ TEST_F(CatalogQuantities, RaisingACountedQuantityAddsCopiesInOneUndoStep) {
             EXPECT_NE(+o->id, id) << i;
         }
     }
-    EXPECT_EQ(s->CountIdenticalObjects(r), 3);
+    EXPECT_EQ(orvex::CountIdenticalObjects(s, r), 3);
 
     // One cancel takes both copies away.
     EXPECT_EQ(orvex::CancelAction(s), 1);

@@ -182,7 +182,7 @@ class ObjectTallyTest : public SceneTest {
         if (s->GetObjectNb() == 0) return;
         OBJECT* o = s->UseObject(int(random() % unsigned(s->GetObjectNb())));
         OBJCOEFFS found{}, scanned{};
-        ASSERT_EQ(s->FindObjectCoefficients(o, &found), ScannedCoefficients(s, o, &scanned))
+        ASSERT_EQ(orvex::FindObjectCoefficients(s, o, &found), ScannedCoefficients(s, o, &scanned))
             << where;
         ASSERT_EQ(std::memcmp(&found, &scanned, sizeof found), 0) << where;
     }
@@ -278,7 +278,7 @@ TEST_F(ObjectTallyTest, CountsEqualTheScansOverRandomEdits) {
                 OBJECT* o = s->UseObject(r);
                 o->flags2 ^= kObj2CoefsByUser;
                 o->defaultCoef = 1 + double(random() % 100) / 10;
-                s->UpdateObjectPrice(o, 0);
+                orvex::UpdateObjectPrice(s, o, 0);
                 break;
             }
             case 8: {

@@ -14,6 +14,8 @@
 #include "platform/user/window.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/estimate/identical_objects.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
@@ -1191,7 +1193,7 @@ TEST_F(ObjectUpdate, AnEcoPartAmountChangedBetweenTwoEstimatesReachesItsLine) {
     s->vatCoefficients[0] = 1.25;
     auto estimate = [&] {
         LSRANKNB list{};
-        s->GetHeadingObjectList(-1, 0, &list);
+        orvex::GetHeadingObjectList(s, -1, 0, &list);
         const int n = list.count;
         list.Destroy();
         return n;
@@ -1200,7 +1202,7 @@ TEST_F(ObjectUpdate, AnEcoPartAmountChangedBetweenTwoEstimatesReachesItsLine) {
     EXPECT_EQ(orvex::TallyCountedComponentWork(s), 0);
     EXPECT_EQ(+s->UseObject(rp)->amount, 250);
 
-    ASSERT_EQ(s->CopyObjectFactor(rd, ra), 1);
+    ASSERT_EQ(orvex::CopyObjectFactor(s, rd, ra), 1);
     EXPECT_EQ(+s->UseObject(ra)->amount, 400);
     EXPECT_EQ(orvex::TallyCountedComponentWork(s), 1) << "the article's line is to be updated";
     estimate();

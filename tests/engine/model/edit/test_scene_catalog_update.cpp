@@ -22,6 +22,7 @@
 #include "engine/model/scene/scene.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -428,7 +429,7 @@ TEST_F(CatalogUpdate, EveryObjectIsBroughtInStepOnTheWay) {
     const OBJECT& p = At(t, 0);
     EXPECT_EQ(+p.defaultCoef, 1.0);
     OBJECT expected = p;
-    t->CalcObjectRefAndBrutPrices(&expected);
+    orvex::CalcObjectRefAndBrutPrices(t, &expected);
     EXPECT_DOUBLE_EQ(+p.grossPrice, +expected.grossPrice);
     EXPECT_NE(+p.grossPrice, 0.0);
     EXPECT_EQ(p.flags3 & 0x2000, 0u);

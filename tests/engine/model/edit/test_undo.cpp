@@ -15,6 +15,7 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object_tally.h"
 #include "platform/kernel/heap.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -1177,7 +1178,7 @@ TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBy
              LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({4});
              OBJECT* o = sc->UseObject(1);
              o->SetFinishes(-1, &model, &blockChoices);
-             sc->UpdateObjectPrice(o, 1);
+             orvex::UpdateObjectPrice(sc, o, 1);
              orvex::UpdateObjectColors(sc, 1, 1);
              model.Destroy();
              blockChoices.Destroy();
@@ -1261,7 +1262,7 @@ TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
              LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({4});
              OBJECT* o = sc->UseObject(kPicked);
              o->SetFinishes(-1, &model, &blockChoices);
-             sc->UpdateObjectPrice(o, 1);
+             orvex::UpdateObjectPrice(sc, o, 1);
              orvex::UpdateObjectColors(sc, kPicked, 1);
              model.Destroy();
              blockChoices.Destroy();

@@ -79,7 +79,7 @@ class EstimateLines : public SceneTest {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         std::string copy = pattern;
-        EXPECT_EQ(s->ExpandDescriptionTemplate(s->UseObject(rank), copy.data(), &text), 1);
+        EXPECT_EQ(orvex::ExpandDescriptionTemplate(s, s->UseObject(rank), copy.data(), &text), 1);
         std::string out = Text(text);
         text.Destroy();
         return out;
@@ -94,19 +94,19 @@ class EstimateLines : public SceneTest {
 TEST_F(EstimateLines, MergedObjectsMultiplyTheTotalAndShowTheirQuantity) {
     const int rank = AddObject(s, Article(10.0));
     ESTIMLINE line;
-    EXPECT_EQ(s->GetObjectEstimLine(rank, 300, &line, 2, 1), 1); // its points value is kept
+    EXPECT_EQ(orvex::GetObjectEstimLine(s, rank, 300, &line, 2, 1), 1); // its points value is kept
     EXPECT_STREQ(line.cells[4], "10.00");
     EXPECT_STREQ(line.cells[0], "3");
     EXPECT_STREQ(line.cells[1], "10.00");
     EXPECT_STREQ(line.cells[3], "30.00");
     EXPECT_STREQ(line.cells[2], ""); // no discount percentage
 
-    s->GetObjectEstimLine(rank, 250, &line, 2, 1);
+    orvex::GetObjectEstimLine(s, rank, 250, &line, 2, 1);
     EXPECT_STREQ(line.cells[0], "2.50");
     EXPECT_STREQ(line.cells[3], "20.00"); // two whole objects in 2.5
 
     // Without the flag the object's own quantity counts.
-    s->GetObjectEstimLine(rank, 300, &line, 2, 0);
+    orvex::GetObjectEstimLine(s, rank, 300, &line, 2, 0);
     EXPECT_STREQ(line.cells[0], "1");
     EXPECT_STREQ(line.cells[3], "10.00");
     ExpectTerminated(line);
@@ -116,7 +116,7 @@ TEST_F(EstimateLines, QuantityFollowsTheSystemSeparator) {
     const int rank = AddObject(s, Article());
     ESTIMLINE line;
     SYSTEM_SetDecSep(',');
-    s->GetObjectEstimLine(rank, 250, &line, 2, 1);
+    orvex::GetObjectEstimLine(s, rank, 250, &line, 2, 1);
     SYSTEM_SetDecSep('.');
     EXPECT_STREQ(line.cells[0], "2,50");
 }
@@ -125,11 +125,11 @@ TEST_F(EstimateLines, AmountsWithVATWhenTheSceneRoundsWithVAT) {
     const int rank = AddObject(s, Article(10.0));
     s->options1 |= kSceneRoundWithVAT;
     ESTIMLINE line;
-    s->GetObjectEstimLine(rank, 200, &line, 2, 1);
+    orvex::GetObjectEstimLine(s, rank, 200, &line, 2, 1);
     EXPECT_STREQ(line.cells[1], "11.96");
     EXPECT_STREQ(line.cells[3], "23.92");
     s->priceDecimals = 0;
-    s->GetObjectEstimLine(rank, 200, &line, 2, 1);
+    orvex::GetObjectEstimLine(s, rank, 200, &line, 2, 1);
     EXPECT_STREQ(line.cells[1], "12");
 }
 
@@ -138,7 +138,7 @@ TEST_F(EstimateLines, DiscountPercentageShowsAndTheUnitPriceStaysGross) {
     o.adjust[2] = -10; // a 10 % discount
     const int rank = AddObject(s, o);
     ESTIMLINE line;
-    s->GetObjectEstimLine(rank, 100, &line, 2, 1);
+    orvex::GetObjectEstimLine(s, rank, 100, &line, 2, 1);
     EXPECT_STREQ(line.cells[2], "10.00");
     EXPECT_STREQ(line.cells[1], "10.00"); // before the discount
     EXPECT_STREQ(line.cells[3], "9.00");  // after it
@@ -165,7 +165,7 @@ TEST_F(EstimateLines, NumberReferenceLabelAndHanding) {
         std::strcpy(o.userRef, c.userRef);
         const int rank = AddObject(s, o);
         ESTIMLINE line;
-        s->GetObjectEstimLine(rank, 100, &line, 2, 1);
+        orvex::GetObjectEstimLine(s, rank, 100, &line, 2, 1);
         EXPECT_STREQ(line.number, c.number);
         EXPECT_STREQ(line.reference, c.reference);
         EXPECT_STREQ(line.handing, c.handing);
@@ -182,7 +182,7 @@ TEST_F(EstimateLines, LongTextsAreCutToTheirCells) {
     const int rank = AddObject(s, o);
     ESTIMLINE line;
     std::memset(&line, 0x5A, sizeof line);
-    s->GetObjectEstimLine(rank, 99999999, &line, 2, 1);
+    orvex::GetObjectEstimLine(s, rank, 99999999, &line, 2, 1);
     ExpectTerminated(line);
     EXPECT_EQ(std::strlen(line.number), 7u);
     EXPECT_EQ(std::strlen(line.reference), 31u);
@@ -193,7 +193,7 @@ TEST_F(EstimateLines, LongTextsAreCutToTheirCells) {
 TEST_F(EstimateLines, UnknownObjectGivesAnEmptyLine) {
     ESTIMLINE line;
     std::memset(&line, 0x5A, sizeof line);
-    EXPECT_EQ(s->GetObjectEstimLine(3, 100, &line, 2, 1), 0);
+    EXPECT_EQ(orvex::GetObjectEstimLine(s, 3, 100, &line, 2, 1), 0);
     const ESTIMLINE zero{};
     EXPECT_EQ(std::memcmp(&line, &zero, sizeof line), 0);
 }
@@ -201,12 +201,12 @@ TEST_F(EstimateLines, UnknownObjectGivesAnEmptyLine) {
 TEST_F(EstimateLines, SceneLineLabelNamesTotalAndCurrency) {
     std::strcpy(s->currency, "EUR");
     ESTIMLINE line;
-    s->GetHeadingEstimLine(-1, &line, kEstimLineSales);
+    orvex::GetHeadingEstimLine(s, -1, &line, kEstimLineSales);
     EXPECT_STREQ(line.label, "Total (EUR)");
-    s->GetHeadingEstimLine(-1, &line, kEstimLineMargin);
+    orvex::GetHeadingEstimLine(s, -1, &line, kEstimLineMargin);
     EXPECT_STREQ(line.label, "Total ()");
     s->options1 |= kSceneGroupHeadings;
-    s->GetHeadingEstimLine(0, &line, kEstimLineSales);
+    orvex::GetHeadingEstimLine(s, 0, &line, kEstimLineSales);
     EXPECT_STREQ(line.label, "Meubles regroupés");
 }
 
@@ -215,11 +215,11 @@ TEST_F(EstimateLines, EstimReferenceAndTwoPriceDescription) {
     o.state |= kObjTwoPrices;
     const int rank = AddObject(s, o);
     char ref[32];
-    s->GetObjectEstimRef(rank, ref);
+    orvex::GetObjectEstimRef(s, rank, ref);
     EXPECT_STREQ(ref, "MB1P060");
     LSCHAR text;
     text.Create(kLsCharStep, 1);
-    EXPECT_EQ(s->GetObjectEstimDescription(rank, &text), 1);
+    EXPECT_EQ(orvex::GetObjectEstimDescription(s, rank, &text), 1);
     EXPECT_EQ(Text(text), "@ Meuble bas");
     text.Destroy();
 }
@@ -231,12 +231,12 @@ TEST_F(EstimateLines, EstimDescriptionPartsFollowTheSceneOption) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     // The name and the customer comment.
-    s->GetObjectEstimDescription(rank, &text);
+    orvex::GetObjectEstimDescription(s, rank, &text);
     EXPECT_EQ(Text(text), "Meuble bas\r\nLivrer mardi");
     // With the description option: the user's description in place of the name.
     s->options1 |= 0x00020000u;
     text.Clear();
-    s->GetObjectEstimDescription(rank, &text);
+    orvex::GetObjectEstimDescription(s, rank, &text);
     EXPECT_EQ(Text(text), "Mon meuble\r\nLivrer mardi");
     text.Destroy();
 }
@@ -367,7 +367,7 @@ TEST_F(EstimateLines, DamagedTemplatesStayBounded) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         const int rank = AddObject(s, o);
-        EXPECT_EQ(s->ExpandDescriptionTemplate(s->UseObject(rank), t.data(), &text), 1) << t;
+        EXPECT_EQ(orvex::ExpandDescriptionTemplate(s, s->UseObject(rank), t.data(), &text), 1) << t;
         text.Destroy();
     }
 }
@@ -401,7 +401,7 @@ class EstimateCatalogTexts : public DemoSpool {
     std::string Description(int rank) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        EXPECT_EQ(s->GetObjectDescription(s->UseObject(rank), &text), 1);
+        EXPECT_EQ(orvex::GetObjectDescription(s, s->UseObject(rank), &text), 1);
         std::string out = Text(text);
         text.Destroy();
         return out;
@@ -430,15 +430,15 @@ TEST_F(EstimateCatalogTexts, SectionsByKeyAndOccurrence) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     OBJECT* o = s->UseObject(rank);
-    s->GetObjectDescriptionSection(o, "A", 0, &text);
+    orvex::GetObjectDescriptionSection(s, o, "A", 0, &text);
     EXPECT_EQ(Text(text), "premier 400");
-    s->GetObjectDescriptionSection(o, "A", 1, &text);
+    orvex::GetObjectDescriptionSection(s, o, "A", 1, &text);
     EXPECT_EQ(Text(text), "second 720");
-    s->GetObjectDescriptionSection(o, "B", 0, &text);
+    orvex::GetObjectDescriptionSection(s, o, "B", 0, &text);
     EXPECT_EQ(Text(text), "autre");
-    s->GetObjectDescriptionSection(o, "A", 2, &text);
+    orvex::GetObjectDescriptionSection(s, o, "A", 2, &text);
     EXPECT_EQ(Text(text), "");
-    s->GetObjectDescriptionSection(o, "", 0, &text);
+    orvex::GetObjectDescriptionSection(s, o, "", 0, &text);
     EXPECT_EQ(Text(text), "");
     text.Destroy();
 }
@@ -448,14 +448,14 @@ TEST_F(EstimateCatalogTexts, DescriptionOrNameFallsBackToTheName) {
     OBJECT* o = s->UseObject(rank);
     LSCHAR text;
     text.Create(kLsCharStep, 1);
-    s->GetObjectDescriptionOrName(o, &text);
+    orvex::GetObjectDescriptionOrName(s, o, &text);
     char name[41];
     o->GetName(name, sizeof name);
     EXPECT_FALSE(std::string(name).empty());
     EXPECT_EQ(Text(text), name);
     // An object outside any catalogue has no description.
     o->state &= ~kObjCatalogued;
-    s->GetObjectDescription(o, &text);
+    orvex::GetObjectDescription(s, o, &text);
     EXPECT_EQ(Text(text), "");
     text.Destroy();
 }

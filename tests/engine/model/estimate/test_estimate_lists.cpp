@@ -11,6 +11,11 @@
 #include "platform/kernel/profile.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "engine/model/estimate/cutting_list.h"
+#include "engine/model/estimate/estimate_headings.h"
+#include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/estimate/identical_objects.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +182,7 @@ class EstimateLists : public SceneTest {
     }
     const RANKNB& Entry(int i) const { return *static_cast<const RANKNB*>(list_.UseItem(i)); }
     int List(long heading, const HEADING* record = nullptr, unsigned short flags = 0) {
-        return s->GetObjectList(nullptr, heading, record, nullptr, 0, &list_, flags);
+        return orvex::GetObjectList(s, nullptr, heading, record, nullptr, 0, &list_, flags);
     }
     LSRANKNB list_{};
 };
@@ -193,7 +198,7 @@ TEST_F(EstimateLists, IdenticalObjectsMergeUnderAMergingHeading) {
     EXPECT_EQ(+Entry(0).quantity, 300);
     EXPECT_EQ(+Entry(0).nbMerged, 3);
     EXPECT_EQ(+Entry(0).nbFlagged, 1);
-    EXPECT_EQ(s->CountIdenticalObjects(2), 3);
+    EXPECT_EQ(orvex::CountIdenticalObjects(s, 2), 3);
 
     // Another comment makes another entry.
     const int fourth = Cabinet();
@@ -227,12 +232,12 @@ TEST_F(EstimateLists, DifferentPricesMergeOnlyWithoutComparingPrices) {
     EXPECT_EQ(+Entry(0).quantity, 200);
 
     // What never merges: another heading, another amount, another code text.
-    EXPECT_EQ(s->ObjectIsFactorizableWith(0, 1, 1, 0), 1);
+    EXPECT_EQ(orvex::ObjectIsFactorizableWith(s, 0, 1, 1, 0), 1);
     s->UseObject(1)->amount = 5;
-    EXPECT_EQ(s->ObjectIsFactorizableWith(0, 1, 1, 0), 0);
+    EXPECT_EQ(orvex::ObjectIsFactorizableWith(s, 0, 1, 1, 0), 0);
     s->UseObject(1)->amount = 0;
     s->UseObject(1)->attrText[0] = 'A';
-    EXPECT_EQ(s->ObjectIsFactorizableWith(0, 1, 1, 0), 0);
+    EXPECT_EQ(orvex::ObjectIsFactorizableWith(s, 0, 1, 1, 0), 0);
 }
 
 TEST_F(EstimateLists, AllHeadingsWithoutRecordSortByNumberUnnumberedLast) {
@@ -296,18 +301,18 @@ TEST_F(EstimateLists, TopicsAndSubTopicMasksSelectObjects) {
     // Criteria switched on and reversed.
     s->UseObject(a)->state |= kObjNumbered;
     HEADING numbered = MakeHeading("N", {}, kHeadingNumbered);
-    EXPECT_EQ(s->ObjectMatchesHeading(s->UseObject(a), &numbered, nullptr, 0), 1);
-    EXPECT_EQ(s->ObjectMatchesHeading(s->UseObject(b), &numbered, nullptr, 0), 0);
+    EXPECT_EQ(orvex::ObjectMatchesHeading(s, s->UseObject(a), &numbered, nullptr, 0), 1);
+    EXPECT_EQ(orvex::ObjectMatchesHeading(s, s->UseObject(b), &numbered, nullptr, 0), 0);
     numbered.flags |= kHeadingNotNumbered;
-    EXPECT_EQ(s->ObjectMatchesHeading(s->UseObject(b), &numbered, nullptr, 0), 1);
+    EXPECT_EQ(orvex::ObjectMatchesHeading(s, s->UseObject(b), &numbered, nullptr, 0), 1);
     HEADINGCAT cat{};
     std::memcpy(cat.catalog, "demo", 4);
     cat.first = 0;
     cat.last = 2;
     HEADING byCat = MakeHeading("C", {});
-    EXPECT_EQ(s->ObjectMatchesHeading(s->UseObject(a), &byCat, &cat, 1), 1);
+    EXPECT_EQ(orvex::ObjectMatchesHeading(s, s->UseObject(a), &byCat, &cat, 1), 1);
     s->UseObject(a)->category = 3;
-    EXPECT_EQ(s->ObjectMatchesHeading(s->UseObject(a), &byCat, &cat, 1), 0);
+    EXPECT_EQ(orvex::ObjectMatchesHeading(s, s->UseObject(a), &byCat, &cat, 1), 0);
 }
 
 TEST_F(EstimateLists, ExcludedObjectsAndBadHeadingsStayOut) {
@@ -329,8 +334,9 @@ TEST_F(EstimateLists, ExcludedObjectsAndBadHeadingsStayOut) {
     // A list of another item size is refused.
     LIST other;
     other.Create(4, 4);
-    EXPECT_EQ(s->GetObjectList(nullptr, 0, nullptr, nullptr, 0, static_cast<LSRANKNB*>(&other), 0),
-              0);
+    EXPECT_EQ(
+        orvex::GetObjectList(s, nullptr, 0, nullptr, nullptr, 0, static_cast<LSRANKNB*>(&other), 0),
+        0);
     other.Destroy();
     EXPECT_EQ(list_.FindItemFromObjectRank(0), 0);
     EXPECT_EQ(list_.FindItemFromObjectRank(3), -1);
@@ -509,27 +515,27 @@ TEST_F(EstimateLists, BestHeadingForAnObject) {
     o->topic = 4;
     o->layer = 3;
     // No heading matches; the priced object goes under its topic.
-    EXPECT_EQ(s->GetBestHeadingForObject(o), 0);
+    EXPECT_EQ(orvex::GetBestHeadingForObject(s, o), 0);
     // Out of the estimate it gets none.
     o->flags2 |= 0x2;
-    EXPECT_EQ(s->GetBestHeadingForObject(o), -1);
+    EXPECT_EQ(orvex::GetBestHeadingForObject(s, o), -1);
     o->flags2 &= ~0x2u;
     // Another topic: the first heading without topic, or the current one among those.
     o->topic = 9;
-    EXPECT_EQ(s->GetBestHeadingForObject(o), 2);
+    EXPECT_EQ(orvex::GetBestHeadingForObject(s, o), 2);
     s->currentHeading = 3;
-    EXPECT_EQ(s->GetBestHeadingForObject(o), 3);
+    EXPECT_EQ(orvex::GetBestHeadingForObject(s, o), 3);
     // A heading that matches wins.
     o->state |= kObjNumbered;
-    EXPECT_EQ(s->GetBestHeadingForObject(o), 2);
+    EXPECT_EQ(orvex::GetBestHeadingForObject(s, o), 2);
     // Heading by hand: kept by the update; reset when set to the one that suits.
-    EXPECT_EQ(s->UpdateObjectHeading(r), 1);
+    EXPECT_EQ(orvex::UpdateObjectHeading(s, r), 1);
     EXPECT_EQ(+s->UseObject(r)->heading, 2);
-    s->SetObjectHeading(r, 1);
+    orvex::SetObjectHeading(s, r, 1);
     EXPECT_TRUE(s->UseObject(r)->flags2 & 0x800);
-    EXPECT_EQ(s->UpdateObjectHeading(r), 0);
+    EXPECT_EQ(orvex::UpdateObjectHeading(s, r), 0);
     EXPECT_EQ(+s->UseObject(r)->heading, 1);
-    s->SetObjectHeading(r, 2);
+    orvex::SetObjectHeading(s, r, 2);
     EXPECT_FALSE(s->UseObject(r)->flags2 & 0x800);
 }
 
@@ -537,12 +543,12 @@ TEST_F(EstimateLists, BestHeadingFallsBackToCurrentThenFirst) {
     AddHeading(MakeHeading("Appareils", {5}));
     AddHeading(MakeHeading("Plans", {6}));
     const int r = Cabinet(-1);
-    EXPECT_EQ(s->GetBestHeadingForObject(s->UseObject(r)), 0);
+    EXPECT_EQ(orvex::GetBestHeadingForObject(s, s->UseObject(r)), 0);
     s->currentHeading = 1;
-    EXPECT_EQ(s->GetBestHeadingForObject(s->UseObject(r)), 1);
+    EXPECT_EQ(orvex::GetBestHeadingForObject(s, s->UseObject(r)), 1);
     s->UseMember(kMemberHeadings)->Clear();
     s->currentHeading = -1;
-    EXPECT_EQ(s->GetBestHeadingForObject(s->UseObject(r)), -1);
+    EXPECT_EQ(orvex::GetBestHeadingForObject(s, s->UseObject(r)), -1);
 }
 
 class HeadingControl : public EstimateLists {
@@ -585,7 +591,7 @@ TEST_F(HeadingControl, GroupedHeadingsShowAsOneItem) {
     Cabinet(1);
     Cabinet(2);
     const uint32_t options = s->options1;
-    EXPECT_EQ(s->FillListCtrlByHeadings(list_box_, 2, 1), options);
+    EXPECT_EQ(orvex::FillListCtrlByHeadings(s, list_box_, 2, 1), options);
     EXPECT_EQ(s->options1, options);
     // Rates are written with the user's decimal separator.
     char low[kDb0TextMax], normal[kDb0TextMax];
@@ -595,7 +601,7 @@ TEST_F(HeadingControl, GroupedHeadingsShowAsOneItem) {
     EXPECT_EQ(SendMessageA(list_box_, LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(SendMessageA(list_box_, LB_GETITEMDATA, 1, 0), 2);
 
-    s->FillListCtrlByHeadings(list_box_, 7, 0);
+    orvex::FillListCtrlByHeadings(s, list_box_, 7, 0);
     EXPECT_EQ(Items(), (std::vector<std::string>{"Meubles bas (1 : " + rate + "%)",
                                                  "Meubles hauts (2 : " + rate + "%)",
                                                  "Electroménager (1 : " + lowRate + "%)"}));
@@ -616,9 +622,9 @@ TEST_F(EstimateLists, HeadingsGoToTheConfigurationAndBack) {
     b.vat[0] = 1.055;
     AddHeading(a);
     AddHeading(b);
-    ASSERT_EQ(s->SaveHeadings(), 1);
+    ASSERT_EQ(orvex::SaveHeadings(s), 1);
     // The discounts are the design's own: they survive a reload.
-    ASSERT_EQ(s->LoadHeadings(), 1);
+    ASSERT_EQ(orvex::LoadHeadings(s), 1);
     ASSERT_EQ(s->UseMember(kMemberHeadings)->count, 2);
     const auto* h0 = static_cast<const HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0));
     const auto* h1 = static_cast<const HEADING*>(s->UseMember(kMemberHeadings)->UseItem(1));
@@ -634,10 +640,10 @@ TEST_F(EstimateLists, HeadingsGoToTheConfigurationAndBack) {
     auto* held = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0));
     std::snprintf(held->name, sizeof held->name, "Renamed");
     held->discountPercent = 7;
-    ASSERT_EQ(s->UpdateObjectsPrice(0), 1);
+    ASSERT_EQ(orvex::UpdateObjectsPrice(s, 0), 1);
     EXPECT_STREQ(static_cast<const HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0))->name,
                  "Renamed");
-    ASSERT_EQ(s->UpdateObjectsPrice(1), 1);
+    ASSERT_EQ(orvex::UpdateObjectsPrice(s, 1), 1);
     const auto* reloaded = static_cast<const HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0));
     EXPECT_STREQ(reloaded->name, "Meubles");
     EXPECT_DOUBLE_EQ(reloaded->discountPercent, 7);
@@ -656,14 +662,14 @@ TEST_F(EstimateLists, CopyingAConfigurationOntoIdenticalObjects) {
     std::snprintf(m->userRef, sizeof m->userRef, "REF-CLIENT");
     ASSERT_TRUE(s->SetObjectComment(model, 1, "Avec pieds"));
     s->UseObject(target)->state |= kObjSelected;
-    EXPECT_EQ(s->SetObjectFactorOnSel(model, kObjSelected), 1);
-    EXPECT_EQ(s->ObjectIsFactorizableWith(model, target, 0, 0), 1);
+    EXPECT_EQ(orvex::SetObjectFactorOnSel(s, model, kObjSelected), 1);
+    EXPECT_EQ(orvex::ObjectIsFactorizableWith(s, model, target, 0, 0), 1);
     EXPECT_STREQ(s->UseObjectComment(target, 1), "Avec pieds");
-    EXPECT_EQ(s->ObjectIsFactorizableWith(model, notSelected, 0, 0), 0);
+    EXPECT_EQ(orvex::ObjectIsFactorizableWith(s, model, notSelected, 0, 0), 0);
 
     // Removing copies marks identical objects deleted, copies still to be put first.
     Cabinet();
-    s->CopyObjectFactor(model, 3);
+    orvex::CopyObjectFactor(s, model, 3);
     s->UseObject(target)->state |= kObjToBePut;
     orvex::RemoveObjectCopies(s, model, 1);
     EXPECT_TRUE(s->UseObject(target)->state & kObjDeleted);
@@ -685,9 +691,9 @@ TEST_F(EstimateLists, ParentListsHoldTopObjectsOnce) {
     s->UseObject(shelf)->parent = s->UseObject(cab)->order;
     const int single = Cabinet(0, "COLONNE");
     // The constituents give way to their parent, listed once.
-    ASSERT_EQ(s->GetHeadingParentList(0, 0, &list_), 1);
+    ASSERT_EQ(orvex::GetHeadingParentList(s, 0, 0, &list_), 1);
     EXPECT_EQ(Ranks(), (std::vector<int>{cab, single}));
-    EXPECT_EQ(s->GetHeadingObjectList(-3, 0, &list_), 1);
+    EXPECT_EQ(orvex::GetHeadingObjectList(s, -3, 0, &list_), 1);
     EXPECT_EQ(list_.count, 4);
 }
 
@@ -740,7 +746,7 @@ class CuttingList : public EstimateLists {
 };
 
 TEST_F(CuttingList, OneLinePerPartWithTextsFromTheConfiguration) {
-    ASSERT_EQ(s->GetDetailedListLines(&lines_, 0, 0, ini_.c_str(), "Liste"), 1);
+    ASSERT_EQ(orvex::GetDetailedListLines(s, &lines_, 0, 0, ini_.c_str(), "Liste"), 1);
     ASSERT_EQ(lines_.count, 4);
     const char* types[] = {"Panneau caisson", "Panneau caisson", "Face avant", "Pièce"};
     for (int i = 0; i < 4; ++i) {
@@ -760,12 +766,12 @@ TEST_F(CuttingList, OneLinePerPartWithTextsFromTheConfiguration) {
     EXPECT_STREQ(Line(2).material, "Façade");
 
     // Panels only.
-    ASSERT_EQ(s->GetDetailedListLines(&lines_, 1, 0, ini_.c_str(), "Liste"), 1);
+    ASSERT_EQ(orvex::GetDetailedListLines(s, &lines_, 1, 0, ini_.c_str(), "Liste"), 1);
     EXPECT_EQ(lines_.count, 3);
 }
 
 TEST_F(CuttingList, MergedLinesAddQuantitiesAndSortByType) {
-    ASSERT_EQ(s->GetDetailedListLines(&lines_, 0, 1, ini_.c_str(), "Liste"), 1);
+    ASSERT_EQ(orvex::GetDetailedListLines(s, &lines_, 0, 1, ini_.c_str(), "Liste"), 1);
     ASSERT_EQ(lines_.count, 3);
     EXPECT_STREQ(Line(0).partType, "Face avant");
     EXPECT_STREQ(Line(1).partType, "Panneau caisson");
@@ -777,14 +783,14 @@ TEST_F(CuttingList, MergedLinesAddQuantitiesAndSortByType) {
 
 TEST_F(CuttingList, GrainAcrossTurnsWhenAskedAndTextsFallBackToResources) {
     s->UseObject(cab_)->compFlags = 0x2000;
-    ASSERT_EQ(s->GetDetailedListLines(&lines_, 1, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(orvex::GetDetailedListLines(s, &lines_, 1, 0, nullptr, nullptr), 1);
     ASSERT_EQ(lines_.count, 3);
     EXPECT_STREQ(Line(0).grain, "P (Largeur)");
     EXPECT_STREQ(Line(2).partType, "Panneau façade");
     EXPECT_EQ(Line(0).length, Text(700));
     WritePrivateProfileStringA("Liste", "CuttingListGrainText", ",,,1", ini_.c_str());
     WritePrivateProfileStringA("Liste", "CuttingListGrainLength", "1", ini_.c_str());
-    ASSERT_EQ(s->GetDetailedListLines(&lines_, 1, 0, ini_.c_str(), "Liste"), 1);
+    ASSERT_EQ(orvex::GetDetailedListLines(s, &lines_, 1, 0, ini_.c_str(), "Liste"), 1);
     EXPECT_STREQ(Line(0).grain, "L (Longueur)");
     EXPECT_EQ(Line(0).length, Text(560) + " L (Longueur)");
     EXPECT_EQ(Line(0).width, Text(700));

@@ -125,7 +125,7 @@ TEST_F(ManyObjectsEstimate, EveryObjectIsListedOnceAndPriced) {
 
         // The list of all headings names each object once, whatever its rank.
         LSRANKNB list{};
-        ASSERT_EQ(s->GetHeadingObjectList(-1, 0, &list), 1);
+        ASSERT_EQ(orvex::GetHeadingObjectList(s, -1, 0, &list), 1);
         EXPECT_EQ(list.count, n);
         std::vector<char> seen(size_t(n), 0);
         int repeated = 0, outside = 0;
@@ -176,7 +176,7 @@ TEST_F(ManyObjectsEstimate, MergedEntriesCountEveryObjectWithoutWrapping) {
     for (int heading = -1; heading < 2; ++heading) {
         SCOPED_TRACE("heading " + std::to_string(heading));
         LSRANKNB merged{};
-        ASSERT_EQ(s->GetHeadingObjectList(heading, 1, &merged), 1);
+        ASSERT_EQ(orvex::GetHeadingObjectList(s, heading, 1, &merged), 1);
         long long objects = 0, quantity = 0;
         int overfull = 0;
         for (int j = 0; j < merged.count; ++j) {

@@ -11,6 +11,7 @@
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_headings.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/tables/billing_services.h"
 
@@ -146,7 +147,7 @@ class EstimateTotals : public SceneTest {
     }
     std::string SceneKeyword(unsigned id, const char* currency = "EUR", int decimals = 2) {
         char text[kPriceKeywordTextSize] = "x";
-        s->GetScenePriceKeywordText(text, id, decimals, currency);
+        orvex::GetScenePriceKeywordText(s, text, id, decimals, currency);
         return text;
     }
     BillingDouble billing;
@@ -360,28 +361,28 @@ TEST_F(GroupedHeadings, HeadingZeroSumsTheGroup) {
 
 TEST_F(GroupedHeadings, DiscountValuesOfTheGroup) {
     // percentages weighted by the selling totals: (100 * 10 + 300 * 20) / 400
-    EXPECT_NEAR(s->GetHeadingDiscountPercent(0), 17.5, 1e-9);
-    EXPECT_NEAR(s->GetHeadingDiscountAmount(0, 0), 10, 1e-9);
-    EXPECT_NEAR(s->GetHeadingDiscountAmount(0, 1), 12, 1e-9);
-    EXPECT_EQ(s->GetHeadingDiscountPercent(1), 0);
-    EXPECT_EQ(s->GetHeadingDiscountAmount(1, 0), 0);
-    EXPECT_DOUBLE_EQ(s->GetHeadingDiscountPercent(2), 5);
-    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(1), 20);
+    EXPECT_NEAR(orvex::GetHeadingDiscountPercent(s, 0), 17.5, 1e-9);
+    EXPECT_NEAR(orvex::GetHeadingDiscountAmount(s, 0, 0), 10, 1e-9);
+    EXPECT_NEAR(orvex::GetHeadingDiscountAmount(s, 0, 1), 12, 1e-9);
+    EXPECT_EQ(orvex::GetHeadingDiscountPercent(s, 1), 0);
+    EXPECT_EQ(orvex::GetHeadingDiscountAmount(s, 1, 0), 0);
+    EXPECT_DOUBLE_EQ(orvex::GetHeadingDiscountPercent(s, 2), 5);
+    EXPECT_DOUBLE_EQ(orvex::GetHeadingOwnDiscountPercent(s, 1), 20);
     // a group that sells nothing has no mean
     s->UseObject(0)->quantity = 0;
     s->UseObject(1)->quantity = 0;
-    EXPECT_EQ(s->GetHeadingDiscountPercent(0), 0);
+    EXPECT_EQ(orvex::GetHeadingDiscountPercent(s, 0), 0);
 }
 
 TEST_F(GroupedHeadings, SettingTheGroupsDiscount) {
     double percent = 12;
-    s->SetHeadingEstimModif(0, &percent, nullptr, nullptr, 2, 0);
+    orvex::SetHeadingEstimModif(s, 0, &percent, nullptr, nullptr, 2, 0);
     EXPECT_DOUBLE_EQ(+Heading(0)->discountPercent, 12);
     EXPECT_DOUBLE_EQ(+Heading(1)->discountPercent, 12);
     EXPECT_DOUBLE_EQ(+Heading(2)->discountPercent, 5);
     // the amount shared by selling totals, truncated, the rest on heading 0
     double amount = 50;
-    s->SetHeadingEstimModif(0, nullptr, &amount, nullptr, 2, 0);
+    orvex::SetHeadingEstimModif(s, 0, nullptr, &amount, nullptr, 2, 0);
     EXPECT_DOUBLE_EQ(+Heading(1)->discountAmount, 37); // 37.5
     EXPECT_DOUBLE_EQ(+Heading(0)->discountAmount, 13);
     EXPECT_DOUBLE_EQ(+Heading(2)->discountAmount, 1);
@@ -389,7 +390,7 @@ TEST_F(GroupedHeadings, SettingTheGroupsDiscount) {
     s->UseObject(0)->quantity = 0;
     s->UseObject(1)->quantity = 0;
     amount = 30;
-    s->SetHeadingEstimModif(0, nullptr, &amount, nullptr, 2, 0);
+    orvex::SetHeadingEstimModif(s, 0, nullptr, &amount, nullptr, 2, 0);
     EXPECT_DOUBLE_EQ(+Heading(0)->discountAmount, 30);
     EXPECT_DOUBLE_EQ(+Heading(1)->discountAmount, 0);
 }
@@ -402,25 +403,25 @@ TEST_F(EstimateTotals, SettingPercentagesAmountsAndTargets) {
     Add(Article(100, h));
     Add(Article(300, h));
     double percent = 10, amount = 24;
-    s->SetHeadingEstimModif(h, &percent, &amount, nullptr, 2, 1); // amount given with VAT
+    orvex::SetHeadingEstimModif(s, h, &percent, &amount, nullptr, 2, 1); // amount given with VAT
     EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 10);
     EXPECT_NEAR(+Heading(h)->discountAmount, 20, 1e-9);
     // a target net without VAT: the amount is what the net exceeds it by
     double target = 300;
-    s->SetHeadingEstimModif(h, nullptr, nullptr, &target, 2, 0);
+    orvex::SetHeadingEstimModif(s, h, nullptr, nullptr, &target, 2, 0);
     EXPECT_NEAR(+Heading(h)->discountAmount, 60, 1e-9); // 400 - 40 = 360 before
     EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 300, 1e-9);
     // with VAT
     target = 396;
-    s->SetHeadingEstimModif(h, nullptr, nullptr, &target, 2, 1);
+    orvex::SetHeadingEstimModif(s, h, nullptr, nullptr, &target, 2, 1);
     EXPECT_NEAR(+Heading(h)->discountAmount, 30, 1e-9); // 432 - 396 = 36 with VAT
     // the scene's own
-    s->SetHeadingEstimModif(-1, &percent, &amount, nullptr, 2, 0);
+    orvex::SetHeadingEstimModif(s, -1, &percent, &amount, nullptr, 2, 0);
     EXPECT_DOUBLE_EQ(+s->discountPercent, 10);
     EXPECT_DOUBLE_EQ(+s->discountAmount, 24);
     // a heading out of range changes nothing
     percent = 99;
-    s->SetHeadingEstimModif(7, &percent, nullptr, nullptr, 2, 0);
+    orvex::SetHeadingEstimModif(s, 7, &percent, nullptr, nullptr, 2, 0);
     EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 10);
 }
 
@@ -428,51 +429,51 @@ TEST_F(EstimateTotals, VATCoefficientOfZeroFallsBack) {
     const int own = AddHeading(1, 1.055);
     const int none = AddHeading(1, 0);
     s->vatType = 1;
-    EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(own), 1.055);
-    EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(none), 1.2);
-    EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(-1), 1.2);
+    EXPECT_DOUBLE_EQ(orvex::GetHeadingVATCoeff(s, own), 1.055);
+    EXPECT_DOUBLE_EQ(orvex::GetHeadingVATCoeff(s, none), 1.2);
+    EXPECT_DOUBLE_EQ(orvex::GetHeadingVATCoeff(s, -1), 1.2);
     double amount = 12;
-    s->SetHeadingEstimModif(none, nullptr, &amount, nullptr, 2, 1);
+    orvex::SetHeadingEstimModif(s, none, nullptr, &amount, nullptr, 2, 1);
     EXPECT_NEAR(+Heading(none)->discountAmount, 10, 1e-9);
     s->vatCoefficients[1] = 0;
-    EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(none), 1.196);
+    EXPECT_DOUBLE_EQ(orvex::GetHeadingVATCoeff(s, none), 1.196);
     amount = 119.6;
-    s->SetHeadingEstimModif(none, nullptr, &amount, nullptr, 2, 1);
+    orvex::SetHeadingEstimModif(s, none, nullptr, &amount, nullptr, 2, 1);
     EXPECT_NEAR(+Heading(none)->discountAmount, 100, 1e-9);
     char text[kPriceKeywordTextSize];
-    s->GetHeadingVATRateText(text, 2, own);
+    orvex::GetHeadingVATRateText(s, text, 2, own);
     EXPECT_STREQ(text, "5.5");
-    s->GetHeadingVATRateText(text, 2, none);
+    orvex::GetHeadingVATRateText(s, text, 2, none);
     EXPECT_STREQ(text, "19.6");
 }
 
 TEST_F(EstimateTotals, DiscountTexts) {
     const int h = AddHeading(1);
     Add(Article(100, h));
-    EXPECT_EQ(s->SetHeadingDiscountText(h, 0, "12,5"), 1);
-    EXPECT_EQ(s->SetHeadingDiscountText(h, 1, " 7.25"), 1);
-    EXPECT_EQ(s->SetHeadingDiscountText(-1, 0, "3"), 1);
+    EXPECT_EQ(orvex::SetHeadingDiscountText(s, h, 0, "12,5"), 1);
+    EXPECT_EQ(orvex::SetHeadingDiscountText(s, h, 1, " 7.25"), 1);
+    EXPECT_EQ(orvex::SetHeadingDiscountText(s, -1, 0, "3"), 1);
     EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 12.5);
     EXPECT_DOUBLE_EQ(+Heading(h)->discountAmount, 7.25);
     EXPECT_DOUBLE_EQ(+s->discountPercent, 3);
     // refused: no number, another kind, a heading out of range
-    EXPECT_EQ(s->SetHeadingDiscountText(h, 0, "12 %"), 0);
-    EXPECT_EQ(s->SetHeadingDiscountText(h, 2, "1"), 0);
-    EXPECT_EQ(s->SetHeadingDiscountText(3, 0, "1"), 0);
-    EXPECT_EQ(s->SetHeadingDiscountText(-2, 0, "1"), 0);
+    EXPECT_EQ(orvex::SetHeadingDiscountText(s, h, 0, "12 %"), 0);
+    EXPECT_EQ(orvex::SetHeadingDiscountText(s, h, 2, "1"), 0);
+    EXPECT_EQ(orvex::SetHeadingDiscountText(s, 3, 0, "1"), 0);
+    EXPECT_EQ(orvex::SetHeadingDiscountText(s, -2, 0, "1"), 0);
     EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 12.5);
 
     char text[32] = "untouched";
-    EXPECT_EQ(s->GetHeadingDiscountText(h, 0, text, sizeof text), 1);
+    EXPECT_EQ(orvex::GetHeadingDiscountText(s, h, 0, text, sizeof text), 1);
     EXPECT_STREQ(text, "12.50");
-    EXPECT_EQ(s->GetHeadingDiscountText(h, 1, text, sizeof text), 1);
+    EXPECT_EQ(orvex::GetHeadingDiscountText(s, h, 1, text, sizeof text), 1);
     EXPECT_STREQ(text, "7.25");
-    EXPECT_EQ(s->GetHeadingDiscountText(-1, 0, text, sizeof text), 1);
+    EXPECT_EQ(orvex::GetHeadingDiscountText(s, -1, 0, text, sizeof text), 1);
     EXPECT_STREQ(text, "3.00");
-    EXPECT_EQ(s->GetHeadingDiscountText(h, 5, text, sizeof text), 1);
+    EXPECT_EQ(orvex::GetHeadingDiscountText(s, h, 5, text, sizeof text), 1);
     EXPECT_STREQ(text, "");
     std::strcpy(text, "untouched");
-    EXPECT_EQ(s->GetHeadingDiscountText(9, 0, text, sizeof text), 1);
+    EXPECT_EQ(orvex::GetHeadingDiscountText(s, 9, 0, text, sizeof text), 1);
     EXPECT_STREQ(text, "untouched");
 }
 
@@ -484,21 +485,21 @@ TEST_F(EstimateTotals, SceneWideDiscountShare) {
     s->discountAmount = 40;
     // shares by margin: costs are half the selling prices, so 50 of a total margin of 200
     double net11 = 100, net12 = 120;
-    s->ApplyGlobalDiscountShare(&net11, &net12, 50, 2);
+    orvex::ApplyGlobalDiscountShare(s, &net11, &net12, 50, 2);
     EXPECT_NEAR(net11, 100 - 0.25 * 40, 1e-9);
     EXPECT_NEAR(net12, 120 - 0.25 * 48, 1e-9);
     // without a margin the shares follow the nets
     s->UseObject(0)->costPrice[0] = 100;
     s->UseObject(1)->costPrice[0] = 300;
     net11 = 100;
-    s->ApplyGlobalDiscountShare(&net11, nullptr, 100, 2);
+    orvex::ApplyGlobalDiscountShare(s, &net11, nullptr, 100, 2);
     EXPECT_NEAR(net11, 100 - 0.25 * 40, 1e-9);
     // nothing sold: no share
     s->UseObject(0)->quantity = 0;
     s->UseObject(1)->quantity = 0;
     net11 = 100;
     s->discountAmount = 40;
-    s->ApplyGlobalDiscountShare(&net11, nullptr, 0, 2);
+    orvex::ApplyGlobalDiscountShare(s, &net11, nullptr, 0, 2);
     EXPECT_DOUBLE_EQ(net11, 100);
 }
 
@@ -511,7 +512,7 @@ TEST_F(EstimateTotals, TheSceneDiscountIsSharedToTheCentAsItsTotalTakesIt) {
     const Totals scene = Compute(-1, 1);
     const Totals heading = Compute(h, 1);
     double net11 = heading.t[kTotalNetExcl], net12 = heading.t[kTotalNetIncl];
-    s->ApplyGlobalDiscountShare(&net11, &net12, heading.t[kTotalCost], 2);
+    orvex::ApplyGlobalDiscountShare(s, &net11, &net12, heading.t[kTotalCost], 2);
     EXPECT_NEAR(net11, 280.72, 1e-9);
     EXPECT_NEAR(net11, scene.t[kTotalNetExcl], 1e-9);
     EXPECT_NEAR(net12, scene.t[kTotalNetIncl], 1e-9);
@@ -524,16 +525,16 @@ TEST_F(EstimateTotals, SpreadingGivesSharesByReferenceAmount) {
     const int h = AddHeading(1, 1.2, 0, 40);
     const int a = Add(Article(100, h));
     const int b = Add(Article(300, h));
-    EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 2);
+    EXPECT_EQ(orvex::DistributeHeadingDiscount(s, h, 2), 2);
     EXPECT_NEAR(+s->UseObject(a)->adjust[2], 90, 1e-9);
     EXPECT_NEAR(+s->UseObject(b)->adjust[2], 270, 1e-9);
     EXPECT_EQ(+s->UseObject(a)->adjustFlags[2], kAdjustAmount | kAdjustReplaces);
     EXPECT_EQ(+Heading(h)->discountAmount, 0);
     EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 360, 1e-9);
     // nothing left to spread
-    EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 0);
+    EXPECT_EQ(orvex::DistributeHeadingDiscount(s, h, 2), 0);
     // taken out again, without the heading's discount coming back
-    s->DeleteDiscountDistrib(h);
+    orvex::DeleteDiscountDistrib(s, h);
     EXPECT_EQ(+s->UseObject(a)->adjust[2], 0);
     EXPECT_EQ(+s->UseObject(b)->adjustFlags[2], 0);
     EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 400, 1e-9);
@@ -545,16 +546,16 @@ TEST_F(EstimateTotals, SpreadingPutsTheRemainderOnTheHighestUnitPrice) {
     const int a = Add(Article(10, h));
     const int b = Add(Article(10, h));
     const int c = Add(Article(11, h));
-    EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 3);
+    EXPECT_EQ(orvex::DistributeHeadingDiscount(s, h, 2), 3);
     EXPECT_NEAR(+s->UseObject(a)->adjust[2], 6.77, 1e-9);
     EXPECT_NEAR(+s->UseObject(b)->adjust[2], 6.77, 1e-9);
     EXPECT_NEAR(+s->UseObject(c)->adjust[2], 7.46, 1e-9);
     EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 21, 1e-9);
     // equal unit prices: the first one carries it
-    s->DeleteDiscountDistrib(h);
+    orvex::DeleteDiscountDistrib(s, h);
     s->UseObject(c)->grossPrice = s->UseObject(c)->refPrice = 10;
     Heading(h)->discountAmount = 10; // 6.67 each, 0.01 over 20
-    EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 3);
+    EXPECT_EQ(orvex::DistributeHeadingDiscount(s, h, 2), 3);
     EXPECT_NEAR(+s->UseObject(a)->adjust[2], 6.66, 1e-9);
     EXPECT_NEAR(+s->UseObject(b)->adjust[2], 6.67, 1e-9);
     EXPECT_NEAR(+s->UseObject(c)->adjust[2], 6.67, 1e-9);
@@ -568,7 +569,7 @@ TEST_F(EstimateTotals, SpreadingWithVATInclusiveRounding) {
     const int b = Add(Article(300, h));
     const double before = Compute(h, 1).t[kTotalNetIncl];
     EXPECT_NEAR(before, 432, 1e-9);
-    EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 2);
+    EXPECT_EQ(orvex::DistributeHeadingDiscount(s, h, 2), 2);
     EXPECT_NEAR(+s->UseObject(a)->adjust[2], 108 / 1.2, 1e-9);
     EXPECT_NEAR(+s->UseObject(b)->adjust[2], 324 / 1.2, 1e-9);
     EXPECT_NEAR(Compute(h, 1).t[kTotalNetIncl], 432, 1e-9);
@@ -582,7 +583,7 @@ TEST_F(EstimateTotals, SpreadingOverTheWholeSceneClearsEveryDiscount) {
     s->discountPercent = 10;
     const double net = Compute(-1, 1).t[kTotalNetExcl]; // (90 + 300 - 30) less 10 %
     EXPECT_NEAR(net, 324, 1e-9);
-    EXPECT_EQ(s->DistributeHeadingDiscount(-1, 2), 2);
+    EXPECT_EQ(orvex::DistributeHeadingDiscount(s, -1, 2), 2);
     EXPECT_EQ(+s->discountPercent, 0);
     EXPECT_EQ(+Heading(h0)->discountPercent, 0);
     EXPECT_EQ(+Heading(h1)->discountAmount, 0);
@@ -593,7 +594,7 @@ TEST_F(EstimateTotals, SpreadingWithoutBaseOrCarrier) {
     // a heading of open lines only: no base to weigh the shares by
     const int lines = AddHeading(1, 1.2, 0, 5);
     const int line = Add(EcoLine(10, lines));
-    EXPECT_EQ(s->DistributeHeadingDiscount(lines, 2), 0);
+    EXPECT_EQ(orvex::DistributeHeadingDiscount(s, lines, 2), 0);
     EXPECT_DOUBLE_EQ(+Heading(lines)->discountAmount, 5);
     EXPECT_EQ(+s->UseObject(line)->adjustFlags[2], 0);
     // a heading whose only object is out of the estimate: the discount goes, nothing carries
@@ -602,7 +603,7 @@ TEST_F(EstimateTotals, SpreadingWithoutBaseOrCarrier) {
     OBJECT o = Article(100, out);
     o.flags2 = 0x0002;
     const int r = Add(o);
-    EXPECT_EQ(s->DistributeHeadingDiscount(out, 2), 1);
+    EXPECT_EQ(orvex::DistributeHeadingDiscount(s, out, 2), 1);
     EXPECT_EQ(+Heading(out)->discountAmount, 0);
     EXPECT_EQ(+s->UseObject(r)->adjustFlags[2], 0);
     EXPECT_EQ(+s->UseObject(r)->adjust[2], 0);
@@ -631,20 +632,20 @@ TEST_F(EstimateTotals, GrandTotalOfTheScene) {
     const int h = AddHeading(1, 1.0);
     s->vatCoefficients[0] = s->vatCoefficients[1] = s->vatCoefficients[2] = 1.0;
     Add(Article(0.29, h));
-    EXPECT_EQ(s->GetGrandTotalInCents(), 29); // not 28
+    EXPECT_EQ(orvex::GetGrandTotalInCents(s), 29); // not 28
     Heading(h)->vat[0] = 1.196;
     s->UseObject(0)->grossPrice = 1000;
-    EXPECT_EQ(s->GetGrandTotalInCents(), 119600);
+    EXPECT_EQ(orvex::GetGrandTotalInCents(s), 119600);
     EXPECT_EQ(s->options1 & kSceneRoundWithVAT, 0u); // switched on for the call only
     s->vatCoefficients[0] = s->vatCoefficients[1] = s->vatCoefficients[2] = 1.196;
     s->discountAmount = 100;
-    EXPECT_EQ(s->GetGrandTotalInCents(), 119600 - 11960);
+    EXPECT_EQ(orvex::GetGrandTotalInCents(s), 119600 - 11960);
 }
 
 TEST_F(EstimateTotals, BillbookFollowsTheGrandTotal) {
     const int h = AddHeading(1, 1.2);
     Add(Article(100, h));
-    s->UpdateBillbookTotal();
+    orvex::UpdateBillbookTotal(s);
     s->optionByte |= 0x02;
     SCENE_UpdateBillbookTotal(s); // as the scene writer does before a save
     EXPECT_EQ(billing.totals, (std::vector<int>{12000, 12000}));
@@ -759,10 +760,10 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
         double printed = 0, printedWithVAT = 0;
         for (int r = 0; r < s->GetObjectNb(); ++r) {
             ESTIMLINE line{};
-            s->GetObjectEstimLine(r, -1, &line, k.decimals, 0);
+            orvex::GetObjectEstimLine(s, r, -1, &line, k.decimals, 0);
             printed += std::atof(line.cells[3]);
             char text[kPriceKeywordTextSize] = "";
-            s->GetObjectPriceFromKeyWord(text, 4326, 2, r, -1, sizeof text);
+            orvex::GetObjectPriceFromKeyWord(s, text, 4326, 2, r, -1, sizeof text);
             printedWithVAT += std::atof(text);
         }
         const Totals all = Compute(-1, 1, k.decimals);
@@ -773,7 +774,7 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
 
         // The printed scene line, the keywords, the billbook's total and the grand total.
         ESTIMLINE scene{};
-        s->GetHeadingEstimLine(-1, &scene, kEstimLineSales);
+        orvex::GetHeadingEstimLine(s, -1, &scene, kEstimLineSales);
         char expected[kPriceKeywordTextSize];
         DB0Sized(k.roundsWithVAT ? k.net12 : k.net11, expected, sizeof expected,
                  k.decimals == 0 ? 0 : -2);
@@ -783,9 +784,9 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
         DB0Sized(k.net12, expected, sizeof expected, -2);
         EXPECT_EQ(SceneKeyword(kKwNetTotalSellingPriceVATIncl, "EUR", -2), expected);
         const int cents = int(std::lround(k.net12 * 100));
-        EXPECT_EQ(s->GetGrandTotalInCents(), cents);
+        EXPECT_EQ(orvex::GetGrandTotalInCents(s), cents);
         billing.totals.clear();
-        s->UpdateBillbookTotal();
+        orvex::UpdateBillbookTotal(s);
         EXPECT_EQ(billing.totals, std::vector<int>{cents});
     }
 }
@@ -874,11 +875,11 @@ std::vector<std::string> EstimateOf(SCENE* s, int headings) {
         l.Destroy();
     };
     for (int merge = 0; merge < 2; ++merge) {
-        list([&](LSRANKNB* l) { return s->GetHeadingObjectList(-1, merge, l); });
-        list([&](LSRANKNB* l) { return s->GetHeadingObjectList(-2, merge, l); });
+        list([&](LSRANKNB* l) { return orvex::GetHeadingObjectList(s, -1, merge, l); });
+        list([&](LSRANKNB* l) { return orvex::GetHeadingObjectList(s, -2, merge, l); });
         for (int h = 0; h < headings; ++h) {
-            list([&](LSRANKNB* l) { return s->GetHeadingObjectList(h, merge, l); });
-            list([&](LSRANKNB* l) { return s->GetHeadingParentList(h, merge, l); });
+            list([&](LSRANKNB* l) { return orvex::GetHeadingObjectList(s, h, merge, l); });
+            list([&](LSRANKNB* l) { return orvex::GetHeadingParentList(s, h, merge, l); });
         }
     }
     for (int h = -1; h < headings; ++h) {
@@ -968,7 +969,7 @@ TEST_F(EstimateTotals, TotalsWithAndWithoutTheDiscountFromOneWalkAreThoseOfTwo) 
                 if (s->discountPercent != 0 || s->discountAmount != 0)
                     EXPECT_LT(with[kTotalNetExcl], without[kTotalNetExcl]);
                 ESTIMLINE line{};
-                EXPECT_EQ(s->GetHeadingEstimLine(-1, &line, kEstimLineSales), count);
+                EXPECT_EQ(orvex::GetHeadingEstimLine(s, -1, &line, kEstimLineSales), count);
                 const bool withVAT = (s->options1 & kSceneRoundWithVAT) != 0;
                 const int cells = s->priceDecimals == 0 ? 0 : -2;
                 char text[kPriceKeywordTextSize];
@@ -1049,15 +1050,15 @@ TEST_F(EstimateTotals, KeywordsInAnotherCurrency) {
     // a scene in another currency: the euro value differs, so it is kept
     s->currencyRate = 2;
     EXPECT_EQ(SceneKeyword(kKwNetTotalSellingPriceVATExclCurrency, "EUR"), "200");
-    EXPECT_DOUBLE_EQ(s->ConvertToCurrency(10, "CHF"), 10);
+    EXPECT_DOUBLE_EQ(orvex::ConvertToCurrency(s, 10, "CHF"), 10);
     s->currencyRate = 0;
-    EXPECT_EQ(s->ConvertToCurrency(10, "CHF"), 0);
+    EXPECT_EQ(orvex::ConvertToCurrency(s, 10, "CHF"), 0);
     s->currencyRate = 1;
-    EXPECT_DOUBLE_EQ(s->GetHeadingsPriceKeywordValue(kKwHeadingNetTotalSellingPriceVATExclCurrency,
-                                                     0, -1, "CHF"),
+    EXPECT_DOUBLE_EQ(orvex::GetHeadingsPriceKeywordValue(
+                         s, kKwHeadingNetTotalSellingPriceVATExclCurrency, 0, -1, "CHF"),
                      50);
-    EXPECT_EQ(s->GetHeadingsPriceKeywordValue(kKwHeadingNetTotalSellingPriceVATExclCurrency, 0, -1,
-                                              "EUR"),
+    EXPECT_EQ(orvex::GetHeadingsPriceKeywordValue(s, kKwHeadingNetTotalSellingPriceVATExclCurrency,
+                                                  0, -1, "EUR"),
               0);
 }
 
@@ -1091,26 +1092,29 @@ TEST_F(EstimateTotals, HeadingPriceKeywordsAddTheHeadings) {
         {4100, 0, -1, 0},
     };
     for (const Row& r : rows)
-        EXPECT_NEAR(s->GetHeadingsPriceKeywordValue(r.id, r.first, r.last, "EUR"), r.value, 1e-9)
+        EXPECT_NEAR(orvex::GetHeadingsPriceKeywordValue(s, r.id, r.first, r.last, "EUR"), r.value,
+                    1e-9)
             << r.id;
     // purchase and cost totals of zero take the net
     s->UseObject(0)->purchasePrice[0] = 0;
     s->UseObject(0)->costPrice[0] = 0;
-    EXPECT_NEAR(s->GetHeadingsPriceKeywordValue(kKwHeadingTotalPurchasePriceVATExcl, 0, 0, ""), 90,
-                1e-9);
-    EXPECT_NEAR(s->GetHeadingsPriceKeywordValue(kKwHeadingTotalCostPriceVATExcl, 0, 0, ""), 90,
-                1e-9);
+    EXPECT_NEAR(
+        orvex::GetHeadingsPriceKeywordValue(s, kKwHeadingTotalPurchasePriceVATExcl, 0, 0, ""), 90,
+        1e-9);
+    EXPECT_NEAR(orvex::GetHeadingsPriceKeywordValue(s, kKwHeadingTotalCostPriceVATExcl, 0, 0, ""),
+                90, 1e-9);
     // the scene-wide discount shared by margin, then in the scene's currency
     s->discountAmount = 20;
     s->UseObject(0)->costPrice[0] = 50;
     s->currencyRate = 2;
     const double margin0 = 90 - 50, margins = 400 - 205;
-    EXPECT_NEAR(
-        s->GetHeadingsPriceKeywordValue(kKwHeadingCorrectedNetTotalSellingPriceVATExcl, 0, 0, ""),
-        (90 - margin0 / margins * 20) * 2, 1e-9);
+    EXPECT_NEAR(orvex::GetHeadingsPriceKeywordValue(
+                    s, kKwHeadingCorrectedNetTotalSellingPriceVATExcl, 0, 0, ""),
+                (90 - margin0 / margins * 20) * 2, 1e-9);
     char text[kPriceKeywordTextSize];
     s->currencyRate = 1;
-    s->GetHeadingsPriceKeywordText(text, kKwHeadingNetTotalSellingPriceVATExcl, 1, 0, -1, "");
+    orvex::GetHeadingsPriceKeywordText(s, text, kKwHeadingNetTotalSellingPriceVATExcl, 1, 0, -1,
+                                       "");
     EXPECT_STREQ(text, "400");
 }
 
@@ -1129,7 +1133,7 @@ class HeadingEstimLines : public EstimateTotals {
     std::vector<std::string> Cells(long heading, int kind, int* count = nullptr) {
         ESTIMLINE line;
         std::memset(&line, 'x', sizeof line);
-        const int n = s->GetHeadingEstimLine(heading, &line, kind);
+        const int n = orvex::GetHeadingEstimLine(s, heading, &line, kind);
         if (count) *count = n;
         std::vector<std::string> cells;
         for (const auto& c : line.cells)
@@ -1249,7 +1253,7 @@ TEST_F(HeadingEstimLines, EmptyHeadingsAndNoCost) {
     EXPECT_EQ(purchase[5], "");
     EXPECT_EQ(purchase[6], "");
     // An unknown heading gives an empty count, never a crash.
-    EXPECT_EQ(s->GetHeadingEstimLine(99, nullptr, kEstimLineSales), 0);
+    EXPECT_EQ(orvex::GetHeadingEstimLine(s, 99, nullptr, kEstimLineSales), 0);
     Cells(99, kEstimLineMargin, &count);
     EXPECT_EQ(count, 0);
 }
@@ -1279,17 +1283,18 @@ TEST_F(HeadingEstimLines, MainGenericIsTheFirstSellingHeadingsOwn) {
     Add(o);
 
     short index = -2;
-    const GENERIC* main = s->UseMainGeneric(nullptr, &index);
+    const GENERIC* main = orvex::UseMainGeneric(s, nullptr, &index);
     EXPECT_EQ(index, g1);
     EXPECT_EQ(main, s->UseMember(kMemberGenerics)->UseItem(g1));
-    EXPECT_EQ(s->UseMainGeneric("k2", &index), main) << "codes compare without case";
+    EXPECT_EQ(orvex::UseMainGeneric(s, "k2", &index), main) << "codes compare without case";
     EXPECT_EQ(index, g1);
     // No match for another code: the index says so, the last generic looked at comes back.
-    EXPECT_EQ(s->UseMainGeneric("K9", &index), main);
+    EXPECT_EQ(orvex::UseMainGeneric(s, "K9", &index), main);
     EXPECT_EQ(index, -1);
     // Once the first heading's objects follow its generic, that one leads.
     s->UseObject(0)->generic = int16_t(g0);
-    EXPECT_EQ(s->UseMainGeneric(nullptr, &index), s->UseMember(kMemberGenerics)->UseItem(g0));
+    EXPECT_EQ(orvex::UseMainGeneric(s, nullptr, &index),
+              s->UseMember(kMemberGenerics)->UseItem(g0));
     EXPECT_EQ(index, g0);
 }
 

@@ -1,6 +1,7 @@
 // The object coefficient dialog through scripted answers, the ask flag, the answer spread to
 // the objects of the same generic, and points typed by the user.
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/object_coeff.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/estimate_services_double.h"
 
@@ -49,10 +50,10 @@ class ObjectCoeffDialog : public SceneTest {
         std::memcpy(g.name, "Cuisine chêne", std::strlen("Cuisine chêne"));
         g.model = -1;
         ASSERT_TRUE(s->UseMember(kMemberGenerics)->AddItem(&g));
-        SCENE::AskCoeff_Activation(1);
+        orvex::AskCoeff_Activation(1);
     }
     void TearDown() override {
-        SCENE::AskCoeff_Activation(1);
+        orvex::AskCoeff_Activation(1);
         platform::ui::Reset();
         SceneTest::TearDown();
     }
@@ -86,7 +87,7 @@ TEST_F(ObjectCoeffDialog, OpensWithTheCatalogueGenericLabelsAndOnes) {
                                                        withoutVAT = IsDlgButtonChecked(d, 300);
                                                    })
                                                    .PressButton(IDOK));
-    EXPECT_EQ(s->AskObjectCoefficients(&o, 0), 1);
+    EXPECT_EQ(orvex::AskObjectCoefficients(s, &o, 0), 1);
     EXPECT_EQ(title, "DEMO : Cuisine chêne");
     EXPECT_EQ(labels[0], "Valeur point:");
     EXPECT_EQ(labels[1], "Coef. achat:");
@@ -110,7 +111,7 @@ TEST_F(ObjectCoeffDialog, OpensWithTheCatalogueGenericLabelsAndOnes) {
                                                        withoutVAT = IsDlgButtonChecked(d, 300);
                                                    })
                                                    .PressButton(IDOK));
-    EXPECT_EQ(s->AskObjectCoefficients(&plain, 0), 1);
+    EXPECT_EQ(orvex::AskObjectCoefficients(s, &plain, 0), 1);
     EXPECT_EQ(title, "DEMO");
     EXPECT_TRUE(withoutVAT);
     EXPECT_FALSE(plain.flags2 & kObj2CoefsWithVAT);
@@ -125,7 +126,7 @@ TEST_F(ObjectCoeffDialog, EscapeStoresTheValuesAsOkDoes) {
         else
             script.PressButton(IDCANCEL);
         platform::ui::QueueDialogScript(kTemplate, script);
-        EXPECT_EQ(s->AskObjectCoefficients(&o, 0), 1) << viaKey;
+        EXPECT_EQ(orvex::AskObjectCoefficients(s, &o, 0), 1) << viaKey;
         EXPECT_EQ(+o.pointValue, 2.5);
         EXPECT_EQ(+o.purchaseCoef, 0.6);
         EXPECT_EQ(+o.bottomCoef, 1.4);
@@ -140,7 +141,7 @@ TEST_F(ObjectCoeffDialog, ANonNumberKeepsTheDialogOpenWithAWarning) {
     platform::ui::QueueDialogScript(
         kTemplate,
         Answer("3", "abc", "1", "1").PressButton(IDOK).Type(101, "0.5").PressButton(IDOK));
-    EXPECT_EQ(s->AskObjectCoefficients(&o, 0), 1);
+    EXPECT_EQ(orvex::AskObjectCoefficients(s, &o, 0), 1);
     const platform::ui::Event* box = platform::ui::LastEvent(platform::ui::EventKind::MessageBox);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text, "Valeur incorrecte !");
@@ -149,14 +150,14 @@ TEST_F(ObjectCoeffDialog, ANonNumberKeepsTheDialogOpenWithAWarning) {
 }
 
 TEST_F(ObjectCoeffDialog, AskFlagOffLeavesCoefficientsAndOpensNothing) {
-    EXPECT_EQ(SCENE::AskCoeff_Activation(0), 0);
+    EXPECT_EQ(orvex::AskCoeff_Activation(0), 0);
     const int r = AddObject(s, Article(0, 10));
     platform::ui::QueueDialogScript(kTemplate, Answer("9", "9", "9", "9").PressButton(IDOK));
-    s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(r));
+    orvex::SetObjectCoeffFromUserIfNotAlreadySet(s, s->UseObject(r));
     EXPECT_TRUE(ScriptLeftUnplayed());
     EXPECT_EQ(+s->UseObject(r)->pointValue, 1.0);
     EXPECT_EQ(+s->UseObject(r)->defaultCoef, 1.0);
-    EXPECT_EQ(SCENE::AskCoeff_Activation(5), 1);
+    EXPECT_EQ(orvex::AskCoeff_Activation(5), 1);
 }
 
 TEST_F(ObjectCoeffDialog, NoQuestionWhenNothingIsMissing) {
@@ -184,7 +185,7 @@ TEST_F(ObjectCoeffDialog, NoQuestionWhenNothingIsMissing) {
         o.adjust[0] = c.supplement0;
         const int r = AddObject(s, o);
         platform::ui::QueueDialogScript(kTemplate, Answer("9", "9", "9", "9").PressButton(IDOK));
-        s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(r));
+        orvex::SetObjectCoeffFromUserIfNotAlreadySet(s, s->UseObject(r));
         EXPECT_TRUE(ScriptLeftUnplayed()) << c.name;
         EXPECT_EQ(+s->UseObject(r)->pointValue, 1.0) << c.name;
     }
@@ -193,7 +194,7 @@ TEST_F(ObjectCoeffDialog, NoQuestionWhenNothingIsMissing) {
     o.adjust[1] = 5;
     const int r = AddObject(s, o);
     platform::ui::QueueDialogScript(kTemplate, Answer("9", "1", "1", "1").PressButton(IDOK));
-    s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(r));
+    orvex::SetObjectCoeffFromUserIfNotAlreadySet(s, s->UseObject(r));
     EXPECT_FALSE(ScriptLeftUnplayed());
     EXPECT_EQ(+s->UseObject(r)->pointValue, 9.0);
 }
@@ -204,11 +205,11 @@ TEST_F(ObjectCoeffDialog, TheAnswerGoesToEveryObjectOfTheGeneric) {
     const int other = AddObject(s, Article(1, 30));
     OBJECT loose = Article(-1, 40);
     const int sameCatalogue = AddObject(s, loose);
-    s->CalcObjectRefAndBrutPrices(s->UseObject(b));
+    orvex::CalcObjectRefAndBrutPrices(s, s->UseObject(b));
     EXPECT_NEAR(+s->UseObject(b)->grossPrice, 20, 1e-9);
     platform::ui::QueueDialogScript(kTemplate,
                                     Answer("2", "0.5", "1.5", "3").Check(300).PressButton(IDOK));
-    s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(a));
+    orvex::SetObjectCoeffFromUserIfNotAlreadySet(s, s->UseObject(a));
     for (int r : {a, b}) {
         const OBJECT* o = s->UseObject(r);
         EXPECT_EQ(+o->pointValue, 2.0) << r;
@@ -231,7 +232,7 @@ TEST_F(ObjectCoeffDialog, TheAnswerGoesToEveryObjectOfTheGeneric) {
     std::memcpy(lower.catalog, "demo", 4);
     const int c = AddObject(s, lower);
     platform::ui::QueueDialogScript(kTemplate, Answer("7", "1", "1", "1").PressButton(IDOK));
-    s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(c));
+    orvex::SetObjectCoeffFromUserIfNotAlreadySet(s, s->UseObject(c));
     EXPECT_EQ(+s->UseObject(sameCatalogue)->pointValue, 7.0);
     EXPECT_EQ(+s->UseObject(a)->pointValue, 2.0);
 }
@@ -257,14 +258,14 @@ TEST_F(ObjectCoeffDialog, TypedPoints) {
         if (c.purchaseFirst) o.blockFlags |= kObjBlockPurchaseFirst;
         if (!c.priced) o.blockFlags &= ~kObjBlockPriced;
         const int r = AddObject(s, o);
-        EXPECT_EQ(+s->SetObjectNbPointsFromUser(r, 42), c.result) << c.name;
+        EXPECT_EQ(+orvex::SetObjectNbPointsFromUser(s, r, 42), c.result) << c.name;
         const OBJECT* p = s->UseObject(r);
         EXPECT_EQ(+p->price, c.wantPoints) << c.name;
         EXPECT_EQ(+p->basePrice, c.wantBase) << c.name;
         EXPECT_EQ((p->flags2 & kObj2KeepUserPoints) != 0, c.result == 1) << c.name;
     }
-    EXPECT_EQ(+s->SetObjectNbPointsFromUser(-1, 1), 0);
-    EXPECT_EQ(+s->SetObjectNbPointsFromUser(999, 1), 0);
+    EXPECT_EQ(+orvex::SetObjectNbPointsFromUser(s, -1, 1), 0);
+    EXPECT_EQ(+orvex::SetObjectNbPointsFromUser(s, 999, 1), 0);
 }
 
 } // namespace

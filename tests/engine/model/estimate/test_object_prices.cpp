@@ -2,6 +2,8 @@
 // unit prices, priced amounts with VAT, discount and rounding, VAT coefficients, price
 // keywords, and catalogue points read from the demo catalogue.
 #include "engine/model/estimate/object_prices.h"
+#include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/object_coeff.h"
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/estimate_services_double.h"
@@ -43,8 +45,9 @@ class ObjectPrices : public SceneTest {
     };
     Amounts Price(OBJECT* o, double q, int byQuantity, int withDiscount, int decimals = 2) {
         Amounts a{};
-        a.result = s->GetObjectPrice(o, q, &a.v[0], &a.v[1], &a.v[2], &a.v[3], &a.v[4], &a.v[5],
-                                     &a.v[6], &a.v[7], decimals, byQuantity, withDiscount);
+        a.result =
+            orvex::GetObjectPrice(s, o, q, &a.v[0], &a.v[1], &a.v[2], &a.v[3], &a.v[4], &a.v[5],
+                                  &a.v[6], &a.v[7], decimals, byQuantity, withDiscount);
         return a;
     }
     EstimateServicesDouble services;
@@ -107,7 +110,7 @@ TEST_F(ObjectPrices, PriceUnitKindsScaleByTheObjectsSizes) {
         o.value = c.value;
         const uint8_t counts[4] = {3, 4, 5, 7};
         std::memcpy(o.counts, counts, 4);
-        EXPECT_NEAR(s->ScalePriceByUnitKind(&o, 1000, c.kind, c.quantity, 0),
+        EXPECT_NEAR(orvex::ScalePriceByUnitKind(s, &o, 1000, c.kind, c.quantity, 0),
                     1000 * c.expectedFactor + c.added, 1e-6)
             << "kind " << c.kind << " quantity " << c.quantity;
     }
@@ -115,8 +118,8 @@ TEST_F(ObjectPrices, PriceUnitKindsScaleByTheObjectsSizes) {
 
 TEST_F(ObjectPrices, RunningKindsTakeTenThousandthsOfTheRunningValue) {
     OBJECT o = PricedArticle();
-    EXPECT_NEAR(s->ScalePriceByUnitKind(&o, 1500, 32, 0, 20000), 3000, 1e-9);
-    EXPECT_NEAR(s->ScalePriceByUnitKind(&o, 1500, 52, 0, 0), 0, 1e-9);
+    EXPECT_NEAR(orvex::ScalePriceByUnitKind(s, &o, 1500, 32, 0, 20000), 3000, 1e-9);
+    EXPECT_NEAR(orvex::ScalePriceByUnitKind(s, &o, 1500, 52, 0, 0), 0, 1e-9);
 }
 
 TEST_F(ObjectPrices, CentimetreObjectsScaleToMetres) {
@@ -125,8 +128,8 @@ TEST_F(ObjectPrices, CentimetreObjectsScaleToMetres) {
     o.mmPerUnit = 10.0;
     o.size.x = 123; // 1230 mm
     o.size.y = 70;
-    EXPECT_NEAR(s->ScalePriceByUnitKind(&o, 1000, 2, 0, 0), 1230, 1e-6);
-    EXPECT_NEAR(s->ScalePriceByUnitKind(&o, 1000, 35, 0, 0), 2000, 1e-6); // 200 steps
+    EXPECT_NEAR(orvex::ScalePriceByUnitKind(s, &o, 1000, 2, 0, 0), 1230, 1e-6);
+    EXPECT_NEAR(orvex::ScalePriceByUnitKind(s, &o, 1000, 35, 0, 0), 2000, 1e-6); // 200 steps
 }
 
 // ---------------------------------------------------------------------------------------
@@ -255,15 +258,15 @@ TEST_F(ObjectPrices, ObjectsWithoutAmountsGiveZeroes) {
         Amounts a;
         for (double& v : a.v)
             v = 99;
-        a.result = s->GetObjectPrice(&o, 1, &a.v[0], &a.v[1], &a.v[2], &a.v[3], &a.v[4], &a.v[5],
-                                     &a.v[6], &a.v[7], 2, 1, 1);
+        a.result = orvex::GetObjectPrice(s, &o, 1, &a.v[0], &a.v[1], &a.v[2], &a.v[3], &a.v[4],
+                                         &a.v[5], &a.v[6], &a.v[7], 2, 1, 1);
         EXPECT_EQ(+a.result, 0) << c.name;
         for (double v : a.v)
             EXPECT_EQ(v, 0) << c.name;
     }
     OBJECT o = PricedArticle(10.0);
-    EXPECT_EQ(s->GetObjectPrice(&o, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, 2, 1, 1),
+    EXPECT_EQ(orvex::GetObjectPrice(s, &o, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, 2, 1, 1),
               1); // every out may be left out
 }
 
@@ -282,16 +285,16 @@ TEST_F(ObjectPrices, AmountsFromConstituentsAreTheirSums) {
     }
     double sell = 0, incl = 0;
     // quantity and by-quantity arguments are not used: each part by its own quantity
-    EXPECT_EQ(+s->GetObjectPriceByRank(p, 7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       &sell, &incl, 2, 0, 0),
+    EXPECT_EQ(+orvex::GetObjectPriceByRank(s, p, 7, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, &sell, &incl, 2, 0, 0),
               1);
     EXPECT_NEAR(sell, 20 + 40, 1e-9);
-    EXPECT_EQ(s->GetObjectPriceByRank(p + 1, 3, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, &sell, nullptr, 2, 1, 0),
+    EXPECT_EQ(orvex::GetObjectPriceByRank(s, p + 1, 3, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, &sell, nullptr, 2, 1, 0),
               1);
     EXPECT_NEAR(sell, 30, 1e-9);
-    EXPECT_EQ(+s->GetObjectPriceByRank(99, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       &sell, nullptr, 2, 1, 0),
+    EXPECT_EQ(+orvex::GetObjectPriceByRank(s, 99, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, &sell, nullptr, 2, 1, 0),
               0);
     EXPECT_EQ(sell, 0);
 }
@@ -311,25 +314,25 @@ TEST_F(ObjectPrices, VATFromTheHeadingThenTheSceneThenTheDefault) {
     OBJECT o = PricedArticle();
     o.heading = 0;
     s->vatType = 1;
-    EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.1);
+    EXPECT_DOUBLE_EQ(orvex::GetObjectHeadingVATCoeff(s, &o), 1.1);
     s->vatType = 2; // the heading's is 0, so is the scene's
-    EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.196);
+    EXPECT_DOUBLE_EQ(orvex::GetObjectHeadingVATCoeff(s, &o), 1.196);
     o.heading = 5; // outside the list
     s->vatType = 1;
-    EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.07);
+    EXPECT_DOUBLE_EQ(orvex::GetObjectHeadingVATCoeff(s, &o), 1.07);
     // an open line always takes the scene's first
     OBJECT line = PricedArticle();
     line.kind = OBJTYPE_OPEN;
     line.amount = 500;
     line.heading = 0;
-    EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&line), 1.2);
+    EXPECT_DOUBLE_EQ(orvex::GetObjectHeadingVATCoeff(s, &line), 1.2);
     // catalogued objects price on the heading's first coefficient
     o.heading = 0;
-    EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.055);
+    EXPECT_DOUBLE_EQ(orvex::GetObjectCatalogVATCoeff(s, &o), 1.055);
     o.heading = -1;
-    EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.2);
+    EXPECT_DOUBLE_EQ(orvex::GetObjectCatalogVATCoeff(s, &o), 1.2);
     o.state = 0; // without catalogue: as the heading's
-    EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.07);
+    EXPECT_DOUBLE_EQ(orvex::GetObjectCatalogVATCoeff(s, &o), 1.07);
 }
 
 // A damaged file's heading (or scene) can hold a VAT coefficient that is none: a unit priced
@@ -356,19 +359,19 @@ TEST_F(ObjectPrices, AVATCoefficientThatIsNoneGivesWayToTheScenesThenTheDefault)
         s->vatType = 1;
         OBJECT o = PricedArticle();
         o.heading = 0;
-        EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.2);
-        EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.07);
-        EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(0), 1.07) << "the estimate's heading";
+        EXPECT_DOUBLE_EQ(orvex::GetObjectCatalogVATCoeff(s, &o), 1.2);
+        EXPECT_DOUBLE_EQ(orvex::GetObjectHeadingVATCoeff(s, &o), 1.07);
+        EXPECT_DOUBLE_EQ(orvex::GetHeadingVATCoeff(s, 0), 1.07) << "the estimate's heading";
         o.blockFlags |= kObjBlockPricesWithVAT;
         o.price = 120;
-        s->CalcObjectRefAndBrutPrices(&o);
+        orvex::CalcObjectRefAndBrutPrices(s, &o);
         EXPECT_NEAR(+o.grossPrice, 120, 1e-9) << "100 before VAT, at the scene's 1.2";
         EXPECT_NEAR(+o.purchasePrice[0], 100, 1e-9);
 
         s->vatCoefficients[0] = s->vatCoefficients[1] = bad;
-        EXPECT_DOUBLE_EQ(s->GetObjectCatalogVATCoeff(&o), 1.196);
-        EXPECT_DOUBLE_EQ(s->GetObjectHeadingVATCoeff(&o), 1.196);
-        EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(0), 1.196);
+        EXPECT_DOUBLE_EQ(orvex::GetObjectCatalogVATCoeff(s, &o), 1.196);
+        EXPECT_DOUBLE_EQ(orvex::GetObjectHeadingVATCoeff(s, &o), 1.196);
+        EXPECT_DOUBLE_EQ(orvex::GetHeadingVATCoeff(s, 0), 1.196);
     }
     s->UseMember(kMemberHeadings)->Clear();
 }
@@ -383,18 +386,18 @@ TEST_F(ObjectPrices, SceneSalesCoefficientForTopicTypeOneOnly) {
     kitchen.topic = 0; // topic type 1
     other.topic = 5;   // topic type 3
     kitchen.price = other.price = 10;
-    s->CalcObjectRefAndBrutPrices(&kitchen);
-    s->CalcObjectRefAndBrutPrices(&other);
+    orvex::CalcObjectRefAndBrutPrices(s, &kitchen);
+    orvex::CalcObjectRefAndBrutPrices(s, &other);
     EXPECT_NEAR(+kitchen.grossPrice, 12.0, 1e-9);
     EXPECT_NEAR(+other.grossPrice, 10.0, 1e-9);
     s->options1 = 0; // every object then
-    s->CalcObjectRefAndBrutPrices(&other);
+    orvex::CalcObjectRefAndBrutPrices(s, &other);
     EXPECT_NEAR(+other.grossPrice, 12.0, 1e-9);
     s->currencyRate = 2.0;
-    s->CalcObjectRefAndBrutPrices(&other);
+    orvex::CalcObjectRefAndBrutPrices(s, &other);
     EXPECT_NEAR(+other.grossPrice, 6.0, 1e-9);
     s->currencyRate = 0; // no division by zero
-    s->CalcObjectRefAndBrutPrices(&other);
+    orvex::CalcObjectRefAndBrutPrices(s, &other);
     EXPECT_NEAR(+other.grossPrice, 12.0, 1e-9);
 }
 
@@ -409,7 +412,7 @@ TEST_F(ObjectPrices, UnitPricesFromPointsCoefficientsAndSupplements) {
     o.adjust[1] = 4;  // +4 as an amount, cost only
     o.adjustFlags[1] = kAdjustAmount;
     double out[2] = {};
-    EXPECT_EQ(s->CalcObjectRefAndBrutPrices(&o, out), 1);
+    EXPECT_EQ(orvex::CalcObjectRefAndBrutPrices(s, &o, out), 1);
     // x = 200, +10 % = 220, +4 = 224
     EXPECT_NEAR(+o.refPrice, 224 * 1.5, 1e-9);
     EXPECT_NEAR(+o.grossPrice, 224 * 3, 1e-9);
@@ -421,14 +424,14 @@ TEST_F(ObjectPrices, UnitPricesFromPointsCoefficientsAndSupplements) {
     EXPECT_NEAR(out[1], 110, 1e-9);
 
     o.flags2 |= kObj2NoPurchaseCoef | kObj2SkipSupplement0;
-    s->CalcObjectRefAndBrutPrices(&o, out);
+    orvex::CalcObjectRefAndBrutPrices(s, &o, out);
     EXPECT_NEAR(+o.grossPrice, 204 * 3, 1e-9); // supplement 0 skipped in the selling prices
     EXPECT_NEAR(+o.purchasePrice[1], 220, 1e-9);
 
     o = PricedArticle();
     o.price = -1;
     o.purchasePrice[0] = o.costPrice[1] = o.grossPrice = 5;
-    s->CalcObjectRefAndBrutPrices(&o);
+    orvex::CalcObjectRefAndBrutPrices(s, &o);
     EXPECT_EQ(+o.grossPrice, 0);
     EXPECT_EQ(+o.purchasePrice[0], 0);
     EXPECT_EQ(+o.costPrice[1], 0);
@@ -442,7 +445,7 @@ TEST_F(ObjectPrices, PurchaseCoefficientFirstAndTwoPrices) {
     o.defaultCoef = 2;
     o.adjust[0] = 10;
     o.adjustFlags[0] = kAdjustAmount;
-    s->CalcObjectRefAndBrutPrices(&o);
+    orvex::CalcObjectRefAndBrutPrices(s, &o);
     // 100 x 0.5 = 50, +10 = 60, back over 0.5 = 120
     EXPECT_NEAR(+o.grossPrice, 240, 1e-9);
     EXPECT_NEAR(+o.purchasePrice[0], 60, 1e-9);
@@ -455,7 +458,7 @@ TEST_F(ObjectPrices, PurchaseCoefficientFirstAndTwoPrices) {
     o.pointValue = 2;
     o.defaultCoef = 3;
     o.bottomCoef = 1;
-    s->CalcObjectRefAndBrutPrices(&o);
+    orvex::CalcObjectRefAndBrutPrices(s, &o);
     EXPECT_NEAR(+o.refPrice, 200, 1e-9);
     EXPECT_NEAR(+o.grossPrice, 150, 1e-9);
 }
@@ -464,22 +467,22 @@ TEST_F(ObjectPrices, CataloguePricesWithVAT) {
     OBJECT o = PricedArticle();
     o.blockFlags |= kObjBlockPricesWithVAT;
     o.price = 119.6;
-    s->CalcObjectRefAndBrutPrices(&o);
+    orvex::CalcObjectRefAndBrutPrices(s, &o);
     // divided by the VAT for the computation, multiplied back for coefficients without VAT
     EXPECT_NEAR(+o.grossPrice, 119.6, 1e-9);
     EXPECT_NEAR(+o.purchasePrice[0], 100, 1e-9);
     o.flags2 |= kObj2CoefsWithVAT; // coefficients on prices with VAT: exclusive of VAT
-    s->CalcObjectRefAndBrutPrices(&o);
+    orvex::CalcObjectRefAndBrutPrices(s, &o);
     EXPECT_NEAR(+o.grossPrice, 100, 1e-9);
 }
 
 TEST_F(ObjectPrices, PriceEventsReachThePluginsOnlyForSceneObjects) {
     OBJECT loose = PricedArticle();
     loose.id = 77;
-    s->CalcObjectRefAndBrutPrices(&loose);
+    orvex::CalcObjectRefAndBrutPrices(s, &loose);
     EXPECT_TRUE(services.events.empty());
     const int r = AddObject(s, PricedArticle());
-    s->CalcObjectRefAndBrutPrices(s->UseObject(r));
+    orvex::CalcObjectRefAndBrutPrices(s, s->UseObject(r));
     ASSERT_EQ(services.events.size(), 1u);
     EXPECT_EQ(+services.events[0].event, kEventObjectGrossSellingPrice);
     EXPECT_EQ(services.events[0].name, "OnObjectGrossSellingPrice");
@@ -508,7 +511,7 @@ TEST_F(ObjectCoefficients, RecordOfTheSupplierList) {
     o.family = 4;
     const int r = AddObject(s, o);
     OBJECT* p = s->UseObject(r);
-    s->UpdateObjectCoefficients(p);
+    orvex::UpdateObjectCoefficients(s, p);
     EXPECT_NEAR(+p->pointValue, 2.0, 1e-9);
     EXPECT_NEAR(+p->purchaseCoef, 1.35, 1e-9);
     EXPECT_NEAR(+p->bottomCoef, 1.5, 1e-9);
@@ -545,7 +548,7 @@ TEST_F(ObjectCoefficients, CodedPurchaseCoefficients) {
         std::memset(o.reference, 0, sizeof o.reference);
         std::memcpy(o.reference, c.reference, std::strlen(c.reference));
         OBJCOEFFS k{};
-        ASSERT_EQ(s->FindObjectCoefficients(&o, &k), 1) << c.reference;
+        ASSERT_EQ(orvex::FindObjectCoefficients(s, &o, &k), 1) << c.reference;
         EXPECT_NEAR(+k.purchase, c.purchase, 1e-4) << c.reference << " " << c.coefficient;
         EXPECT_NEAR(+k.bottomSales, 2 * c.salesFactor, 1e-4) << c.reference;
         EXPECT_NEAR(+k.defaultSales, 3 * c.salesFactor, 1e-4) << c.reference;
@@ -576,7 +579,7 @@ TEST_F(ObjectCoefficients, PromotionInsideItsWindowAndPeriod) {
         s->promotion[1] = c.high;
         OBJECT o = PricedArticle();
         OBJCOEFFS k{};
-        ASSERT_EQ(s->FindObjectCoefficients(&o, &k), 1);
+        ASSERT_EQ(orvex::FindObjectCoefficients(s, &o, &k), 1);
         const double f = c.applies ? 0.9 : 1.0;
         EXPECT_NEAR(+k.purchase, 1.5 * f, 1e-5) << c.now << " " << c.low << " " << c.high;
         EXPECT_NEAR(+k.bottomSales, 2 * f, 1e-5);
@@ -592,7 +595,7 @@ TEST_F(ObjectCoefficients, RecordWithoutPercentageHasNoPromotion) {
     services.SetNow(1000);
     OBJECT o = PricedArticle();
     OBJCOEFFS k{};
-    ASSERT_EQ(s->FindObjectCoefficients(&o, &k), 1);
+    ASSERT_EQ(orvex::FindObjectCoefficients(s, &o, &k), 1);
     EXPECT_NEAR(+k.purchase, 1.5, 1e-6);
     EXPECT_NEAR(+k.defaultSales, 3, 1e-6);
 }
@@ -601,7 +604,7 @@ TEST_F(ObjectCoefficients, TinyPointValueBecomesOne) {
     services.AddRecord("MB1P060", EstimateServicesDouble::Record(0.0000001f, 1, 1, 1));
     OBJECT o = PricedArticle();
     o.pointValue = 5;
-    s->UpdateObjectCoefficients(&o);
+    orvex::UpdateObjectCoefficients(s, &o);
     EXPECT_EQ(+o.pointValue, 1.0);
 }
 
@@ -621,19 +624,19 @@ TEST_F(ObjectCoefficients, LikeObjectsWithUserCoefficients) {
     OBJECT mine = PricedArticle();
     mine.generic = 2;
     OBJCOEFFS k{};
-    ASSERT_EQ(s->FindObjectCoefficients(&mine, &k), 1);
+    ASSERT_EQ(orvex::FindObjectCoefficients(s, &mine, &k), 1);
     EXPECT_EQ(+k.pointValue, 3);
     EXPECT_EQ(+k.defaultSales, 2.2);
     EXPECT_EQ(+k.flags, kCoeffsByUser | kCoeffsWithVAT);
     mine.generic = 3; // another generic
-    EXPECT_EQ(s->FindObjectCoefficients(&mine, &k), 0);
+    EXPECT_EQ(orvex::FindObjectCoefficients(s, &mine, &k), 0);
     // without generics: the catalogue name, letter case ignored
     s->UseObject(0)->generic = -1;
     mine.generic = -1;
     std::memcpy(mine.catalog, "demo", 4);
-    EXPECT_EQ(s->FindObjectCoefficients(&mine, &k), 1);
+    EXPECT_EQ(orvex::FindObjectCoefficients(s, &mine, &k), 1);
     std::memcpy(mine.catalog, "DEMX", 4);
-    EXPECT_EQ(s->FindObjectCoefficients(&mine, &k), 0);
+    EXPECT_EQ(orvex::FindObjectCoefficients(s, &mine, &k), 0);
 }
 
 TEST_F(ObjectCoefficients, NoneFoundGivesOnesAndTheCataloguesVAT) {
@@ -642,17 +645,17 @@ TEST_F(ObjectCoefficients, NoneFoundGivesOnesAndTheCataloguesVAT) {
     o.pointValue = 4;
     o.purchaseCoef = o.bottomCoef = o.defaultCoef = 3;
     o.flags2 |= kObj2CoefsByUser;
-    s->UpdateObjectCoefficients(&o);
+    orvex::UpdateObjectCoefficients(s, &o);
     EXPECT_EQ(+o.pointValue, 1.0);
     EXPECT_EQ(+o.purchaseCoef, 1.0);
     EXPECT_EQ(+o.bottomCoef, 1.0);
     EXPECT_EQ(+o.defaultCoef, 1.0);
     EXPECT_FALSE(o.flags2 & kObj2CoefsWithVAT);
     o.blockFlags |= kObjBlockPricesWithVAT;
-    s->UpdateObjectCoefficients(&o);
+    orvex::UpdateObjectCoefficients(s, &o);
     EXPECT_TRUE(o.flags2 & kObj2CoefsWithVAT);
     o.basePrice = 3; // only without base price points
-    s->UpdateObjectCoefficients(&o);
+    orvex::UpdateObjectCoefficients(s, &o);
     EXPECT_FALSE(o.flags2 & kObj2CoefsWithVAT);
 }
 
@@ -691,11 +694,11 @@ TEST_F(ObjectPrices, PriceKeywords) {
     };
     for (const Case& c : cases) {
         char text[64] = "junk";
-        s->GetObjectPriceFromKeyWord(text, c.id, 2, r, c.quantity);
+        orvex::GetObjectPriceFromKeyWord(s, text, c.id, 2, r, c.quantity);
         EXPECT_STREQ(text, c.text) << c.id;
     }
     char small[4] = "xyz";
-    s->GetObjectPriceFromKeyWord(small, kKwCostTotal, 2, r, 2, int(sizeof small));
+    orvex::GetObjectPriceFromKeyWord(s, small, kKwCostTotal, 2, r, 2, int(sizeof small));
     EXPECT_LT(std::strlen(small), sizeof small); // cut, never overrun
 }
 
@@ -709,13 +712,13 @@ TEST_F(ObjectPrices, EcoPartKeywordsReadTheNextLine) {
     line.quantity = 100;
     AddObject(s, line);
     char text[64] = {};
-    s->GetObjectPriceFromKeyWord(text, kKwEcoPartVATExcl, 2, r, 1);
+    orvex::GetObjectPriceFromKeyWord(s, text, kKwEcoPartVATExcl, 2, r, 1);
     EXPECT_STREQ(text, "12");
-    s->GetObjectPriceFromKeyWord(text, kKwEcoPartVATIncl, 2, r, 1);
+    orvex::GetObjectPriceFromKeyWord(s, text, kKwEcoPartVATIncl, 2, r, 1);
     EXPECT_STREQ(text, "14,35");
-    s->GetObjectPriceFromKeyWord(text, kKwEcoPartVATIncl, 2, r + 1, 1); // an open line, last
+    orvex::GetObjectPriceFromKeyWord(s, text, kKwEcoPartVATIncl, 2, r + 1, 1); // an open line, last
     EXPECT_STREQ(text, "");
-    s->GetObjectPriceFromKeyWord(text, kKwEcoPartVATIncl, 2, 55, 1);
+    orvex::GetObjectPriceFromKeyWord(s, text, kKwEcoPartVATIncl, 2, 55, 1);
     EXPECT_STREQ(text, "");
 }
 
@@ -776,7 +779,7 @@ class CataloguePoints : public DemoSpool {
 TEST_F(CataloguePoints, ArticlePriceGivesPointsAndNoPriceGivesMinusOne) {
     const int r = PlaceArticle(12345);
     OBJECT* o = s->UseObject(r);
-    EXPECT_EQ(+s->UpdateObjectPrice(o, 1), 1);
+    EXPECT_EQ(+orvex::UpdateObjectPrice(s, o, 1), 1);
     EXPECT_NEAR(+o->price, 123.45, 1e-9);
     EXPECT_EQ(+o->pointValue, 1.0);
     EXPECT_NEAR(+o->grossPrice, 123.45, 1e-9);
@@ -787,13 +790,13 @@ TEST_F(CataloguePoints, ArticlePriceGivesPointsAndNoPriceGivesMinusOne) {
 
     const int32_t none = -100;
     std::memcpy(reinterpret_cast<char*>(UseElement(0, 0, 0)) + offsetof(ELEMENT, price), &none, 4);
-    EXPECT_EQ(+s->UpdateObjectPrice(o, 1), 1);
+    EXPECT_EQ(+orvex::UpdateObjectPrice(s, o, 1), 1);
     EXPECT_EQ(+o->price, -1.0);
     EXPECT_EQ(+o->basePrice, 0.0);
     EXPECT_EQ(+o->grossPrice, 0.0);
     double sell = 5;
-    EXPECT_EQ(+s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &sell,
-                                 nullptr, 2, 1, 1),
+    EXPECT_EQ(+orvex::GetObjectPrice(s, o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     &sell, nullptr, 2, 1, 1),
               0);
     EXPECT_EQ(sell, 0);
 }
@@ -803,28 +806,29 @@ TEST_F(CataloguePoints, CatalogueCurrencyConvertsToTheFirstCurrency) {
     services.SetRates("USD", 3.0, 1.5);
     const int r = PlaceArticle(10000);
     OBJECT* o = s->UseObject(r);
-    EXPECT_EQ(+s->UpdateObjectPrice(o, 0), 1);
+    EXPECT_EQ(+orvex::UpdateObjectPrice(s, o, 0), 1);
     EXPECT_NEAR(+o->price, 200.0, 1e-9);
     services.SetRates("USD", 1.5, 1.5); // same rate: no conversion
-    s->UpdateObjectPrice(o, 0);
+    orvex::UpdateObjectPrice(s, o, 0);
     EXPECT_NEAR(+o->price, 100.0, 1e-9);
 }
 
 TEST_F(CataloguePoints, KeptUserPointsSurviveAPriceOfZero) {
     const int r = PlaceArticle(0);
     OBJECT* o = s->UseObject(r);
-    s->UpdateObjectPrice(o, 1);
-    EXPECT_EQ(+s->SetObjectNbPointsFromUser(r, 42), 0); // neither points: nothing to type over
+    orvex::UpdateObjectPrice(s, o, 1);
+    EXPECT_EQ(+orvex::SetObjectNbPointsFromUser(s, r, 42),
+              0); // neither points: nothing to type over
     const int r2 = PlaceArticle(500);
     OBJECT* o2 = s->UseObject(r2);
-    s->UpdateObjectPrice(o2, 1);
-    EXPECT_EQ(+s->SetObjectNbPointsFromUser(r2, 42), 1);
+    orvex::UpdateObjectPrice(s, o2, 1);
+    EXPECT_EQ(+orvex::SetObjectNbPointsFromUser(s, r2, 42), 1);
     EXPECT_EQ(+o2->price, 42);
     EXPECT_TRUE(o2->flags2 & kObj2KeepUserPoints);
     EXPECT_NEAR(+o2->grossPrice, 42, 1e-9);
     const int32_t zero = 0;
     std::memcpy(reinterpret_cast<char*>(UseElement(0, 0, 0)) + offsetof(ELEMENT, price), &zero, 4);
-    s->UpdateObjectPrice(o2, 0);
+    orvex::UpdateObjectPrice(s, o2, 0);
     EXPECT_EQ(+o2->price, 42); // the catalogue gives 0: the typed points stay
 }
 
@@ -837,9 +841,9 @@ TEST_F(CataloguePoints, ConstituentsShareAndMarkTheirParent) {
     part->state |= kObjComponent;
     part->compType = COMPTYPE_CARCASEPANEL;
     part->parent = parent->order;
-    ASSERT_EQ(+s->UpdateObjectPrice(parent, 0), 1);
+    ASSERT_EQ(+orvex::UpdateObjectPrice(s, parent, 0), 1);
     EXPECT_NEAR(+parent->price, 120, 1e-9);
-    ASSERT_EQ(+s->UpdateObjectPrice(part, 0), 1);
+    ASSERT_EQ(+orvex::UpdateObjectPrice(s, part, 0), 1);
     EXPECT_NEAR(+part->price, 60, 1e-9);
     EXPECT_TRUE(parent->state & kObjPricedFromConstituents);
     EXPECT_NEAR(+parent->price, 120 + 60, 1e-9); // its own points and its constituent's
@@ -847,51 +851,51 @@ TEST_F(CataloguePoints, ConstituentsShareAndMarkTheirParent) {
     parent->state |= kObjComponent;
     parent->compType = COMPTYPE_CARCASEPANEL;
     parent->parent = part->order;
-    EXPECT_EQ(+s->UpdateObjectPrice(part, 0), 1);
+    EXPECT_EQ(+orvex::UpdateObjectPrice(s, part, 0), 1);
 }
 
 TEST_F(CataloguePoints, FinishTextsOfTheFlatInterface) {
     const int r = PlaceArticle(10000);
     char description[kFinishesTextSize] = "x", codes[kFinishesTextSize] = "x";
-    EXPECT_EQ(s->GetObjectFinishesText(r + 5, description, codes), 0);
+    EXPECT_EQ(orvex::GetObjectFinishesText(s, r + 5, description, codes), 0);
     EXPECT_STREQ(description, "");
     EXPECT_STREQ(codes, "");
-    ASSERT_EQ(+s->GetObjectFinishesText(r, description, codes), 1);
+    ASSERT_EQ(+orvex::GetObjectFinishesText(s, r, description, codes), 1);
     EXPECT_NE(description[0], 0); // the finishes text of an article without finishes
     OBJECT before = *s->UseObject(r);
     // the codes applied back leave the finishes as they were, and the price is refreshed
     s->UseObject(r)->price = 3;
-    ASSERT_EQ(+s->SetObjectFinishesText(r, codes), 1);
+    ASSERT_EQ(+orvex::SetObjectFinishesText(s, r, codes), 1);
     EXPECT_EQ(
         std::memcmp(s->UseObject(r)->blockChoices, before.blockChoices, sizeof before.blockChoices),
         0);
     EXPECT_NEAR(+s->UseObject(r)->price, 100, 1e-9);
     // a preview works on a copy
     char preview[kFinishesTextSize] = {}, previewCodes[kFinishesTextSize] = {};
-    EXPECT_EQ(+s->PreviewObjectFinishChange(r, preview, previewCodes, 0, 0, 0), 1);
+    EXPECT_EQ(+orvex::PreviewObjectFinishChange(s, r, preview, previewCodes, 0, 0, 0), 1);
     EXPECT_EQ(
         std::memcmp(s->UseObject(r)->blockChoices, before.blockChoices, sizeof before.blockChoices),
         0);
-    EXPECT_EQ(+s->SetObjectFinishesText(-1, codes), 0);
+    EXPECT_EQ(+orvex::SetObjectFinishesText(s, -1, codes), 0);
 }
 
 TEST_F(CataloguePoints, UnpricedObjectsAndMissingCatalogues) {
     const int r = PlaceArticle(500);
     OBJECT* o = s->UseObject(r);
     o->blockFlags &= ~kObjBlockPriced;
-    EXPECT_EQ(+s->UpdateObjectPrice(o, 1), 0);
+    EXPECT_EQ(+orvex::UpdateObjectPrice(s, o, 1), 0);
     EXPECT_EQ(+o->price, 0);
     o->blockFlags |= kObjBlockPriced;
     std::memcpy(o->catalog, "NOSUCHCAT", 9);
     o->price = 7;
-    EXPECT_EQ(+s->CalcObjectCatalogPrices(o, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(+s->UpdateObjectPrice(o, 1), 0);
+    EXPECT_EQ(+orvex::CalcObjectCatalogPrices(s, o, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(+orvex::UpdateObjectPrice(s, o, 1), 0);
     EXPECT_EQ(+o->price, 0);                // cleared
-    EXPECT_EQ(s->UpdateObjectsPrice(0), 0); // stops there
+    EXPECT_EQ(orvex::UpdateObjectsPrice(s, 0), 0); // stops there
     OBJECT system = *o;
     system.state = 0; // no catalogue: nothing to do
     double last = 3;
-    EXPECT_EQ(s->CalcObjectCatalogPrices(&system, 1, &last, nullptr), 1);
+    EXPECT_EQ(orvex::CalcObjectCatalogPrices(s, &system, 1, &last, nullptr), 1);
     EXPECT_EQ(last, 0);
 }
 
@@ -976,7 +980,7 @@ TEST_F(ObjectPrices, AListWithVATIsRoundedInTheFormTheScenesFlagSays) {
     o.flags2 |= kObj2CoefsWithVAT;
     o.price = 299.03;
     o.quantity = 100;
-    s->CalcObjectRefAndBrutPrices(&o);
+    orvex::CalcObjectRefAndBrutPrices(s, &o);
     ASSERT_NEAR(+o.grossPrice, 299.03 / 1.196, 1e-9);
     s->options1 = kSceneRoundWithVAT;
     Amounts a = Price(&o, -1, 1, 1);

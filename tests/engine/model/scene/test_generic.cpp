@@ -20,6 +20,7 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
+#include "engine/model/estimate/estimate_headings.h"
 
 #include <gtest/gtest.h>
 
@@ -347,7 +348,7 @@ TEST_F(Generics, DeletingFixesObjectsAndTheirHeadings) {
     EXPECT_EQ(+s->UseObject(of0)->heading, h0);
     // The objects of the removed generic follow none and take their best heading.
     EXPECT_EQ(+s->UseObject(of1)->generic, -1);
-    EXPECT_EQ(+s->UseObject(of1)->heading, s->GetBestHeadingForObject(s->UseObject(of1)));
+    EXPECT_EQ(+s->UseObject(of1)->heading, orvex::GetBestHeadingForObject(s, s->UseObject(of1)));
     EXPECT_EQ(+s->UseObject(of2)->generic, 1);
     EXPECT_EQ(+s->UseObject(of2)->heading, h1);
     EXPECT_EQ(+s->UseObject(of3)->generic, 2);
@@ -356,7 +357,7 @@ TEST_F(Generics, DeletingFixesObjectsAndTheirHeadings) {
     // Deleting the last: its objects follow none.
     s->DeleteGeneric(2);
     EXPECT_EQ(+s->UseObject(of3)->generic, -1);
-    EXPECT_EQ(+s->UseObject(of3)->heading, s->GetBestHeadingForObject(s->UseObject(of3)));
+    EXPECT_EQ(+s->UseObject(of3)->heading, orvex::GetBestHeadingForObject(s, s->UseObject(of3)));
     EXPECT_EQ(+s->UseObject(of2)->generic, 1);
 }
 
@@ -700,7 +701,7 @@ TEST_F(Generics, ObjectGenericGivesTheHeadingThatSuitsIt) {
     const int r = Object(-1, -1);
     EXPECT_EQ(s->SetObjectGeneric(r, 0, 1), 1);
     EXPECT_EQ(+s->UseObject(r)->generic, 0);
-    EXPECT_EQ(+s->UseObject(r)->heading, s->GetBestHeadingForObject(s->UseObject(r)));
+    EXPECT_EQ(+s->UseObject(r)->heading, orvex::GetBestHeadingForObject(s, s->UseObject(r)));
     EXPECT_EQ(s->SetObjectGeneric(99, 0, 1), 0);
     s->ApplyGenericHeightToObject(99); // nothing, no crash
 }

@@ -326,7 +326,7 @@ class HeadingTexts : public CommentFinishes {
     std::string Generic(int line, int keyword) {
         char out[64];
         std::memset(out, 0x5A, sizeof out);
-        s->GetHeadingGenericText(0, line, keyword, out);
+        orvex::GetHeadingGenericText(s, 0, line, keyword, out);
         return out;
     }
 };
@@ -345,7 +345,7 @@ TEST_F(HeadingTexts, GenericKeywordTexts) {
     EXPECT_EQ(Generic(2, 4208), "");
     EXPECT_EQ(Generic(0, 4207), "");
     char out[64] = "x";
-    s->GetHeadingGenericText(3, 0, 4205, out);
+    orvex::GetHeadingGenericText(s, 3, 0, 4205, out);
     EXPECT_STREQ(out, "");
 }
 
@@ -380,7 +380,7 @@ TEST_F(HeadingTexts, OwnFinishesLeaveWhatTheGenericGives) {
 TEST_F(HeadingTexts, HeadingDescriptionListsModelAndChoices) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
-    EXPECT_EQ(s->GetHeadingDescription(0, &text), 1);
+    EXPECT_EQ(orvex::GetHeadingDescription(s, 0, &text), 1);
     EXPECT_EQ(Text(text), "Modèle : M1\r\nFronts : WHITE\r\ntype   : R");
     text.Clear();
     // With a model description: an empty line, the text broken at 78 and a blank line.
@@ -389,15 +389,15 @@ TEST_F(HeadingTexts, HeadingDescriptionListsModelAndChoices) {
     model.AddString("Façades laquées\r\nPoignées en inox");
     ASSERT_EQ(c_->SetItemText(&model, kCatListModels, this->model, kCellDescription), 1);
     model.Destroy();
-    s->GetHeadingModelDescriptionLines(0, 2, 2, &text);
+    orvex::GetHeadingModelDescriptionLines(s, 0, 2, 2, &text);
     EXPECT_EQ(Text(text), "Poignées en inox");
     text.Clear();
-    s->GetHeadingDescription(0, &text);
+    orvex::GetHeadingDescription(s, 0, &text);
     EXPECT_EQ(Text(text), "Modèle : M1\r\n\r\nFaçades laquées\r\nPoignées en inox\r\n\r\n"
                           "Fronts : WHITE\r\ntype   : R");
     // Unknown headings say nothing.
     text.Clear();
-    EXPECT_EQ(s->GetHeadingDescription(4, &text), 1);
+    EXPECT_EQ(orvex::GetHeadingDescription(s, 4, &text), 1);
     EXPECT_EQ(Text(text), "");
     text.Destroy();
 }

@@ -8,6 +8,7 @@
 #include "engine/base/penbrush.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ class ObjectFieldTexts : public DemoScene {
         if (f.tweak == FieldTextTweak::LinearLength) o.value = 2.75;
         const int rank = AppendTestRecord(s, o, 100);
         if (f.finishes) {
-            EXPECT_EQ(+s->SetObjectFinishesText(rank, f.finishes), 1) << f.finishes;
+            EXPECT_EQ(+orvex::SetObjectFinishesText(s, rank, f.finishes), 1) << f.finishes;
         }
         if (f.tweak == FieldTextTweak::Deleted) s->UseObject(rank)->state |= kObjDeleted;
         return rank;

@@ -65,7 +65,7 @@ TEST_F(SceneSave, WithoutPricesTheFileHoldsNeutralCoefficientsAndMemoryIsUntouch
         OBJECT expected = *s->UseObject(r);
         expected.pointValue = expected.bottomCoef = expected.defaultCoef = 1.0;
         expected.purchaseCoef = 1.0;
-        s->CalcObjectRefAndBrutPrices(&expected);
+        orvex::CalcObjectRefAndBrutPrices(s, &expected);
         EXPECT_DOUBLE_EQ(+o->refPrice, +expected.refPrice) << r;
         EXPECT_DOUBLE_EQ(+o->grossPrice, +expected.grossPrice) << r;
         for (int k = 0; k < 2; ++k) {
@@ -90,7 +90,7 @@ TEST_F(SceneSave, WithoutPricesTheFileHoldsNoPurchasePriceOfTheMaker) {
     placed->pointValue = 2.0;
     placed->purchaseCoef = 0.5;
     placed->bottomCoef = placed->defaultCoef = 1.0;
-    s->CalcObjectRefAndBrutPrices(placed);
+    orvex::CalcObjectRefAndBrutPrices(s, placed);
     const OBJECT held = *placed;
     ASSERT_EQ(s->SaveWithoutPrices(File("np.scn").c_str()), 0);
     SCENE* back = Loaded(File("np.scn"));
@@ -98,7 +98,7 @@ TEST_F(SceneSave, WithoutPricesTheFileHoldsNoPurchasePriceOfTheMaker) {
     const OBJECT* saved = back->UseObject(0);
     OBJECT neutral = held;
     neutral.pointValue = neutral.purchaseCoef = 1.0;
-    s->CalcObjectRefAndBrutPrices(&neutral);
+    orvex::CalcObjectRefAndBrutPrices(s, &neutral);
     for (int k = 0; k < 2; ++k) {
         EXPECT_DOUBLE_EQ(+saved->purchasePrice[k], +neutral.purchasePrice[k]) << k;
         EXPECT_DOUBLE_EQ(+saved->costPrice[k], +neutral.costPrice[k]) << k;

@@ -13,6 +13,7 @@
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/scene_draw.h"
 #include "engine/model/view/decor_build.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ class DecorDemoFronts : public DemoScene3D {
         o.pos = POINT3D{at.x, at.y, u.z, 0};
         o.angle = at.turn;
         const int rank = AppendTestRecord(s, o, 100);
-        EXPECT_EQ(+s->SetObjectFinishesText(rank, finishes), 1) << finishes;
+        EXPECT_EQ(+orvex::SetObjectFinishesText(s, rank, finishes), 1) << finishes;
         return rank;
     }
 };

@@ -46,6 +46,7 @@
 #include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/paths.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -301,7 +302,8 @@ class DemoKitchen : public DemoScene3D {
         // The units in the model the designer chose: oak fronts, white carcasses, bar handles.
         for (int r : {articles_[2], articles_[3], articles_[4], articles_[6], articles_[8],
                       articles_[10], articles_[11], articles_[12], articles_[13]})
-            EXPECT_EQ(+s->SetObjectFinishesText(r, kUnitFinishes), 1) << s->UseObject(r)->reference;
+            EXPECT_EQ(+orvex::SetObjectFinishesText(s, r, kUnitFinishes), 1)
+                << s->UseObject(r)->reference;
         ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         if (!demoLook_) NewSceneLook();
     }
@@ -538,7 +540,7 @@ class DemoKitchen : public DemoScene3D {
             o.angle = -M_PI / 2;
             const int r = AppendTestRecord(s, o, 100);
             EXPECT_GE(orvex::UpdateObject(s, r, 0), 0) << reference;
-            EXPECT_EQ(+s->SetObjectFinishesText(r, kUnitFinishes), 1) << reference;
+            EXPECT_EQ(+orvex::SetObjectFinishesText(s, r, kUnitFinishes), 1) << reference;
             return r;
         };
         along("MB1P060", 1200, 100, false);
@@ -1185,7 +1187,7 @@ TEST_F(DemoKitchen, TheQuartzWorktopIsDarkerThanTheLaminateOne) {
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     NewSceneLook();
     char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
-    ASSERT_EQ(+s->GetObjectFinishesText(top, description, codes), 1);
+    ASSERT_EQ(+orvex::GetObjectFinishesText(s, top, description, codes), 1);
     auto mean = [&](const char* finish) {
         std::string text = codes;
         for (const char* other : {"STRAT", "QUARTZ"}) {
@@ -1193,9 +1195,9 @@ TEST_F(DemoKitchen, TheQuartzWorktopIsDarkerThanTheLaminateOne) {
             if (at != std::string::npos) text.replace(at, std::strlen(other), finish);
         }
         if (text.find(finish) == std::string::npos) text += finish;
-        EXPECT_EQ(+s->SetObjectFinishesText(top, text.c_str()), 1) << text;
+        EXPECT_EQ(+orvex::SetObjectFinishesText(s, top, text.c_str()), 1) << text;
         char now[kFinishesTextSize] = {}, nowCodes[kFinishesTextSize] = {};
-        EXPECT_EQ(+s->GetObjectFinishesText(top, now, nowCodes), 1);
+        EXPECT_EQ(+orvex::GetObjectFinishesText(s, top, now, nowCodes), 1);
         EXPECT_NE(std::string(nowCodes).find(finish), std::string::npos) << nowCodes;
         LookAlongMinusY(POINT3D{600, 2200, 1800, 0});
         s->options2 |= 0x400;
@@ -1234,13 +1236,13 @@ TEST_F(DemoKitchen, AFinishTextGivesAUnitItsModelAndPrice) {
         for (const char* model : {"ALBA", "RIVOLI", "SIENNE"}) {
             SCOPED_TRACE(model);
             const std::string text = std::string(model) + ";CHENE;CCHENE;BARRE";
-            ASSERT_EQ(+s->SetObjectFinishesText(unit, text.c_str()), 1);
+            ASSERT_EQ(+orvex::SetObjectFinishesText(s, unit, text.c_str()), 1);
             const OBJECT* o = s->UseObject(unit);
             ASSERT_GE(+o->model, 0) << "the finish text gives no model";
             EXPECT_GT(+o->price, 0.0);
             prices.push_back(+o->price);
             char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
-            ASSERT_EQ(+s->GetObjectFinishesText(unit, description, codes), 1);
+            ASSERT_EQ(+orvex::GetObjectFinishesText(s, unit, description, codes), 1);
             for (const char* part : {model, "CHENE", "CCHENE", "BARRE"})
                 EXPECT_NE(std::string(codes).find(part), std::string::npos)
                     << part << " missing from " << codes;
@@ -1303,12 +1305,12 @@ TEST_F(DemoKitchen, TheCarcassFinishColoursTheUnitInEveryView) {
     std::vector<Counts> none, white, oak;
     for (const View& v : views)
         none.push_back(count(draw(v)));
-    ASSERT_EQ(+s->SetObjectFinishesText(unit, "ALBA;BLANC;CBLANC;BARRE"), 1);
+    ASSERT_EQ(+orvex::SetObjectFinishesText(s, unit, "ALBA;BLANC;CBLANC;BARRE"), 1);
     for (const View& v : views)
         white.push_back(count(draw(v)));
-    ASSERT_EQ(+s->SetObjectFinishesText(unit, "ALBA;BLANC;CCHENE;BARRE"), 1);
+    ASSERT_EQ(+orvex::SetObjectFinishesText(s, unit, "ALBA;BLANC;CCHENE;BARRE"), 1);
     char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
-    ASSERT_EQ(+s->GetObjectFinishesText(unit, description, codes), 1);
+    ASSERT_EQ(+orvex::GetObjectFinishesText(s, unit, description, codes), 1);
     EXPECT_NE(std::string(codes).find("CCHENE"), std::string::npos) << codes;
     for (const View& v : views)
         oak.push_back(count(draw(v)));
