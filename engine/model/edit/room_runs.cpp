@@ -606,6 +606,57 @@ void NumberAfterTheStanding(SCENE* s, int firstNew, const std::vector<int32_t>& 
 
 } // namespace
 
+int KeepPiecesLaidAlike(SCENE* s, const std::vector<int32_t>& oldRanks, int firstNew) {
+    std::vector<char> types(OBJECT::kConfigTextSize, 0), choices(OBJECT::kConfigTextSize, 0);
+    auto finishes = [&](int rank) {
+        types[0] = choices[0] = 0;
+        s->UseObject(rank)->GetFinishesConfigText(types.data(), choices.data(),
+                                                  OBJECT::kConfigTextSize);
+        return std::string(types.data(), strnlen(types.data(), types.size())) + '|' +
+               std::string(choices.data(), strnlen(choices.data(), choices.size()));
+    };
+    // A worktop's outline in plan holds its cut-outs and corners, which its place alone does
+    // not tell.
+    auto samePlanAndHeights = [&](int a, int b) {
+        int32_t ta = 0, ba = 0, tb = 0, bb = 0;
+        s->GetObjectTopBottom(a, &ta, &ba);
+        s->GetObjectTopBottom(b, &tb, &bb);
+        if (ta != tb || ba != bb) return false;
+        int32_t na = 0, nb = 0;
+        const POINT2D* pa = s->UseObjectPlanPoints(a, &na);
+        std::vector<POINT2D> first(pa, pa ? pa + na : pa);
+        const POINT2D* pb = s->UseObjectPlanPoints(b, &nb);
+        if (na != nb || (na > 0 && !pb)) return false;
+        for (int32_t i = 0; i < nb; ++i)
+            if (first[size_t(i)].x != pb[i].x || first[size_t(i)].y != pb[i].y) return false;
+        return true;
+    };
+    std::vector<char> oldKept(oldRanks.size(), 0);
+    std::vector<int32_t> dropped;
+    for (int r = firstNew; r < s->GetObjectNb(); ++r) {
+        const OBJECT* fresh = s->UseObject(r);
+        if (fresh->state & kObjDeleted) continue;
+        for (size_t o = 0; o < oldRanks.size(); ++o) {
+            if (oldKept[o] || LaidAlike(s, oldRanks[o], r) == Alike::No ||
+                !samePlanAndHeights(oldRanks[o], r) || finishes(oldRanks[o]) != finishes(r))
+                continue;
+            oldKept[o] = 1;
+            dropped.push_back(fresh->id);
+            break;
+        }
+    }
+    NumberAfterTheStanding(s, firstNew, dropped);
+    // The old pieces no new one lies as go, kept for undo as a deletion keeps them.
+    std::vector<int32_t> goes;
+    for (size_t o = 0; o < oldRanks.size(); ++o)
+        if (!oldKept[o]) goes.push_back(oldRanks[o]);
+    std::sort(goes.begin(), goes.end());
+    if (!goes.empty()) s->MarkObjectsDeleted(goes.data(), int(goes.size()));
+    // The new pieces lying as old ones do were laid in this call: no step keeps them.
+    RemoveForGood(s, dropped);
+    return int(dropped.size());
+}
+
 int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
     if (gone.footprints.empty()) return 0;
     // Only the kinds still laid: a kind whose every piece the designer deleted stays away.
