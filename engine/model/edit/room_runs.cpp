@@ -20,6 +20,8 @@
 #include <numeric>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvex {
 
@@ -593,15 +595,38 @@ void NumberAfterTheStanding(SCENE* s, int firstNew, const std::vector<int32_t>& 
         int32_t& top = last[classOf(o)];
         top = std::max(top, int32_t{o->number});
     }
+    const std::unordered_set<int32_t> going(dropped.begin(), dropped.end());
     for (const bool keptOnes : {true, false})
         for (int r = firstNew; r < s->GetObjectNb(); ++r) {
             OBJECT* o = s->UseObject(r);
             if (!o || (o->state & kObjExcludedMask)) continue;
             const int32_t id = o->id;
-            const bool goes = std::find(dropped.begin(), dropped.end(), id) != dropped.end();
+            const bool goes = going.count(id) != 0;
             if (goes == keptOnes) continue;
             o->number = ++last[classOf(o)];
         }
+}
+
+} // namespace
+
+namespace {
+
+// What LaidAlike compares first (article, element, kind, place and size), hashed: two pieces
+// that lie alike share it, so that a new piece is only compared with the old ones it may lie
+// as, and matching all the pieces of a large scene costs what the pieces touch.
+uint64_t LaidPlaceKey(const OBJECT* o) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 0x100000001B3ull;
+    };
+    add(o->catalog, sizeof o->catalog);
+    add(o->reference, sizeof o->reference);
+    for (const int32_t v : {o->block, o->element, int32_t(o->kind), int32_t(o->subKind), o->pos.x,
+                            o->pos.y, o->pos.z, o->size.x, o->size.y, o->size.z})
+        add(&v, sizeof v);
+    return h;
 }
 
 } // namespace
@@ -631,12 +656,17 @@ int KeepPiecesLaidAlike(SCENE* s, const std::vector<int32_t>& oldRanks, int firs
             if (first[size_t(i)].x != pb[i].x || first[size_t(i)].y != pb[i].y) return false;
         return true;
     };
+    std::unordered_map<uint64_t, std::vector<size_t>> oldByPlace;
+    for (size_t o = 0; o < oldRanks.size(); ++o)
+        oldByPlace[LaidPlaceKey(s->UseObject(oldRanks[o]))].push_back(o);
     std::vector<char> oldKept(oldRanks.size(), 0);
     std::vector<int32_t> dropped;
     for (int r = firstNew; r < s->GetObjectNb(); ++r) {
         const OBJECT* fresh = s->UseObject(r);
         if (fresh->state & kObjDeleted) continue;
-        for (size_t o = 0; o < oldRanks.size(); ++o) {
+        const auto same = oldByPlace.find(LaidPlaceKey(fresh));
+        if (same == oldByPlace.end()) continue;
+        for (const size_t o : same->second) {
             if (oldKept[o] || LaidAlike(s, oldRanks[o], r) == Alike::No ||
                 !samePlanAndHeights(oldRanks[o], r) || finishes(oldRanks[o]) != finishes(r))
                 continue;
