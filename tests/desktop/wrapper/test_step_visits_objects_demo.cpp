@@ -34,11 +34,11 @@ constexpr int kTypeDimensionLine = 9;
 constexpr int k3DStep = 3;
 constexpr int kEstimateStep = 4;
 
-// A run of units along a side of the room (0 top, 1 right, 2 bottom, 3 left), from the side's
-// start corner, the room on its left.
+// A run of 600 mm base units, each with its wall unit, along a side of the room (0 top, 1
+// right, 2 bottom, 3 left), the room on its left.
 struct UnitRun {
     int side;
-    std::vector<const char*> units; // 600 mm wide each
+    int units; // 0: as many as the wall takes
 };
 
 struct Kitchen {
@@ -127,28 +127,35 @@ std::string Changes(const std::map<int32_t, std::string>& was,
 }
 
 TEST_F(StepVisitsOnDemo, GoingRoundTheStepsTwiceLeavesEveryObjectWithItsIdAndRecord) {
-    const std::vector<const char*> base(4, "MB1P060");
+    // The back run fills the bottom wall from corner to corner; the legs stand on the left and
+    // right walls, from the back run's front on.
     const Kitchen kitchens[] = {
-        {"a straight run", "0010.SCN", {{2, base}}},
-        {"an L", "0011.SCN", {{2, base}, {3, {"MB1P060", "MB1P060", "MB1P060"}}}},
-        {"a U", "0111.SCN", {{1, {"MB1P060", "MB1P060"}}, {2, base}, {3, {"MB1P060", "MB1P060"}}}},
+        {"a straight run", "0010.SCN", {{2, 0}}},
+        {"an L", "0011.SCN", {{2, 0}, {3, 3}}},
+        {"a U", "0111.SCN", {{1, 2}, {2, 0}, {3, 2}}},
     };
     const dovreliatest::RoomLayout layouts[] = {dovreliatest::kRoomLayouts[0],
                                                 dovreliatest::kRoomLayouts[3]};
+    constexpr double kUnitDepth = 580;
     for (const Kitchen& k : kitchens)
         for (const dovreliatest::RoomLayout& l : layouts) {
             SCOPED_TRACE(std::string(k.name) + ", " + l.name);
             window_->PressStep(kPlacingStep);
-            LayRoom(k.room, 4200, 3600, l.otherWay, l.dx, l.dy);
+            LayRoom(k.room, 3000, 3000, l.otherWay, l.dx, l.dy);
             if (HasFatalFailure()) return;
-            MeasureRoom(4200, 3600, l.dx, l.dy);
+            MeasureRoom(3000, 3000, l.dx, l.dy);
+            const double width = x1_ - x0_, depth = y1_ - y0_;
             for (const UnitRun& run : k.runs) {
-                // A run along the side's wall, from past the corner's run when one stands there.
-                double along = run.side == 2 ? 0 : 600;
-                for (const char* unit : run.units) {
+                // The back run: as many units as its wall takes; a leg ends (left) or starts
+                // (right) at the back run's front.
+                const int units = run.units > 0 ? run.units : int(width / 600);
+                double along = run.side == 2   ? 0
+                               : run.side == 1 ? kUnitDepth
+                                               : depth - kUnitDepth - 600.0 * units;
+                for (int u = 0; u < units; ++u) {
                     double x = 0, y = 0, angle = 0;
                     AlongSide(run.side, along, &x, &y, &angle);
-                    ASSERT_GE(Place("DEMO", unit, x, y, angle), 0) << unit;
+                    ASSERT_GE(Place("DEMO", "MB1P060", x, y, angle), 0);
                     // Its wall unit above it.
                     ASSERT_GE(Place("DEMO", "MH1P060", x, y, angle), 0);
                     along += 600;
