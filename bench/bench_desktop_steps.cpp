@@ -5,7 +5,8 @@
 // the placing step's catalogue tree onto the plan, as the mouse drops them. Then each step is
 // entered from the plan as its button or the click on a wall enters it: the 3D view, a wall's
 // elevation, the estimate, and the plan again from the estimate. The window's painting is
-// timed with each (the events handled until none is left). Each should take well under 100 ms.
+// timed with each (the events handled until none is left). Each should take well under 100 ms,
+// and a round of them cost the same after many rounds.
 #include "desktop/app/main_form.h"
 #include "desktop/app/startup.h"
 #include "desktop/client/automation_client.h"
@@ -352,6 +353,31 @@ void BM_EnterPlanFromEstimate(benchmark::State& state) {
     Count(state);
 }
 BENCHMARK(BM_EnterPlanFromEstimate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A round of the steps (the 3D view, the plan, the estimate, the plan) after that many rounds
+// made first, past the first one (which writes the estimate's pictures): a visit lays the worktops
+// and the linear runs again, and a kitchen left as it was must cost the same round after round (no
+// pieces piling up under new ids).
+void BM_RoundAfterRounds(benchmark::State& state) {
+    if (!Ready(state)) return;
+    DesktopKitchen& k = Kitchen();
+    auto round = [&k] {
+        k.Window().PressStep(k3DStep);
+        DesktopKitchen::Settle();
+        k.BackToPlan();
+        k.Window().PressStep(kEstimateStep);
+        DesktopKitchen::Settle();
+        k.BackToPlan();
+    };
+    k.BackToPlan();
+    for (int64_t made = 0; made <= state.range(0); ++made)
+        round();
+    for (auto _ : state)
+        round();
+    Count(state);
+    state.counters["records"] = k.Scene().SceneGetObjectsNb(k.Sid());
+}
+BENCHMARK(BM_RoundAfterRounds)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

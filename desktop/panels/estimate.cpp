@@ -312,6 +312,8 @@ class PageBuilder {
     // build, the walk of the installation's folders (links resolved, letter case matched)
     // costing many times the read in a page of many entries.
     QString Template(const QString& fileName) {
+        // A page reads each template once, however many of its rows take it.
+        if (const auto read = texts_.find(fileName); read != texts_.end()) return read->second;
         auto known = paths_.find(fileName);
         if (known == paths_.end()) {
             const QString relative =
@@ -331,7 +333,7 @@ class PageBuilder {
                          .arg(fileName, state_.installFolder, state_.strLanguage));
             return {};
         }
-        return ReadTemplateFile(path);
+        return texts_.emplace(fileName, ReadTemplateFile(path)).first->second;
     }
 
     QString Keyword(int32_t id, const QString& keyword) {
@@ -474,6 +476,7 @@ class PageBuilder {
     int64_t printed_ = 0; // the lines' totals as printed, in cents
     bool printedOverflow_ = false; // their sum could not be held: the page's total stays empty
     std::set<QString> missing_;
+    std::map<QString, QString> texts_; // the templates read for this page
     std::map<QString, QString> paths_; // template file name: its path found in this build
 };
 

@@ -5,10 +5,12 @@
 #include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
+#include "desktop/shell/object_info.h"
 
 #include <QCheckBox>
 
 #include <algorithm>
+#include <vector>
 
 namespace dovrelia {
 
@@ -43,6 +45,34 @@ QString LinearRunCode(const QString& prefix, int32_t model, int32_t frontColour)
     return prefix + QString::number(model) + QLatin1Char('-') + QString::number(frontColour);
 }
 
+namespace {
+
+// A run to lay (place 1) or to take away (place 0).
+struct RunPlacing {
+    LinearArticle article;
+    int32_t place;
+};
+
+// Whether a linear piece stands that none of the runs laid lays: a run this model and front
+// colour have no block for, or another catalogue's, left from an earlier laying.
+bool PiecesOfOtherRuns(DesktopState& state, const std::vector<RunPlacing>& runs) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const int32_t count = scene.SceneGetObjectsNb(sid);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        if (scene.ObjectGetInfo(sid, id, kInfoType).trimmed().toInt() != kTypeLinear) continue;
+        const QString reference = scene.ObjectGetInfo(sid, id, kInfoReference).trimmed();
+        if (std::none_of(runs.begin(), runs.end(), [&](const RunPlacing& run) {
+                return run.place == 1 && run.article.reference == reference;
+            }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void LayLinearArticles(DesktopState& state, const QString& catalog, const QString& password,
                        const LinearBoxes& boxes) {
     if (!state.orvantis) return;
@@ -55,8 +85,7 @@ void LayLinearArticles(DesktopState& state, const QString& catalog, const QStrin
         !catalogue.FileLoad(sid, CatalogFileName(catalog), password))
         return;
 
-    // The engine keeps no list of what it laid: every automatic run but the worktops' goes.
-    scene.EditPlaceLinearObject(sid, catalog, QString(), QString(), 0);
+    std::vector<RunPlacing> runs;
     for (size_t rank = 0; rank < std::size(kRuns); ++rank) {
         const Run& run = kRuns[rank];
         // Lines count from 1: the search starts on the first block.
@@ -72,8 +101,22 @@ void LayLinearArticles(DesktopState& state, const QString& catalog, const QStrin
         // An empty reference would ask the engine to remove every run, not to lay this one.
         if (article.reference.isEmpty()) continue;
         // The runs after the boxes' are always laid.
-        const int32_t place = rank < boxes.size() && !boxes[rank] ? 0 : 1;
-        scene.EditPlaceLinearObject(sid, catalog, article.reference, article.finishes, place);
+        runs.push_back({article, rank < boxes.size() && !boxes[rank] ? 0 : 1});
+    }
+    // Each run laid again over its standing pieces: the engine keeps those that lie as they
+    // would be laid, with their ids, so that visiting a step changes nothing of a kitchen left
+    // as it was.
+    auto layEach = [&] {
+        for (const RunPlacing& run : runs)
+            scene.EditPlaceLinearObject(sid, catalog, run.article.reference, run.article.finishes,
+                                        run.place);
+    };
+    layEach();
+    // The engine keeps no list of what it laid: pieces no run lays any more go with every
+    // automatic run but the worktops', and the runs are laid anew.
+    if (PiecesOfOtherRuns(state, runs)) {
+        scene.EditPlaceLinearObject(sid, catalog, QString(), QString(), 0);
+        layEach();
     }
 }
 

@@ -38,11 +38,13 @@ QString LinearRunCode(const QString& prefix, int32_t model, int32_t frontColour)
 // panel's three boxes say; the other runs are always laid.
 using LinearBoxes = std::array<bool, 3>;
 
-// Lays the whole set again from scratch from a catalogue (its name, no folder nor extension)
-// opened with that password: every automatic run but the worktops' removed, then each run whose
-// block the catalogue has for the state's model and front colour laid from its first article,
-// the first three as their boxes say. A catalogue that does not load, or a name that could
-// lead out of the catalogues folder, lays and removes nothing.
+// Lays the whole set again from a catalogue (its name, no folder nor extension) opened with
+// that password: each run whose block the catalogue has for the state's model and front colour
+// laid from its first article over its standing pieces (those lying as they would be laid
+// stay, with their ids), the first three as their boxes say. When a linear piece then stands
+// that none of those runs lays, every automatic run but the worktops' is removed and the runs
+// are laid anew. A catalogue that does not load, or a name that could lead out of the
+// catalogues folder, lays and removes nothing.
 void LayLinearArticles(DesktopState& state, const QString& catalog, const QString& password,
                        const LinearBoxes& boxes);
 

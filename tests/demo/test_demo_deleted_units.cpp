@@ -375,6 +375,83 @@ TEST_F(DeletedUnits, TrimsFollowADeletedUnitAtOnceAndComeBackWithTheUndo) {
         }
 }
 
+// The worktops and trims laid again as each step of the desktop lays them, over a kitchen left
+// as it was: every piece keeps its id and record, nothing piles up; one unit moved, only the
+// pieces that lie otherwise are new, and the kitchen's pieces are those laying them all anew
+// from nothing gives.
+TEST_F(DeletedUnits, LayingAgainKeepsThePiecesThatLieAsTheyLay) {
+    struct Place {
+        bool counterClockwise;
+        int dx, dy;
+        const char* worktop;
+    };
+    const Place places[] = {{false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}};
+    for (const Kitchen& k : Kitchens())
+        for (const Place& p : places) {
+            SCOPED_TRACE(k.name + (p.counterClockwise ? ", walls the other way, " : ", ") +
+                         p.worktop);
+            worktop_ = p.worktop;
+            OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+            const auto ids = Lay(k);
+            if (HasFatalFailure()) return;
+            SCENE* s = Scene();
+            const auto laid = Placement(s);
+            const int records = s->GetObjectNb();
+            for (int visit = 0; visit < 3; ++visit) {
+                SE1013(0, "DEMO", worktop_, "0", 1);
+                demotest::LayTrims();
+            }
+            const std::string churn = Differences(laid, Placement(s));
+            EXPECT_TRUE(churn.empty()) << "laid again three times:\n" << churn;
+            EXPECT_EQ(s->GetObjectNb(), records) << "records piled up";
+
+            // The leg's free-end base unit moved on along its run, where nothing stands.
+            const std::vector<int32_t>& base = ids[0].first;
+            if (k.legs.size() > 2 || base.size() < 2) continue;
+            const OBJECT* first = Object(base.front());
+            const OBJECT* last = Object(base.back());
+            ASSERT_TRUE(first && last);
+            const int32_t fx = first->pos.x, fy = first->pos.y, lx = last->pos.x, ly = last->pos.y;
+            const int along = std::abs(lx - fx) >= std::abs(ly - fy) ? 0 : 1;
+            const int way = (along ? ly - fy : lx - fx) > 0 ? 1 : -1;
+            const int step = int(std::lround(s->MMToSceneUnit(150)));
+            ASSERT_TRUE(MoveBy(base.back(), along ? 0 : way * step, along ? way * step : 0));
+            std::map<std::string, int32_t> idOfLayout;
+            for (int r = 0; r < s->GetObjectNb(); ++r)
+                if (IsTrim(s->UseObject(r))) idOfLayout[LaidAs(s, r)] = s->UseObject(r)->id;
+            SE1013(0, "DEMO", worktop_, "0", 1);
+            demotest::LayTrims();
+            int kept = 0, fresh = 0;
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                const OBJECT* o = s->UseObject(r);
+                if (!IsTrim(o)) continue;
+                const int32_t id = o->id;
+                const auto was = idOfLayout.find(LaidAs(s, r));
+                if (was == idOfLayout.end()) {
+                    ++fresh;
+                    continue;
+                }
+                ++kept;
+                EXPECT_EQ(id, was->second) << "lies as it lay, yet new: " << LaidAs(s, r);
+            }
+            EXPECT_GT(fresh, 0) << "the move changed no piece";
+            EXPECT_GT(kept, 0) << "every piece laid anew";
+            const std::vector<std::string> relaid = TrimLayout(s);
+            // From nothing: every kind removed, the worktops with them, then laid as at first.
+            SE1013(0, "DEMO", "", "", 0);
+            SE1013(0, "DEMO", worktop_, "0", 0);
+            ASSERT_TRUE(TrimLayout(s).empty()) << Lines(TrimLayout(s));
+            SE1013(0, "DEMO", worktop_, "0", 1);
+            demotest::LayTrims();
+            EXPECT_TRUE(TrimLayout(s) == relaid) << "laid again:\n"
+                                                 << Lines(relaid) << "laid from nothing:\n"
+                                                 << Lines(TrimLayout(s));
+            for (const std::string& f : kitchencheck::CheckEstimate(0, s))
+                ADD_FAILURE() << f;
+        }
+}
+
 // The pieces laid again after a delete take the finishes the designer gave the pieces they
 // replace, not the catalogue's; the undo brings the old pieces back with theirs.
 TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {

@@ -678,10 +678,20 @@ TEST_F(MovedRoomSizes, RelaidWorktopsAndTrimsKeepTheFinishesTheDesignerGaveThem)
 
             ASSERT_EQ(SS0002(0, "@Scene.Width()", std::to_string(s->room.x + 500).c_str()), 1);
             const std::vector<TrimPiece> relaid = TrimPieces(s);
-            // Laid again: none of the pieces is the one it was.
-            for (const TrimPiece& p : relaid)
-                for (const TrimPiece& b : before)
-                    ASSERT_NE(p.id, b.id) << p.reference << " was not laid again";
+            // Laid again: a piece the resize carried along with its leg and that the laying
+            // lays just as it lies stays the one it was, with its finish; the others are new.
+            int fresh = 0;
+            for (const TrimPiece& p : relaid) {
+                const auto was = std::find_if(before.begin(), before.end(),
+                                              [&](const TrimPiece& b) { return b.id == p.id; });
+                if (was == before.end()) {
+                    ++fresh;
+                    continue;
+                }
+                EXPECT_EQ(p.reference, was->reference);
+                EXPECT_EQ(p.finishes, was->finishes) << p.reference << " kept";
+            }
+            ASSERT_GT(fresh, 0) << "nothing was laid again";
             // The new left leg: the worktop piece nearest where the old one stood, moved out
             // with its wall.
             const TrimPiece* newLeg = nullptr;

@@ -7,6 +7,7 @@
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/linear_articles.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/object_info.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/recording_panel_host.h"
@@ -140,11 +141,8 @@ class LinearArticlesPresenterTest : public dovreliatest::FormFixture {
     static QStringList Expected(int co, int cl, int pl) {
         const QString line =
             QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "DEMO", "%1", "%2", %3))");
-        return {R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
-                line.arg("CORN", "1,2").arg(co),
-                line.arg("CACHE", "3").arg(cl),
-                line.arg("PLI", "4").arg(pl),
-                line.arg("CHANT", "5").arg(1),
+        return {line.arg("CORN", "1,2").arg(co), line.arg("CACHE", "3").arg(cl),
+                line.arg("PLI", "4").arg(pl), line.arg("CHANT", "5").arg(1),
                 line.arg("MOUL", "6").arg(1)};
     }
 };
@@ -183,7 +181,9 @@ TEST(LinearRunCode, JoinsThePrefixTheModelAndTheFrontColour) {
 
 // The whole call, line by line: load, remove, then each run looked up from line 1, its first
 // article read and laid; the boxes all ticked, as at start.
-TEST_F(LinearArticlesTest, LaysEveryRunInOrderAfterRemovingTheAutomaticOnes) {
+// Over the pieces standing: the engine keeps those lying as they would be laid. No piece of
+// another run stands, so nothing is removed first.
+TEST_F(LinearArticlesTest, LaysEveryRunInOrderOverThePiecesStanding) {
     Open();
     AllRunsFound();
     for (const char* name : kBoxes)
@@ -191,22 +191,22 @@ TEST_F(LinearArticlesTest, LaysEveryRunInOrderAfterRemovingTheAutomaticOnes) {
     Generate(QStringLiteral("DEMO"), QStringLiteral("pw"));
     const QStringList expected = {
         R"(Catalog.FileLoad(7, "DEMO.cat", "pw"))",
-        R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
         R"(Catalog.TableGetLineRankFromCode(7, 2, 0, 1, "CO2-0", False))",
         R"(Catalog.TableGetLineInfo(7, 3, 11, 1, 1))",
-        R"(Scene.EditPlaceLinearObject(7, "DEMO", "CORN", "1,2", 1))",
         R"(Catalog.TableGetLineRankFromCode(7, 2, 0, 1, "CL2-0", False))",
         R"(Catalog.TableGetLineInfo(7, 3, 12, 1, 1))",
-        R"(Scene.EditPlaceLinearObject(7, "DEMO", "CACHE", "3", 1))",
         R"(Catalog.TableGetLineRankFromCode(7, 2, 0, 1, "PL2-0", False))",
         R"(Catalog.TableGetLineInfo(7, 3, 13, 1, 1))",
-        R"(Scene.EditPlaceLinearObject(7, "DEMO", "PLI", "4", 1))",
         R"(Catalog.TableGetLineRankFromCode(7, 2, 0, 1, "MB2-0", False))",
         R"(Catalog.TableGetLineInfo(7, 3, 14, 1, 1))",
-        R"(Scene.EditPlaceLinearObject(7, "DEMO", "CHANT", "5", 1))",
         R"(Catalog.TableGetLineRankFromCode(7, 2, 0, 1, "MP2-0", False))",
         R"(Catalog.TableGetLineInfo(7, 3, 15, 1, 1))",
+        R"(Scene.EditPlaceLinearObject(7, "DEMO", "CORN", "1,2", 1))",
+        R"(Scene.EditPlaceLinearObject(7, "DEMO", "CACHE", "3", 1))",
+        R"(Scene.EditPlaceLinearObject(7, "DEMO", "PLI", "4", 1))",
+        R"(Scene.EditPlaceLinearObject(7, "DEMO", "CHANT", "5", 1))",
         R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))",
+        R"(Scene.SceneGetObjectsNb(7))",
     };
     EXPECT_EQ(fake_.Log(), expected);
 }
@@ -231,7 +231,7 @@ TEST_F(LinearArticlesTest, TheFirstArticleGivesTheReferenceAndTheFinishesOrSkips
         references_ = {{11, QString::fromUtf8(c.first)}};
         fake_.ClearLog();
         Generate(QStringLiteral("DEMO"), QString());
-        QStringList expected = {R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))"};
+        QStringList expected;
         if (*c.placing) expected << QString::fromUtf8(c.placing);
         EXPECT_EQ(Placings(), expected) << c.first;
         // Every run is still looked up.
@@ -253,10 +253,65 @@ TEST_F(LinearArticlesTest, ARunWhoseBlockIsNotFoundIsSkipped) {
                            "Catalog.TableGetLineInfo(7, 3, 14, 1, 1)",
                            "Catalog.TableGetLineInfo(7, 3, 15, 1, 1)"}));
     EXPECT_EQ(Placings(),
-              QStringList({R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
-                           R"(Scene.EditPlaceLinearObject(7, "DEMO", "CACHE", "3", 1))",
+              QStringList({R"(Scene.EditPlaceLinearObject(7, "DEMO", "CACHE", "3", 1))",
                            R"(Scene.EditPlaceLinearObject(7, "DEMO", "CHANT", "5", 1))",
                            R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))"}));
+}
+
+// A linear piece standing that none of the runs laid lays (a run the model now has no block
+// for, laid under another model) takes every automatic run but the worktops' away, and the
+// runs are laid anew; pieces of the runs laid, and other objects, take nothing away.
+TEST_F(LinearArticlesTest, APieceOfARunNoLongerLaidRemovesTheRunsAndLaysThemAnew) {
+    Open();
+    AllRunsFound();
+    ranks_.erase(QStringLiteral("PL2-0"));
+    struct Standing {
+        int32_t kind;
+        const char* reference;
+    };
+    std::vector<Standing> standing;
+    fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectsNb"),
+                     [&](const std::vector<Value>&) { return Value(int32_t(standing.size())); });
+    fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectId"), [](const std::vector<Value>& args) {
+        return Value(int32_t(100 + std::get<int32_t>(args[1])));
+    });
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [&](const std::vector<Value>& args) {
+        const size_t rank = size_t(std::get<int32_t>(args[1]) - 101);
+        if (rank >= standing.size()) return Value(QString());
+        return Value(std::get<int32_t>(args[2]) == dovrelia::kInfoType
+                         ? QString::number(standing[rank].kind)
+                         : QString::fromLatin1(standing[rank].reference) + QStringLiteral("  "));
+    });
+    const QString line =
+        QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "DEMO", "%1", "%2", %3))");
+    const QStringList laid = {line.arg("CORN", "1,2").arg(1), line.arg("CACHE", "3").arg(1),
+                              line.arg("CHANT", "5").arg(1), line.arg("MOUL", "6").arg(1)};
+    struct Case {
+        const char* what;
+        std::vector<Standing> standing;
+        bool anew;
+    } const cases[] = {
+        {"the runs' own pieces, a unit, a worktop",
+         {{dovrelia::kTypeLinear, "CORN"},
+          {0, "PLI"},
+          {dovrelia::kTypePlanArticle, "PT120"},
+          {dovrelia::kTypeLinear, "MOUL"}},
+         false},
+        {"a plinth of the run no longer found",
+         {{dovrelia::kTypeLinear, "CORN"}, {dovrelia::kTypeLinear, "PLI"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        standing = c.standing;
+        fake_.ClearLog();
+        Generate(QStringLiteral("DEMO"), QString());
+        QStringList expected = laid;
+        if (c.anew)
+            expected << QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))")
+                     << laid;
+        EXPECT_EQ(Placings(), expected);
+    }
 }
 
 // A clear box gives its run Place 0 (which only removes that run); the two runs without a box
@@ -282,8 +337,7 @@ TEST_F(LinearArticlesTest, EachBoxGivesItsRunsPlaceValue) {
         const QString line =
             QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "DEMO", "%1", "%2", %3))");
         EXPECT_EQ(Placings(),
-                  QStringList({R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
-                               line.arg("CORN", "1,2").arg(c.co), line.arg("CACHE", "3").arg(c.cl),
+                  QStringList({line.arg("CORN", "1,2").arg(c.co), line.arg("CACHE", "3").arg(c.cl),
                                line.arg("PLI", "4").arg(c.pl), line.arg("CHANT", "5").arg(1),
                                line.arg("MOUL", "6").arg(1)}))
             << c.cornice << c.pelmet << c.plinth;
@@ -362,8 +416,7 @@ TEST_F(LinearArticlesTest, AClickInThePerspectiveLaysTheSetAgainAndRefreshesOnce
         refreshedAfter_.clear();
         Box(c.box)->setChecked(false);
         ExpectInOrder({QStringLiteral(R"(Catalog.FileLoad(7, "DEMO.cat", "%1"))").arg(password),
-                       R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))", c.placing,
-                       R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))"});
+                       c.placing, R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))"});
         ASSERT_EQ(refreshedAfter_.size(), 1) << c.box;
         EXPECT_GT(refreshedAfter_[0],
                   fake_.IndexOf(R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))"))

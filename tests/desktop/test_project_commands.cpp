@@ -185,6 +185,11 @@ TEST_F(ProjectCommands, SaveLaysTheWorktopsAndTrimsAgainBeforeItWrites) {
     AnswerSaves(true);
     fake_.Answer(QStringLiteral("Scene.HeadingGetParentsNb"), Value(int32_t(2)));
     fake_.Answer(QStringLiteral("Catalog.FileLoad"), Value(true));
+    // Every run of the catalogue lays the plinth.
+    fake_.AnswerWith(QStringLiteral("Catalog.TableGetLineRankFromCode"),
+                     [](const std::vector<Value>&) { return Value(int32_t(13)); });
+    fake_.AnswerWith(QStringLiteral("Catalog.TableGetLineInfo"),
+                     [](const std::vector<Value>&) { return Value(QStringLiteral("#PLI_4")); });
     fake_.ClearLog();
     EXPECT_TRUE(window.FileSave());
     const int worktops =
@@ -193,9 +198,9 @@ TEST_F(ProjectCommands, SaveLaysTheWorktopsAndTrimsAgainBeforeItWrites) {
     ASSERT_EQ(loads.size(), 1) << fake_.Log().join('\n').toStdString();
     EXPECT_TRUE(loads.front().contains(QLatin1String("K.cat"), Qt::CaseInsensitive))
         << loads.front().toStdString();
-    // Every automatic run but the worktops' removed before the runs are laid.
+    // The runs laid over the pieces standing.
     const int removed =
-        fake_.IndexOf(QStringLiteral("Scene.EditPlaceLinearObject(7, \"K\", \"\", \"\", 0)"));
+        fake_.IndexOf(QStringLiteral("Scene.EditPlaceLinearObject(7, \"K\", \"PLI\", \"4\", 1)"));
     const int settings =
         fake_.IndexOf(QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"@Scene.Comment()\")")
                           .arg(kExampleText));

@@ -9,6 +9,7 @@
 #include "engine/model/edit/deleted_trims.h"
 #include "engine/model/edit/object_place.h"
 #include "engine/model/edit/path_combine.h"
+#include "engine/model/edit/room_runs.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/point2d.h"
@@ -173,14 +174,37 @@ int LayLinearArticle(SCENE* scene, const char* catalogName, const char* referenc
     const int typeCode = int8_t(block.linearType);
     for (const OUTLINETYPE& t : types) {
         if (t.index != typeCode) continue;
-        if (removeOld) removeType(typeCode);
+        // Laid again over the whole scene, the kind's pieces are set aside rather than deleted:
+        // a piece laid as one standing lies is no change, and the standing one keeps its id
+        // and record instead of piling a deleted copy up at each laying.
+        const bool reconcile = removeOld && !(flags & orvex::kLinearRemoveOnly) && mask == 0;
+        std::vector<int32_t> aside;
+        if (reconcile) {
+            scene->MarkLinearsOfOutlineType(typeCode, 0, int(kObjTempMark), 1);
+            for (int i = 0; i < scene->GetObjectNb(); ++i) {
+                OBJECT* p = scene->UseObject(i);
+                if (!(p->state & kObjTempMark)) continue;
+                p->state &= ~kObjTempMark;
+                if (p->state & kObjDeleted) continue;
+                if (p->kind == OBJTYPE_PLANARTICLE && !(p->state & kObjAlongPath)) continue;
+                aside.push_back(i);
+                p->state |= kObjDeleted;
+            }
+        } else if (removeOld) {
+            removeType(typeCode);
+        }
         int placed = 0;
+        const int first = scene->GetObjectNb();
         if (!(flags & orvex::kLinearRemoveOnly)) {
-            const int first = scene->GetObjectNb();
             placed = PutCatalogObjectOnContour(scene, &o, block.linearType2, t.flags, t.minimum,
                                                t.maximum, mask);
             // What the designer deleted along the units stays deleted.
             if (placed > 0) placed -= RemoveRelaidDeletedTrims(scene, first);
+        }
+        if (reconcile) {
+            for (const int32_t rank : aside)
+                scene->UseObject(rank)->state &= ~kObjDeleted;
+            KeepPiecesLaidAlike(scene, aside, first);
         }
         scene->ClearPath(-1);
         return placed;

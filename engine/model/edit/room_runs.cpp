@@ -20,6 +20,8 @@
 #include <numeric>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvex {
 
@@ -593,18 +595,97 @@ void NumberAfterTheStanding(SCENE* s, int firstNew, const std::vector<int32_t>& 
         int32_t& top = last[classOf(o)];
         top = std::max(top, int32_t{o->number});
     }
+    const std::unordered_set<int32_t> going(dropped.begin(), dropped.end());
     for (const bool keptOnes : {true, false})
         for (int r = firstNew; r < s->GetObjectNb(); ++r) {
             OBJECT* o = s->UseObject(r);
             if (!o || (o->state & kObjExcludedMask)) continue;
             const int32_t id = o->id;
-            const bool goes = std::find(dropped.begin(), dropped.end(), id) != dropped.end();
+            const bool goes = going.count(id) != 0;
             if (goes == keptOnes) continue;
             o->number = ++last[classOf(o)];
         }
 }
 
 } // namespace
+
+namespace {
+
+// What LaidAlike compares first (article, element, kind, place and size), hashed: two pieces
+// that lie alike share it, so that a new piece is only compared with the old ones it may lie
+// as, and matching all the pieces of a large scene costs what the pieces touch.
+uint64_t LaidPlaceKey(const OBJECT* o) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 0x100000001B3ull;
+    };
+    add(o->catalog, sizeof o->catalog);
+    add(o->reference, sizeof o->reference);
+    for (const int32_t v : {o->block, o->element, int32_t(o->kind), int32_t(o->subKind), o->pos.x,
+                            o->pos.y, o->pos.z, o->size.x, o->size.y, o->size.z})
+        add(&v, sizeof v);
+    return h;
+}
+
+} // namespace
+
+int KeepPiecesLaidAlike(SCENE* s, const std::vector<int32_t>& oldRanks, int firstNew) {
+    std::vector<char> types(OBJECT::kConfigTextSize, 0), choices(OBJECT::kConfigTextSize, 0);
+    auto finishes = [&](int rank) {
+        types[0] = choices[0] = 0;
+        s->UseObject(rank)->GetFinishesConfigText(types.data(), choices.data(),
+                                                  OBJECT::kConfigTextSize);
+        return std::string(types.data(), strnlen(types.data(), types.size())) + '|' +
+               std::string(choices.data(), strnlen(choices.data(), choices.size()));
+    };
+    // A worktop's outline in plan holds its cut-outs and corners, which its place alone does
+    // not tell.
+    auto samePlanAndHeights = [&](int a, int b) {
+        int32_t ta = 0, ba = 0, tb = 0, bb = 0;
+        s->GetObjectTopBottom(a, &ta, &ba);
+        s->GetObjectTopBottom(b, &tb, &bb);
+        if (ta != tb || ba != bb) return false;
+        int32_t na = 0, nb = 0;
+        const POINT2D* pa = s->UseObjectPlanPoints(a, &na);
+        std::vector<POINT2D> first(pa, pa ? pa + na : pa);
+        const POINT2D* pb = s->UseObjectPlanPoints(b, &nb);
+        if (na != nb || (na > 0 && !pb)) return false;
+        for (int32_t i = 0; i < nb; ++i)
+            if (first[size_t(i)].x != pb[i].x || first[size_t(i)].y != pb[i].y) return false;
+        return true;
+    };
+    std::unordered_map<uint64_t, std::vector<size_t>> oldByPlace;
+    for (size_t o = 0; o < oldRanks.size(); ++o)
+        oldByPlace[LaidPlaceKey(s->UseObject(oldRanks[o]))].push_back(o);
+    std::vector<char> oldKept(oldRanks.size(), 0);
+    std::vector<int32_t> dropped;
+    for (int r = firstNew; r < s->GetObjectNb(); ++r) {
+        const OBJECT* fresh = s->UseObject(r);
+        if (fresh->state & kObjDeleted) continue;
+        const auto same = oldByPlace.find(LaidPlaceKey(fresh));
+        if (same == oldByPlace.end()) continue;
+        for (const size_t o : same->second) {
+            if (oldKept[o] || LaidAlike(s, oldRanks[o], r) == Alike::No ||
+                !samePlanAndHeights(oldRanks[o], r) || finishes(oldRanks[o]) != finishes(r))
+                continue;
+            oldKept[o] = 1;
+            dropped.push_back(fresh->id);
+            break;
+        }
+    }
+    NumberAfterTheStanding(s, firstNew, dropped);
+    // The old pieces no new one lies as go, kept for undo as a deletion keeps them.
+    std::vector<int32_t> goes;
+    for (size_t o = 0; o < oldRanks.size(); ++o)
+        if (!oldKept[o]) goes.push_back(oldRanks[o]);
+    std::sort(goes.begin(), goes.end());
+    if (!goes.empty()) s->MarkObjectsDeleted(goes.data(), int(goes.size()));
+    // The new pieces lying as old ones do were laid in this call: no step keeps them.
+    RemoveForGood(s, dropped);
+    return int(dropped.size());
+}
 
 int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
     if (gone.footprints.empty()) return 0;

@@ -82,6 +82,13 @@ struct UnitPlaces {
 };
 UnitPlaces PlacesOfUnits(SCENE* scene, uint32_t mask);
 
+// Of the pieces of a linear kind laid again from rank `firstNew` on, beside the old pieces of
+// `oldRanks` set aside and now standing again: an old piece a new one lies exactly as (same
+// article, place, outline, cuts and finishes) stays, with its id and record, and the new one is
+// taken out for good; the old pieces no new one lies as are deleted, kept for undo. The number
+// of old pieces kept.
+int KeepPiecesLaidAlike(SCENE* scene, const std::vector<int32_t>& oldRanks, int firstNew);
+
 // Once the units of `gone` went, lays again the kinds of linear articles still laid along the
 // runs they stood in, so that no piece is left over where they stood, in the step the caller
 // took to undo the deletion. Only what changed in those runs changes: a piece that lies as it

@@ -23,6 +23,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/object_unlink.h"
 #include "engine/model/view/entry_builders.h"
 #include "platform/kernel/heap.h"
 
@@ -271,8 +272,7 @@ int RemoveObjectsByRanks(SCENE* scene, LIST* ranks) {
     list.erase(std::unique(list.begin(), list.end()), list.end());
     if (list.empty()) return 0;
     orvex::UndoObjectsShifted(scene);
-    for (size_t i = list.size(); i-- > 0;)
-        scene->UnlinkObjectBeforeRemove(list[i]);
+    orvex::UnlinkObjectsBeforeRemove(scene, list.data(), int(list.size()));
     const std::vector<int32_t> ones(list.size(), 1);
     // Entries first: a store out of step is emptied rather than left drawing other objects.
     auto inStore = [&](int count) {

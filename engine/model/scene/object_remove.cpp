@@ -17,6 +17,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/object_unlink.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <algorithm>
@@ -223,8 +224,10 @@ class SuffixAdds {
 // The numbers as ShiftObjectNumbers(rank, 0) leaves them after each of the deleted objects in
 // turn, found without a pass over the scene for each: a shift takes one from every number above
 // the deleted one's in its class, so the class sorted by number stays sorted, and each shift is
-// one addition to a run of that order.
-void CloseNumberGaps(SCENE* s, const std::vector<int32_t>& deleted) {
+// one addition to a run of that order. With `eachShift` the numbers that move are written (and
+// their marks redrawn, when shown) at each shift, in rank order, as those passes do it: a pass
+// for each costs the objects whose number moves, not the whole scene.
+void CloseNumberGaps(SCENE* s, const std::vector<int32_t>& deleted, bool eachShift = false) {
     if (deleted.empty()) return;
     const int n = s->GetObjectNb();
     const orvex::ObjectArray objects(s);
@@ -265,6 +268,7 @@ void CloseNumberGaps(SCENE* s, const std::vector<int32_t>& deleted) {
         return numbers[size_t(i)] +
                shifts[size_t(classOf[size_t(i)])].At(size_t(placeOf[size_t(i)]));
     };
+    const bool marks = (s->options2 & 0x1) && (s->viewMode == 0 || s->viewMode == 1);
     for (const int32_t d : deleted) {
         if (d < 0 || d >= n || classOf[size_t(d)] < 0) continue;
         const auto& members = classes[size_t(classOf[size_t(d)])];
@@ -279,8 +283,17 @@ void CloseNumberGaps(SCENE* s, const std::vector<int32_t>& deleted) {
                 low = mid + 1;
         }
         shifts[size_t(classOf[size_t(d)])].AddFrom(low, -1);
+        if (!eachShift || low == members.size()) continue;
+        std::vector<int32_t> moved(members.begin() + std::ptrdiff_t(low), members.end());
+        std::sort(moved.begin(), moved.end());
+        for (const int32_t i : moved) {
+            const bool numbered = (objects[i]->state & kObjNumbered) != 0;
+            if (marks && numbered) s->InvalidateObjectMark(i);
+            s->UseObject(i)->number = current(i);
+            if (marks && numbered) s->InvalidateObjectMark(i);
+        }
     }
-    const bool marks = (s->options2 & 0x1) && (s->viewMode == 0 || s->viewMode == 1);
+    if (eachShift) return;
     for (int i = 0; i < n; ++i) {
         if (classOf[size_t(i)] < 0) continue;
         const int32_t to = current(i);
@@ -446,7 +459,8 @@ RedrawByRank ClearDeletedEntries(SCENE* s, const int32_t* ranks, int n,
     std::vector<int32_t> firsts, counts;
     RankRanges(cleared, &firsts, &counts);
     // Left as it is when the store cannot: each object's own turn empties its entry then.
-    if (!firsts.empty()) s->store3D.ClearEntry3DRanges(firsts.data(), counts.data(), int(firsts.size()));
+    if (!firsts.empty())
+        s->store3D.ClearEntry3DRanges(firsts.data(), counts.data(), int(firsts.size()));
 
     if (planCleared.size() < 2) return redraw;
     const int objects = s->GetObjectNb();
@@ -537,9 +551,9 @@ void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
     const EntriesEmptiedAtEnd leftToTheEnd(this, &atEnd);
     std::vector<int32_t> gaps;
     for (int i = n - 1; ranks && i >= 0; --i) {
-        const auto at = std::lower_bound(
-            redraw.begin(), redraw.end(), ranks[i],
-            [](const std::pair<int32_t, std::vector<RECT2D>>& e, int32_t r) { return e.first < r; });
+        const auto at = std::lower_bound(redraw.begin(), redraw.end(), ranks[i],
+                                         [](const std::pair<int32_t, std::vector<RECT2D>>& e,
+                                            int32_t r) { return e.first < r; });
         const bool ahead = at != redraw.end() && at->first == ranks[i];
         if (MarkDeletedLeavingGap(this, ranks[i], ahead ? &at->second : nullptr))
             gaps.push_back(ranks[i]);
@@ -607,6 +621,73 @@ void SCENE::UnlinkObjectBeforeRemove(int rank) {
     else
         for (const int32_t r : relinked)
             orvex::TallyObjectChangedAt(this, r);
+}
+
+namespace {
+
+// What a removal's shifts leave of an order or a link, the removed orders given ascending,
+// each taken out from the highest down: an order above n of them comes down by n.
+int32_t OrderAfterRemovals(int32_t value, const std::vector<int32_t>& removed) {
+    return value -
+           int32_t(std::lower_bound(removed.begin(), removed.end(), value) - removed.begin());
+}
+
+// A link: one that names a removed object becomes -1.
+int32_t LinkAfterRemovals(int32_t link, const std::vector<int32_t>& removed) {
+    if (std::binary_search(removed.begin(), removed.end(), link)) return -1;
+    return OrderAfterRemovals(link, removed);
+}
+
+// A parent link, also in the deleted-group form -order-2.
+int32_t ParentAfterRemovals(int32_t parent, const std::vector<int32_t>& removed) {
+    if (parent >= 0) return LinkAfterRemovals(parent, removed);
+    if (parent > -2) return parent;
+    const int32_t after = LinkAfterRemovals(int32_t(-int64_t(parent) - 2), removed);
+    return after < 0 ? -1 : -after - 2;
+}
+
+} // namespace
+
+void orvex::UnlinkObjectsBeforeRemove(SCENE* s, const int32_t* ranks, int count) {
+    if (!s || !ranks || count <= 0) return;
+    const int n = s->GetObjectNb();
+    // The one pass below answers as the removals one by one only where each object's order is
+    // its rank (as a scene keeps them): the removed orders are then the ranks, taken from the
+    // highest down, and no shift makes two orders meet before the removed ones are done.
+    bool inOneGo = true;
+    for (int k = 0; k < count && inOneGo; ++k)
+        inOneGo = ranks[k] >= 0 && ranks[k] < n && (k == 0 || ranks[k - 1] < ranks[k]);
+    if (inOneGo) {
+        const orvex::ObjectArray objects(s);
+        for (int i = 0; i < n && inOneGo; ++i)
+            inOneGo = objects[i]->order == i;
+    }
+    if (!inOneGo) {
+        for (int k = count; k-- > 0;)
+            s->UnlinkObjectBeforeRemove(ranks[k]);
+        return;
+    }
+    std::vector<int32_t> gaps;
+    for (int k = count; k-- > 0;) {
+        s->RemoveObjectExtraData(ranks[k]);
+        OBJECT* o = s->UseObject(ranks[k]);
+        orvex::ReleaseObjectMetafile(o);
+        if (!(o->state & (kObjDeleted | kOutOfNumbering))) gaps.push_back(ranks[k]);
+    }
+    // Each removal's shift of the numbers as it comes: shown marks are redrawn at each.
+    CloseNumberGaps(s, gaps, true);
+    // Every object is handed out once, as the first removal's pass hands it out: the open
+    // undo step keeps the same records.
+    const std::vector<int32_t> removed(ranks, ranks + count);
+    for (int i = 0; i < n; ++i) {
+        OBJECT* p = s->UseObject(i);
+        p->order = OrderAfterRemovals(p->order, removed);
+        p->host = LinkAfterRemovals(p->host, removed);
+        p->parent = ParentAfterRemovals(p->parent, removed);
+        p->neighbour[0] = LinkAfterRemovals(p->neighbour[0], removed);
+        p->neighbour[1] = LinkAfterRemovals(p->neighbour[1], removed);
+    }
+    orvex::TallyObjectLinksRenumbered(s);
 }
 
 int SCENE::RemoveObject(int rank) {

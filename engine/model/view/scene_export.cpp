@@ -22,6 +22,7 @@
 #include "engine/model/view/scene_views.h"
 #include "engine/model/view/scene_zoom.h"
 #include "engine/model/view/selection_drawing.h"
+#include "engine/model/view/written_pictures.h"
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>
@@ -331,9 +332,18 @@ int ExportDrawingEx(SCENE* scene, const char* file, char* text, int textSize, in
         if (!mask) return ERR_MEMORY;
         image = mask;
     }
+    // The same picture drawn again over the file that holds it as it was written is left
+    // there: the bytes a save would write are those the file holds.
+    const PictureDigest digest =
+        DigestOfPicture(image, transparent, background, quality, saveFactor);
+    if (PictureStandsWritten(file, digest)) {
+        DIBSECTION_Destroy(image);
+        return 0;
+    }
     const int result =
         DIBSECTION_SaveInBmpFile(image, transparent, background, quality, file, saveFactor);
     DIBSECTION_Destroy(image);
+    NotePictureWritten(file, digest, result == 0);
     return result;
 }
 

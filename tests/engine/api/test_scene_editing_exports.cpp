@@ -418,9 +418,18 @@ TEST_F(SceneEditingExports, APlinthIsLaidRoundTheUnitsWithTheFinishesGiven) {
     const std::vector<int32_t> laid = plinths();
     ASSERT_FALSE(laid.empty());
     EXPECT_EQ(UndoRedo().first, 1);
-    // Placed again, the plinths of the first run give way to the new ones.
+    // Placed again round units left as they were, in the finishes the scene gives them, the
+    // plinths lie as they lay: they stay, with their ids, and no deleted copy is left behind.
+    const int records = s->GetObjectNb();
     EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", "", 1), 1);
-    for (int32_t id : laid) EXPECT_TRUE(Deleted(id)) << id;
+    for (int32_t id : laid) EXPECT_FALSE(Deleted(id)) << id;
+    EXPECT_EQ(plinths(), laid);
+    EXPECT_EQ(s->GetObjectNb(), records);
+    // A unit added at the end of the run, the plinths along the run give way to new ones.
+    ASSERT_NE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 1200, 0, 0, -1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", "", 1), 1);
+    EXPECT_TRUE(std::any_of(laid.begin(), laid.end(), [&](int32_t id) { return Deleted(id); }));
+    EXPECT_NE(plinths(), laid);
     EXPECT_FALSE(plinths().empty());
     // Removing only.
     EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", "", 0), 1);

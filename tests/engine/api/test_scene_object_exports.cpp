@@ -15,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -526,6 +529,77 @@ TEST_F(SceneObjectExports, AnObjectsImageIsWrittenAndTheSceneStaysAsItWas) {
         0);
     EXPECT_FALSE(std::filesystem::exists(none));
     EXPECT_EQ(SO1023(session, baseLeft, 0, 2, nullptr, 160, 120, "", 0, 80, 1), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// A picture drawn again just as its file holds it is left there (the estimate draws each
+// entry's picture at every visit); a changed object, or a file someone else wrote over,
+// removed or replaced, is written again, and the file always holds the object as it stands.
+TEST_F(SceneObjectExports, AnObjectsImageDrawnAgainAlikeIsOnlyWrittenWhenItsFileWouldChange) {
+    const std::string dir = testsupport::MakeTestFolder("object-image-again");
+    const std::string host = dir + "/unit.jpg", other = dir + "/other.jpg";
+    auto draw = [&](const std::string& file) {
+        return SO1023(session, baseLeft, 1, 4, platform::EnginePath(file).c_str(), 80, 80, "", 0,
+                      75, 2);
+    };
+    auto inode = [](const std::string& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? uint64_t(st.st_ino) : 0;
+    };
+    ASSERT_EQ(draw(host), 1);
+    const std::string first = testsupport::ReadHostFile(host);
+    const uint64_t written = inode(host);
+    ASSERT_NE(written, 0u);
+    ASSERT_EQ(JpegSize(first), std::make_pair(80, 80));
+
+    // Alike: the very file stays.
+    ASSERT_EQ(draw(host), 1);
+    EXPECT_EQ(inode(host), written);
+    EXPECT_TRUE(testsupport::ReadHostFile(host) == first);
+    // The same picture to another file is written there.
+    ASSERT_EQ(draw(other), 1);
+    EXPECT_TRUE(testsupport::ReadHostFile(other) == first);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"written over in place",
+         [&] { std::ofstream(host, std::ios::binary | std::ios::trunc) << "x"; }},
+        {"removed", [&] { std::filesystem::remove(host); }},
+        {"replaced by another file alike",
+         [&] {
+             std::filesystem::copy_file(other, host + ".new");
+             std::filesystem::rename(host + ".new", host);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const uint64_t before = inode(host);
+        ASSERT_EQ(draw(host), 1);
+        EXPECT_TRUE(testsupport::ReadHostFile(host) == first) << "not the object's picture";
+        EXPECT_NE(inode(host), before) << "not written again";
+        const uint64_t again = inode(host);
+        ASSERT_EQ(draw(host), 1);
+        EXPECT_EQ(inode(host), again);
+    }
+
+    // Another picture over it (another object, or the same drawn at another size) is written.
+    const uint64_t unit = inode(host);
+    ASSERT_EQ(
+        SO1023(session, worktop, 1, 4, platform::EnginePath(host).c_str(), 80, 80, "", 0, 75, 2),
+        1);
+    EXPECT_NE(inode(host), unit);
+    EXPECT_TRUE(testsupport::ReadHostFile(host) != first) << "the worktop's picture";
+    ASSERT_EQ(draw(host), 1);
+    EXPECT_TRUE(testsupport::ReadHostFile(host) == first);
+    ASSERT_EQ(
+        SO1023(session, baseLeft, 1, 4, platform::EnginePath(host).c_str(), 96, 80, "", 0, 75, 2),
+        1);
+    EXPECT_EQ(JpegSize(testsupport::ReadHostFile(host)), std::make_pair(96, 80));
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

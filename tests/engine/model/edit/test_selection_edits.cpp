@@ -11,17 +11,23 @@
 #include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
+#include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_unlink.h"
+#include "engine/model/scene/undo_journal.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/ui_driver.h"
 #include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +132,47 @@ class SelectionEdits : public DemoScene {
         for (const POINT2D& q : PlanPoints(rank))
             if (q.x == p.x && q.y == p.y) return true;
         return false;
+    }
+    // Fifteen objects with every kind of link a removal shifts: two walls joined end to end
+    // (0, 1), a door in each (2, 3), a group (4) and its members (5, 6), a group (7) and its
+    // member (8) parked as a deleted group's, numbered objects out of rank order (9, 10, 14 and
+    // the members), an unnumbered class numbered on its own (11, 12), an object naming others
+    // by host, parent and neighbour (13), extra data on some. DeleteParked marks 7 and 10
+    // deleted once the step is open (the step would take deleted objects away).
+    void DeleteParked() {
+        for (const int rank : {7, 10})
+            orvex::PeekObject(s, rank)->state |= kObjDeleted;
+    }
+    void PutLinkedScene() {
+        const int a = Put(Wall()), b = Put(Wall());
+        O(a).neighbour[1] = O(b).order;
+        O(b).neighbour[0] = O(a).order;
+        Host(Put(System(OBJTYPE_DOOR, 500, 0)), a);
+        Host(Put(System(OBJTYPE_DOOR, 1500, 0)), b);
+        const int group = Put(System(OBJTYPE_GROUP));
+        for (int i = 0; i < 2; ++i)
+            O(Put(System(OBJTYPE_STANDARD, 600 * i, 1000), kObjNumbered)).parent = O(group).order;
+        const int parked = Put(System(OBJTYPE_GROUP));
+        O(Put(System(OBJTYPE_STANDARD, 0, 2000))).parent = -O(parked).order - 2;
+        const int n9 = Put(System(OBJTYPE_STANDARD, 0, 3000), kObjNumbered);
+        Put(System(OBJTYPE_STANDARD, 600, 3000), kObjNumbered);
+        const int u11 = Put(System(OBJTYPE_WINDOW, 0, 4000)),
+                  u12 = Put(System(OBJTYPE_WINDOW, 600, 4000));
+        const int linked = Put(System(OBJTYPE_STANDARD, 0, 5000));
+        O(linked).host = O(n9).order;
+        O(linked).parent = O(u12).order;
+        O(linked).neighbour[0] = O(u11).order;
+        O(linked).neighbour[1] = O(b).order;
+        Put(System(OBJTYPE_STANDARD, 600, 5000), kObjNumbered);
+        // Numbers: the numbered class 5, 6, 9, 10, 14 out of rank order, the windows their own.
+        const std::pair<int, int32_t> numbers[] = {{5, 4},  {6, 2},  {9, 5}, {10, 1},
+                                                   {14, 3}, {11, 2}, {12, 1}};
+        for (const auto& [rank, number] : numbers)
+            O(rank).number = number;
+        for (const int rank : {2, 9, 12, 13}) {
+            const std::string blob = "extra of " + std::to_string(rank);
+            ASSERT_EQ(s->SetObjectExtraData(rank, 7, blob.data(), int(blob.size())), 1);
+        }
     }
 };
 
@@ -240,6 +287,126 @@ TEST_F(SelectionEdits, RemovalByRanksTakesOnlyRealRanksOnce) {
     EXPECT_EQ(+O(1).id, 102);
     EXPECT_EQ(s->store2D.GetEntryNb(), 2);
     EXPECT_EQ(orvex::RemoveObjectsByRanks(s, nullptr), 0);
+}
+
+// What an unlink leaves that a designer or an undo meets: every record as bytes, the extra
+// data by rank, the rectangles to redraw, and the records the open step keeps (in no order)
+// with the orders it knows as kept.
+struct Unlinked {
+    std::vector<std::string> objects, extra;
+    std::string redraw;
+    std::vector<std::string> undoRecords;
+    std::vector<int32_t> kept;
+    bool operator==(const Unlinked&) const = default;
+};
+
+Unlinked ReadUnlinked(SCENE* s) {
+    Unlinked u;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const char* o = static_cast<const char*>(s->UseMember(kMemberObjects)->UseItem(r));
+        u.objects.emplace_back(o, sizeof(OBJECT));
+        int32_t n = 0;
+        const void* blob = s->UseObjectExtraData(r, 7, &n);
+        u.extra.emplace_back(blob ? std::string(static_cast<const char*>(blob), size_t(n)) : "-");
+    }
+    const LIST* rects = s->UseMember(kMemberRedrawRects);
+    if (rects->count > 0)
+        u.redraw.assign(static_cast<const char*>(rects->UseItems()),
+                        size_t(rects->count) * size_t(rects->itemSize));
+    const LIST* records = s->UseMember(kMemberUndoObjects);
+    const size_t size = size_t(orvex::UndoEntrySize(orvex::GetActionType(s)));
+    const char* bytes = records->count > 0 ? static_cast<const char*>(records->UseItems()) : "";
+    for (size_t at = 0; size > 0 && at + size <= size_t(std::max(records->count, 0)); at += size)
+        u.undoRecords.emplace_back(bytes + at, size);
+    std::sort(u.undoRecords.begin(), u.undoRecords.end());
+    if (const UndoJournal* j = orvex::UseUndoJournal(s))
+        u.kept.assign(j->kept.begin(), j->kept.end());
+    std::sort(u.kept.begin(), u.kept.end());
+    return u;
+}
+
+TEST_F(SelectionEdits, UnlinkingAtOnceLeavesEveryObjectAsOneByOne) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> ranks;
+    } kCases[] = {
+        {"one object in the middle", {6}},
+        {"the last object", {14}},
+        {"both joined walls", {0, 1}},
+        {"a wall and the door it hosts", {0, 2}},
+        {"a group and one member", {4, 6}},
+        {"the deleted group and its member", {7, 8}},
+        {"what the linked object names", {9, 11, 12}},
+        {"numbered objects, the deleted one among them", {5, 9, 10, 14}},
+        {"every other", {1, 3, 5, 7, 9, 11, 13}},
+        {"everything", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+    };
+    for (const bool marks : {false, true})
+        for (const bool ordersAreRanks : {true, false})
+            for (const auto& c : kCases) {
+                SCOPED_TRACE(std::string(c.what) + (marks ? ", marks shown" : "") +
+                             (ordersAreRanks ? "" : ", two orders swapped"));
+                Unlinked result[2];
+                for (const bool atOnce : {false, true}) {
+                    FreeTestScene(s);
+                    s = NewTestScene();
+                    PutLinkedScene();
+                    if (!ordersAreRanks) std::swap(O(11).order, O(12).order);
+                    if (marks) {
+                        s->options2 |= 0x1;
+                        s->viewMode = 0;
+                    }
+                    s->ClearInvalidRects();
+                    ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
+                    DeleteParked();
+                    if (atOnce)
+                        orvex::UnlinkObjectsBeforeRemove(s, c.ranks.data(), int(c.ranks.size()));
+                    else
+                        for (auto r = c.ranks.rbegin(); r != c.ranks.rend(); ++r)
+                            s->UnlinkObjectBeforeRemove(*r);
+                    result[atOnce] = ReadUnlinked(s);
+                }
+                ASSERT_EQ(result[0].objects.size(), 15u);
+                ASSERT_FALSE(result[0].undoRecords.empty()) << "the step keeps records";
+                EXPECT_EQ(result[1].objects, result[0].objects);
+                EXPECT_EQ(result[1].extra, result[0].extra);
+                EXPECT_EQ(result[1].redraw, result[0].redraw);
+                EXPECT_EQ(result[1].undoRecords, result[0].undoRecords);
+                EXPECT_EQ(result[1].kept, result[0].kept);
+            }
+}
+
+TEST_F(SelectionEdits, RemovingManyObjectsHandsEachStandingObjectOutOnce) {
+    // A removal of a third of a scene laid again (the copies of a relaid run): each object the
+    // open step may keep is handed out once, not once for each object removed.
+    constexpr int kObjects = 600;
+    for (int i = 0; i < kObjects; ++i)
+        Put(System(OBJTYPE_STANDARD, 1000 * i, 0), i % 3 == 0 ? kObjNumbered : 0);
+    std::vector<int32_t> ids;
+    for (int r = 0; r < kObjects; ++r)
+        ids.push_back(O(r).id);
+    ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
+    static int handedOut;
+    handedOut = 0;
+    static orvex::UndoObjectKeeper chained;
+    chained = orvex::SetUndoObjectKeeper([](const SCENE* scene, const OBJECT* o) {
+        ++handedOut;
+        if (chained) chained(scene, o);
+    });
+    RankList ranks({});
+    for (int r = 1; r < kObjects; r += 3)
+        ranks.list.AddItem(&r);
+    const int removed = orvex::RemoveObjectsByRanks(s, ranks.Use());
+    orvex::SetUndoObjectKeeper(chained);
+    ASSERT_EQ(removed, kObjects / 3);
+    EXPECT_LE(handedOut, 3 * kObjects);
+    ASSERT_EQ(s->GetObjectNb(), kObjects - kObjects / 3);
+    for (int r = 0, at = 0; r < kObjects; ++r) {
+        if (r % 3 == 1) continue;
+        EXPECT_EQ(+O(at).id, ids[size_t(r)]) << r;
+        EXPECT_EQ(+O(at).order, at) << r;
+        ++at;
+    }
 }
 
 TEST_F(SelectionEdits, MarkingDeletedFromAListGoesLastToFirst) {
