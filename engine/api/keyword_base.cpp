@@ -673,8 +673,9 @@ int orvex::SetKeywordValue(SCENE* scene, int id, int index, const char* value) {
 // ---------------------------------------------------------------------------------------
 // The Base reader
 
-int orvex::GetBaseKeywordText(SCENE* scene, TMEM* tmem, int id, const char* args, char* out,
-                              int size) {
+namespace orvex {
+
+int GetBaseKeywordText(SCENE* scene, TMEM* tmem, int id, const char* args, char* out, int size) {
     if (!out || size <= 0) return kKeywordUnknown;
     out[0] = 0;
     if (!args) args = "";
@@ -824,6 +825,8 @@ int orvex::GetBaseKeywordText(SCENE* scene, TMEM* tmem, int id, const char* args
     }
     return kKeywordAnswered;
 }
+
+} // namespace orvex
 
 int orvex::GetBaseKeywordValue(SCENE* scene, int id, const char* args, VLIST* answer) {
     if (!answer) return kKeywordNoMemory;
