@@ -676,18 +676,37 @@ void orvex::UnlinkObjectsBeforeRemove(SCENE* s, const int32_t* ranks, int count)
     }
     // Each removal's shift of the numbers as it comes: shown marks are redrawn at each.
     CloseNumberGaps(s, gaps, true);
-    // Every object is handed out once, as the first removal's pass hands it out: the open
-    // undo step keeps the same records.
+    // An object is handed out (kept by the open undo step) when its numbers change, as the
+    // removals one by one hand it out: the shifts only lower a number, so one that changes at
+    // some removal has changed at the end.
     const std::vector<int32_t> removed(ranks, ranks + count);
-    for (int i = 0; i < n; ++i) {
+    std::vector<int32_t> relinked;
+    const auto* base = static_cast<const OBJECT*>(s->UseMember(kMemberObjects)->UseItems());
+    for (int i = 0; base && i < n; ++i) {
+        const OBJECT* q = base + i;
+        const int32_t order = OrderAfterRemovals(q->order, removed);
+        const int32_t host = LinkAfterRemovals(q->host, removed);
+        const int32_t parent = ParentAfterRemovals(q->parent, removed);
+        const int32_t first = LinkAfterRemovals(q->neighbour[0], removed);
+        const int32_t second = LinkAfterRemovals(q->neighbour[1], removed);
+        if (order == q->order && host == q->host && parent == q->parent &&
+            first == q->neighbour[0] && second == q->neighbour[1])
+            continue;
+        const bool linked = host != q->host || parent != q->parent;
         OBJECT* p = s->UseObject(i);
-        p->order = OrderAfterRemovals(p->order, removed);
-        p->host = LinkAfterRemovals(p->host, removed);
-        p->parent = ParentAfterRemovals(p->parent, removed);
-        p->neighbour[0] = LinkAfterRemovals(p->neighbour[0], removed);
-        p->neighbour[1] = LinkAfterRemovals(p->neighbour[1], removed);
+        p->order = order;
+        p->host = host;
+        p->parent = parent;
+        p->neighbour[0] = first;
+        p->neighbour[1] = second;
+        if (linked) relinked.push_back(int32_t(i));
     }
-    orvex::TallyObjectLinksRenumbered(s);
+    constexpr size_t kToldOneByOne = 64;
+    if (relinked.size() > kToldOneByOne)
+        orvex::TallyObjectLinksRenumbered(s);
+    else
+        for (const int32_t r : relinked)
+            orvex::TallyObjectChangedAt(s, r);
 }
 
 int SCENE::RemoveObject(int rank) {
