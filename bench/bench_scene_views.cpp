@@ -1,4 +1,4 @@
-// The scene's views of a kitchen of 50 to 800 demo articles: SCENE::Draw into a 1920 x 1080
+// The scene's views of a kitchen of 50 to 800 demo articles: orvex::Draw into a 1920 x 1080
 // DIB section in plan, in an elevation of the back wall and in the perspective with hidden
 // faces (the store prepared once, as a redraw finds it, or projected and sorted again each
 // time, as a move of the observer asks), and the view exports the desktop program lives on:

@@ -42,9 +42,9 @@ int SCN_SetDrawModeAndView(SCENE* scene, int drawMode);
 // Brings the automatic dimensions of the current view up to date when the view shows them:
 // before the view is drawn, and before a zoom takes in what it will draw.
 void SCN_UpdateShownDimensions(SCENE* scene);
-// Zooms the current view on the rectangle of a zoom mask (SCENE::GetZoomRect2D) with what it
+// Zooms the current view on the rectangle of a zoom mask (orvex::GetZoomRect2D) with what it
 // draws: its automatic dimensions brought up to date first and, in plan and elevation, a margin
-// round it, so that no figure stands on the picture's edge; as SCENE::SetZoom answers.
+// round it, so that no figure stands on the picture's edge; as orvex::SetZoom answers.
 int SCN_ZoomOnView(SCENE* scene, uint32_t mask);
 // Frames the plan on all objects when its stored window shows none of them: a window never set
 // (a scene built through these calls and saved before its plan was ever drawn, a template) or

@@ -1,5 +1,5 @@
-// Which object holds a 3D point, as SCENE::GetObjectAtPoint3D answers, and the nearest crossing
-// of an outline, as SCENE::GetNearestOutlineCrossing answers, for the many probes a search asks
+// Which object holds a 3D point, as orvex::GetObjectAtPoint3D answers, and the nearest crossing
+// of an outline, as orvex::GetNearestOutlineCrossing answers, for the many probes a search asks
 // of a scene that does not change meanwhile (the automatic contour's probes): the objects that
 // can answer are filed once in a grid by the bounds of the outline a probe is tested against,
 // and each probe looks only at those whose bounds it can reach, lowest rank first, instead of

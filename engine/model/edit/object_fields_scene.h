@@ -13,7 +13,7 @@ namespace orvex {
 using SupplierOfCatalogFinder = int (*)(SUPLIST* list, const char* catalog, char* out, int size);
 // Installs a finder (null: the one that finds none); returns the one it replaces.
 SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finder);
-// Whether SCENE::SetObjectField writes the field of that id for this object (a price only for
+// Whether orvex::SetObjectField writes the field of that id for this object (a price only for
 // a priced object, a distance along the wall only for a hosted one), so that a caller records
 // an undo step only ahead of a real edit.
 bool ObjectFieldIsWritable(const OBJECT& o, unsigned id);

@@ -51,7 +51,7 @@ constexpr uint32_t kUpdateFirst = 0x4010;
 constexpr uint32_t kUpdateWithData = 0x10;
 constexpr uint32_t kUpdateHostWall = 0x601;
 
-// Flags of SCENE::PutCatalogObject.
+// Flags of orvex::PutCatalogObject.
 constexpr uint32_t kPutAlongPaths = 0x1;
 constexpr uint32_t kPutPool = 0x2;
 constexpr uint32_t kPutOnActive = 0x8;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kPathKey = 0;
-// Flags of SCENE::PutObjectWithHost: laid along the scene's paths; a tile that lays its own.
+// Flags of orvex::PutObjectWithHost: laid along the scene's paths; a tile that lays its own.
 constexpr uint32_t kPutAlongPaths = 0x1;
 constexpr uint32_t kPutTileOwnPath = 0x4;
 

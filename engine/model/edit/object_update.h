@@ -17,7 +17,7 @@ ObjectRebuildServices* SCENE_ProductionObjectRebuild();
 
 namespace orvex {
 
-// Rebuilds objects put back where they stood (long ranks), as SCENE::UpdateMovedObjects does
+// Rebuilds objects put back where they stood (long ranks), as orvex::UpdateMovedObjects does
 // after a move, except that the openings on a wall stay where they are put rather than being
 // placed on it again: 1, or 0 when an update failed.
 int UpdateObjectsPutBack(SCENE* scene, const LIST* ranks);

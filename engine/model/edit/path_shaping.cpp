@@ -158,7 +158,7 @@ void ShiftStart(Points* v, int k) {
     if (!v->empty()) POINT3D::Path_ShiftStart(v->data(), int(v->size()), k);
 }
 
-// The selected segment of a point table (see SCENE::GetSelectedSegment).
+// The selected segment of a point table (see orvex::GetSelectedSegment).
 bool SelectedSegment(const Points& v, int* a, int* b) {
     int s = FirstSelected(v);
     if (s < 0) return false;

@@ -6,7 +6,7 @@
 
 #pragma pack(push, 1)
 
-// One opening of a wall (an item of the list SCENE::GetWallOpenings makes). It lives only in
+// One opening of a wall (an item of the list orvex::GetWallOpenings makes). It lives only in
 // memory while the wall is rebuilt and is never saved; the 3D point runs of the opening are
 // kept as indexes into the store's point clusters, never as addresses.
 struct WALLOPENING {

@@ -14,20 +14,20 @@ struct SCENE;
 
 struct SceneBuildingServices {
     virtual ~SceneBuildingServices() = default;
-    // SCENE::InsertObjectWithConstituents: rank of the top object, or -1.
+    // orvex::InsertObjectWithConstituents: rank of the top object, or -1.
     virtual int InsertObjectWithConstituents(SCENE* scene, OBJECT* object, int32_t path,
                                              int genericMode) = 0;
-    // SCENE::BuildAllObjects: 0, or the error code of the build.
+    // orvex::BuildAllObjects: 0, or the error code of the build.
     virtual int BuildAllObjects(SCENE* scene, int rebuild3D, uint32_t infoWindow,
                                 int allowEscape) = 0;
-    // SCENE::CopySelectionTo: 1, or 0.
+    // orvex::CopySelectionTo: 1, or 0.
     virtual int CopySelectionTo(SCENE* scene, uint32_t mask, SCENE* target, int flags) = 0;
-    // SCENE::TransformSelection: how many objects moved.
+    // orvex::TransformSelection: how many objects moved.
     virtual int TransformSelection(SCENE* scene, uint32_t mask, const POINT3D* source,
                                    double sourceZ, double sourceX, double sourceY,
                                    const POINT3D* target, double targetZ, double targetX,
                                    double targetY) = 0;
-    // SCENE::DeleteObjectsWithState: how many objects went.
+    // orvex::DeleteObjectsWithState: how many objects went.
     virtual int DeleteObjectsWithState(SCENE* scene, int mask) = 0;
 };
 

@@ -14,7 +14,7 @@ struct RECT2D;
 struct SBRUSH;
 struct SPEN;
 
-// What SCENE::GetViewDrawFlags gives, with the display flags of view v (0 plan, 1 elevation,
+// What orvex::GetViewDrawFlags gives, with the display flags of view v (0 plan, 1 elevation,
 // 2 perspective; any other value reads the plan's).
 uint32_t SCENE_GetDrawFlagsOfView(const SCENE& scene, int view, int mode, uint32_t callerFlags);
 

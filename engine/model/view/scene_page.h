@@ -1,4 +1,4 @@
-// The page layout (SCENE::DrawPage, in scene.h). The texts of a printed page's title block are
+// The page layout (orvex::DrawPage). The texts of a printed page's title block are
 // keyword expressions: the keyword engine, a layer above the views, expands them through this
 // hook, which it installs at the engine's start.
 #pragma once
