@@ -671,7 +671,7 @@ int KeepPiecesLaidAlike(SCENE* s, const std::vector<int32_t>& oldRanks, int firs
                 !samePlanAndHeights(oldRanks[o], r) || finishes(oldRanks[o]) != finishes(r))
                 continue;
             oldKept[o] = 1;
-            dropped.push_back(fresh->id);
+            dropped.push_back(int32_t(fresh->id)); // a copy: the record is packed
             break;
         }
     }

@@ -351,7 +351,11 @@ TEST_F(SelectionEdits, UnlinkingAtOnceLeavesEveryObjectAsOneByOne) {
                     FreeTestScene(s);
                     s = NewTestScene();
                     PutLinkedScene();
-                    if (!ordersAreRanks) std::swap(O(11).order, O(12).order);
+                    if (!ordersAreRanks) { // by value: the records are packed
+                        const int32_t order = O(11).order;
+                        O(11).order = O(12).order;
+                        O(12).order = order;
+                    }
                     if (marks) {
                         s->options2 |= 0x1;
                         s->viewMode = 0;
