@@ -577,6 +577,47 @@ void SCENE::UndeleteObject(int rank) {
     if (o->kind == OBJTYPE_GROUP) MoveGroupMembers(this, -o->order - 2, o->order, -1);
 }
 
+namespace {
+
+// The numbers every object keeps after a removal, `after` giving an order's or a link's new
+// value and `parentAfter` a parent link's. Read in place, an object is handed out (kept by an
+// open undo step, read again by the indexes) only when its numbers change: the undo of a drop
+// changes none. A few links changed (the pieces of an article taken away with it) are told to
+// the tally one by one; many have the index of what hangs on what made again.
+template <class After, class ParentAfter>
+void RenumberAfterRemoval(SCENE* s, After after, ParentAfter parentAfter) {
+    const int n = s->GetObjectNb();
+    std::vector<int32_t> relinked;
+    const auto* base = static_cast<const OBJECT*>(s->UseMember(kMemberObjects)->UseItems());
+    for (int i = 0; base && i < n; ++i) {
+        const OBJECT* q = base + i;
+        const int32_t order = after(q->order, false);
+        const int32_t host = after(q->host, true);
+        const int32_t parent = parentAfter(q->parent);
+        const int32_t first = after(q->neighbour[0], true);
+        const int32_t second = after(q->neighbour[1], true);
+        if (order == q->order && host == q->host && parent == q->parent &&
+            first == q->neighbour[0] && second == q->neighbour[1])
+            continue;
+        const bool linked = host != q->host || parent != q->parent;
+        OBJECT* p = s->UseObject(i);
+        p->order = order;
+        p->host = host;
+        p->parent = parent;
+        p->neighbour[0] = first;
+        p->neighbour[1] = second;
+        if (linked) relinked.push_back(int32_t(i));
+    }
+    constexpr size_t kToldOneByOne = 64;
+    if (relinked.size() > kToldOneByOne)
+        orvex::TallyObjectLinksRenumbered(s);
+    else
+        for (const int32_t r : relinked)
+            orvex::TallyObjectChangedAt(s, r);
+}
+
+} // namespace
+
 // ---- removal ----
 
 void SCENE::UnlinkObjectBeforeRemove(int rank) {
@@ -589,38 +630,12 @@ void SCENE::UnlinkObjectBeforeRemove(int rank) {
     // through its parent) must not close its gap a second time.
     if (!(o->state & (kObjDeleted | kOutOfNumbering))) ShiftObjectNumbers(rank, 0);
     const int32_t removed = UseObject(rank)->order;
-    const int n = GetObjectNb();
-    std::vector<int32_t> relinked;
-    const auto* base = static_cast<const OBJECT*>(UseMember(kMemberObjects)->UseItems());
-    for (int i = 0; base && i < n; ++i) {
-        // Read in place, and handed out (kept by an open undo step, read again by the indexes)
-        // only when its numbers change: the undo of a drop changes none.
-        const OBJECT* q = base + i;
-        const int32_t order = q->order > removed ? q->order - 1 : q->order;
-        const int32_t host = ShiftedLink(q->host, removed);
-        const int32_t parent = ShiftedParentLink(q->parent, removed);
-        const int32_t first = ShiftedLink(q->neighbour[0], removed);
-        const int32_t second = ShiftedLink(q->neighbour[1], removed);
-        if (order == q->order && host == q->host && parent == q->parent &&
-            first == q->neighbour[0] && second == q->neighbour[1])
-            continue;
-        const bool linked = host != q->host || parent != q->parent;
-        OBJECT* p = UseObject(i);
-        p->order = order;
-        p->host = host;
-        p->parent = parent;
-        p->neighbour[0] = first;
-        p->neighbour[1] = second;
-        if (linked) relinked.push_back(int32_t(i));
-    }
-    // A few links changed (the pieces of an article taken away with it) are told one by one;
-    // many have the index of what hangs on what made again.
-    constexpr size_t kToldOneByOne = 64;
-    if (relinked.size() > kToldOneByOne)
-        orvex::TallyObjectLinksRenumbered(this);
-    else
-        for (const int32_t r : relinked)
-            orvex::TallyObjectChangedAt(this, r);
+    RenumberAfterRemoval(
+        this,
+        [removed](int32_t v, bool link) {
+            return link ? ShiftedLink(v, removed) : v > removed ? v - 1 : v;
+        },
+        [removed](int32_t parent) { return ShiftedParentLink(parent, removed); });
 }
 
 namespace {
@@ -676,37 +691,15 @@ void orvex::UnlinkObjectsBeforeRemove(SCENE* s, const int32_t* ranks, int count)
     }
     // Each removal's shift of the numbers as it comes: shown marks are redrawn at each.
     CloseNumberGaps(s, gaps, true);
-    // An object is handed out (kept by the open undo step) when its numbers change, as the
-    // removals one by one hand it out: the shifts only lower a number, so one that changes at
-    // some removal has changed at the end.
+    // The shifts only lower a number, so one that changes at some removal has changed at the
+    // end: the same objects are handed out as by the removals one by one.
     const std::vector<int32_t> removed(ranks, ranks + count);
-    std::vector<int32_t> relinked;
-    const auto* base = static_cast<const OBJECT*>(s->UseMember(kMemberObjects)->UseItems());
-    for (int i = 0; base && i < n; ++i) {
-        const OBJECT* q = base + i;
-        const int32_t order = OrderAfterRemovals(q->order, removed);
-        const int32_t host = LinkAfterRemovals(q->host, removed);
-        const int32_t parent = ParentAfterRemovals(q->parent, removed);
-        const int32_t first = LinkAfterRemovals(q->neighbour[0], removed);
-        const int32_t second = LinkAfterRemovals(q->neighbour[1], removed);
-        if (order == q->order && host == q->host && parent == q->parent &&
-            first == q->neighbour[0] && second == q->neighbour[1])
-            continue;
-        const bool linked = host != q->host || parent != q->parent;
-        OBJECT* p = s->UseObject(i);
-        p->order = order;
-        p->host = host;
-        p->parent = parent;
-        p->neighbour[0] = first;
-        p->neighbour[1] = second;
-        if (linked) relinked.push_back(int32_t(i));
-    }
-    constexpr size_t kToldOneByOne = 64;
-    if (relinked.size() > kToldOneByOne)
-        orvex::TallyObjectLinksRenumbered(s);
-    else
-        for (const int32_t r : relinked)
-            orvex::TallyObjectChangedAt(s, r);
+    RenumberAfterRemoval(
+        s,
+        [&removed](int32_t v, bool link) {
+            return link ? LinkAfterRemovals(v, removed) : OrderAfterRemovals(v, removed);
+        },
+        [&removed](int32_t parent) { return ParentAfterRemovals(parent, removed); });
 }
 
 int SCENE::RemoveObject(int rank) {
