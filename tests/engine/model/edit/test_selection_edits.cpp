@@ -388,7 +388,7 @@ TEST_F(SelectionEdits, RemovingManyObjectsHandsEachStandingObjectOutOnce) {
         Put(System(OBJTYPE_STANDARD, 1000 * i, 0), i % 3 == 0 ? kObjNumbered : 0);
     std::vector<int32_t> ids;
     for (int r = 0; r < kObjects; ++r)
-        ids.push_back(O(r).id);
+        ids.push_back(int32_t(O(r).id)); // a copy: the record is packed
     ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
     static int handedOut;
     handedOut = 0;
