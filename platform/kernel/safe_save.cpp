@@ -32,6 +32,9 @@ std::atomic<bool> g_flush{true};
 std::atomic<void (*)(const std::string&)> g_scratchCreated{nullptr};
 std::atomic<int (*)(FlushStage, const std::string&)> g_flushFault{nullptr};
 
+// How many ScratchSaves live on this thread.
+thread_local int t_scratchSaves = 0;
+
 // A flush of a save: fsync of `fd`, unless the tests' seam makes it fail with its error.
 // 0, or the errno of the failure.
 int Flush(FlushStage stage, const std::string& path, int fd) {
@@ -188,6 +191,18 @@ void NoteUpdateLock(int fd, bool held) {
         }
     }
 }
+ScratchSaves::ScratchSaves() {
+    ++t_scratchSaves;
+}
+
+ScratchSaves::~ScratchSaves() {
+    --t_scratchSaves;
+}
+
+bool ScratchSaves::Active() {
+    return t_scratchSaves > 0;
+}
+
 
 void SetSaveFlush(bool on) {
     g_flush = on;
@@ -381,7 +396,9 @@ int FlushForWriter(FlushStage stage, const std::string& path, int fd) {
 bool SafeSave::Commit() {
     if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE);
     DWORD error = ERROR_SUCCESS;
-    if (int e = Flush(FlushStage::File, scratch_, fd_)) error = ErrorOfErrno(e);
+    const bool flush = !ScratchSaves::Active();
+    if (flush)
+        if (int e = Flush(FlushStage::File, scratch_, fd_)) error = ErrorOfErrno(e);
     if (!error && hasOld_) {
         // The file stays its owner's and its group's where we may keep them; the hidden and
         // system attributes kept beside the old file go over too.
@@ -416,9 +433,9 @@ bool SafeSave::Commit() {
     // The rename is on the disk only once the folder is. Past the rename the name holds the new
     // bytes whatever the folder's flush gives: the save has happened, and says that it may not
     // have reached the disk yet.
-    durable_ = FlushFolder(FolderToOpen(target_));
+    durable_ = flush && FlushFolder(FolderToOpen(target_));
     Unlock();
-    SetLastError(durable_ ? ERROR_SUCCESS : ERROR_WRITE_FAULT);
+    SetLastError(durable_ || !flush ? ERROR_SUCCESS : ERROR_WRITE_FAULT);
     return true;
 }
 

@@ -104,6 +104,24 @@ void NoteUpdateLock(int fd, bool held);
 // loaded machine each flush can take tens of milliseconds.
 void SetSaveFlush(bool on);
 
+// While one lives, the saves this thread commits are not flushed to the disk (neither the file
+// nor its folder), the rest of the save unchanged: written whole under a scratch name, renamed
+// over the target, never interleaved with another save of it. Only for files that are a
+// program's own throwaway pictures, drawn again whenever they are wanted and gone with the
+// session (a page's entry pictures, a view's image): a crash of the machine loses nothing of
+// the designer's by them, while each flush may cost tens of milliseconds on a busy disk. Such a
+// commit answers TRUE with ERROR_SUCCESS and Durable() false, and the flush seam below is not
+// called for it (there is no flush to fail). What the user keeps never goes through one.
+class ScratchSaves {
+  public:
+    ScratchSaves();
+    ~ScratchSaves();
+    ScratchSaves(const ScratchSaves&) = delete;
+    ScratchSaves& operator=(const ScratchSaves&) = delete;
+    // Whether one lives on the calling thread.
+    static bool Active();
+};
+
 // Tests' seam: called with each scratch file's host path as soon as it is created, before the
 // save holds its lock, where another program's save may be looking at the folder. nullptr
 // (the default) calls nothing.

@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -277,6 +278,53 @@ TEST_F(SafeSave, AFailedFlushAnswersWhatTheFileHolds) {
             EXPECT_EQ(testsupport::ReadHostFile(Host("a.scn")), "next");
         }
 }
+// A throwaway picture saved while a ScratchSaves lives on the thread: whole and in place, but
+// neither the file nor the folder flushed (a disk whose flushes fail does not stop it); on another
+// thread meanwhile, and on this one once it is gone, every save flushes again.
+TEST_F(SafeSave, ScratchSavesAreWholeButNeverFlushed) {
+    for (const platform::FlushStage stage :
+         {platform::FlushStage::File, platform::FlushStage::Folder}) {
+        SCOPED_TRACE(stage == platform::FlushStage::File ? "file" : "folder");
+        testsupport::WriteHostFile(Host("view.jpg"), "old");
+        testsupport::FailingFlush disk(stage, EIO);
+        {
+            const platform::ScratchSaves scratch;
+            {
+                const platform::ScratchSaves nested;
+                EXPECT_TRUE(platform::ScratchSaves::Active());
+            }
+            EXPECT_TRUE(platform::ScratchSaves::Active()) << "the outer one still lives";
+            platform::SafeSave save;
+            ASSERT_TRUE(save.Begin(Eng("view.jpg").c_str()));
+            ASSERT_TRUE(save.Write("new", 3));
+            SetLastError(ERROR_WRITE_FAULT);
+            EXPECT_TRUE(save.Commit());
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+            EXPECT_FALSE(save.Durable()) << "nothing was flushed";
+            EXPECT_EQ(disk.Failed(), 0) << "no flush was even tried";
+            EXPECT_EQ(testsupport::ReadHostFile(Host("view.jpg")), "new");
+            EXPECT_EQ(Names(), std::vector<std::string>{"view.jpg"}) << "no scratch file left";
+
+            // Another thread's saves are none of this one's scratch.
+            bool otherSaved = true;
+            std::thread other([&] {
+                EXPECT_FALSE(platform::ScratchSaves::Active());
+                otherSaved = Save("project.scn", "kept");
+            });
+            other.join();
+            EXPECT_EQ(disk.Failed(), 1);
+            EXPECT_EQ(otherSaved, stage == platform::FlushStage::Folder)
+                << "a failed folder flush still leaves the file saved, not durable";
+        }
+        EXPECT_FALSE(platform::ScratchSaves::Active());
+        SetLastError(0);
+        const bool saved = Save("view.jpg", "next");
+        EXPECT_EQ(disk.Failed(), 2) << "flushed again once the scratch saves are over";
+        EXPECT_EQ(saved, stage == platform::FlushStage::Folder);
+        fs::remove(Host("project.scn"));
+    }
+}
+
 
 TEST_F(SafeSave, ASecondSaveWaitsForTheFirstOrFailsClearly) {
     testsupport::WriteHostFile(Host("a.scn"), "old");
