@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -54,12 +56,16 @@ class QuietPrompts : public dovrelia::Prompts {
                    ? dovrelia::Answer::Yes
                    : dovrelia::Answer::Ok;
     }
-    std::optional<QString> OpenFile(const dovrelia::FileDialogRequest&) override { return {}; }
+    std::optional<QString> OpenFile(const dovrelia::FileDialogRequest&) override {
+        if (openPath.isEmpty()) return {};
+        return openPath;
+    }
     std::optional<QString> SaveFile(const dovrelia::FileDialogRequest&) override { return {}; }
     std::optional<QColor> ChooseColour(const QColor&) override { return {}; }
     bool SetUpPrinter() override { return false; }
     void OpenFolder(const QString&) override {}
     QStringList unexpected;
+    QString openPath; // what the open dialog answers; none when empty
 };
 
 // The program started on its copy of the demo installation, its main window open in the
@@ -129,6 +135,43 @@ class DesktopKitchen {
             window_->ChooseViewPlan();
         Settle();
     }
+    // The kitchen kept in a project file, opened again by a fresh window below.
+    bool SaveProject() {
+        project_ = QString::fromStdString(folder_ + "/user/kitchen.scn");
+        if (!window_->SaveScene(project_)) return false;
+        saved_ = Scene().SceneGetObjectsNb(Sid());
+        return true;
+    }
+    // A window made anew over the program's session, as when the program starts again, the
+    // kitchen opened from its project in the plan and the session's entry pictures gone: what
+    // the designer finds before the first visit of the estimate.
+    bool FreshWindowOverProject() {
+        window_.reset();
+        Settle();
+        window_ = std::make_unique<dovrelia::MainForm>(state_);
+        window_->Load();
+        window_->show();
+        Settle();
+        // The new project of the window is left unsaved, as the designer's "No" leaves it.
+        state_.bModified = dovrelia::kFalse;
+        prompts_.openPath = project_;
+        window_->FileOpen();
+        prompts_.openPath.clear();
+        BackToPlan();
+        const QDir images(state_.sessionImageFolder);
+        for (const QString& name : images.entryList({QStringLiteral("*.JPG")}, QDir::Files)) {
+            bool number = false;
+            QStringView(name).chopped(4).toInt(&number);
+            if (number && !QFile::remove(images.filePath(name))) return false;
+        }
+        Settle();
+        if (!window_->isVisible() || Scene().SceneGetObjectsNb(Sid()) != saved_) {
+            std::fprintf(stderr, "fresh window: visible %d, %d objects of %d saved\n",
+                         int(window_->isVisible()), Scene().SceneGetObjectsNb(Sid()), saved_);
+            return false;
+        }
+        return prompts_.unexpected.isEmpty();
+    }
     static void Settle() {
         QApplication::processEvents();
         QApplication::sendPostedEvents();
@@ -167,6 +210,7 @@ class DesktopKitchen {
     void LayKitchen();
 
     std::string folder_, error_;
+    QString project_;
     QuietPrompts prompts_;
     dovrelia::AutomationClient client_;
     dovrelia::DesktopState state_;
@@ -174,6 +218,7 @@ class DesktopKitchen {
     int32_t units_ = 0;
     int32_t elevationWall_ = -1;
     int32_t objects_ = 0;
+    int32_t saved_ = 0; // the objects of the kitchen saved in its project
 };
 
 void DesktopKitchen::LayKitchen() {
@@ -353,6 +398,29 @@ void BM_EnterPlanFromEstimate(benchmark::State& state) {
     Count(state);
 }
 BENCHMARK(BM_EnterPlanFromEstimate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The article list's button pressed once in a window just opened over the kitchen's project:
+// the first visit, which draws and writes every entry's picture and lays the page out anew.
+void BM_FirstEstimateVisit(benchmark::State& state) {
+    if (!Ready(state)) return;
+    DesktopKitchen& k = Kitchen();
+    k.BackToPlan();
+    if (!k.SaveProject()) return state.SkipWithError("the kitchen could not be saved");
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!k.FreshWindowOverProject()) {
+            state.ResumeTiming();
+            state.SkipWithError("the kitchen could not be opened in a fresh window");
+            break;
+        }
+        state.ResumeTiming();
+        k.Window().PressStep(kEstimateStep);
+        DesktopKitchen::Settle();
+    }
+    k.BackToPlan();
+    Count(state);
+}
+BENCHMARK(BM_FirstEstimateVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // A round of the steps (the 3D view, the plan, the estimate, the plan) after that many rounds
 // made first, past the first one (which writes the estimate's pictures): a visit lays the worktops

@@ -294,9 +294,11 @@ void MainForm::ShowArticlesStep() {
     DesktopState& state = State();
     timerElevation_->Stop();
     if (state.orvantis->Scene().HeadingGetParentsNb(state.lSessionId, 0, 1) > 0) PlaceWorktops();
-    GenerateEstimate();
     state.lViewKind = -1;
+    // The page shown before it is built: set on a label that shows at its size, it is laid out
+    // once, not again when the label first shows (nothing is painted in between).
     SetStepVisibility(kArticles);
+    GenerateEstimate();
     AttributsRefresh();
 }
 

@@ -10,6 +10,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
+#include "platform/kernel/safe_save.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +73,9 @@ bool MainForm::ExportView(const QString& file, int antiAliasing) {
         state.sessionImageFolder.isEmpty())
         return false;
     const QString path = ImagePath(file);
+    // The work space's picture is the window's own, read back at once and drawn again at each
+    // refresh: not flushed to the disk.
+    const platform::ScratchSaves scratch;
     state.orvantis->Scene().FileExportImage(state.lSessionId, path, state.iWorkSpaceWidth,
                                             state.iWorkSpaceHeight, QString(), false, 75,
                                             antiAliasing);
@@ -97,8 +101,11 @@ void MainForm::WorkSpaceRefresh() {
     auto& scene = state.orvantis->Scene();
     if (scene.SelectionGetObjectsNb(state.lSessionId) > 0) {
         const QString path = ImagePath(QStringLiteral("SELIMAGE.BMP"));
-        scene.FileExportSelectionImage(state.lSessionId, path, state.iWorkSpaceWidth,
-                                       state.iWorkSpaceHeight);
+        {
+            const platform::ScratchSaves scratch; // the window's own, as the view's
+            scene.FileExportSelectionImage(state.lSessionId, path, state.iWorkSpaceWidth,
+                                           state.iWorkSpaceHeight);
+        }
         QImage overlay(path);
         selectionImage_ = overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);
         if (!selectionImage_.isNull())

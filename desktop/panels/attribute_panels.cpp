@@ -10,6 +10,7 @@
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/translation.h"
+#include "platform/kernel/safe_save.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -136,6 +137,9 @@ int32_t ObjectOpeningState(DesktopState& state, int32_t id) {
 void ExportObjectPicture(DesktopState& state, int32_t id, int32_t opened, const QString& path,
                          QSize pixels) {
     QFile::remove(path);
+    // The panel's own picture, read back at once and drawn again at each showing of the
+    // panel: not flushed to the disk.
+    const platform::ScratchSaves scratch;
     state.orvantis->Scene().ObjectExportImage(state.lSessionId, id, opened, kViewModeReal3D, path,
                                               pixels.width(), pixels.height(), QString(), false, 75,
                                               1);

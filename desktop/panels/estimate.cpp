@@ -9,12 +9,16 @@
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/template_file.h"
 #include "engine/base/money_rounding.h"
+#include "platform/kernel/safe_save.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <charconv>
@@ -26,6 +30,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace dovrelia {
 
@@ -257,11 +263,15 @@ class PageBuilder {
             const QString opening = Template(u % 2 == 1 ? rowHeader : rowHeaderAlt);
             const QString image = QString::number(id) + QStringLiteral(".JPG");
             // The picture goes where the page asks for it; without a session folder there is
-            // nowhere to write it.
-            if (!state_.sessionImageFolder.isEmpty())
+            // nowhere to write it. It is the page's own, drawn again at each build and gone
+            // with the session's folder: not flushed to the disk (the designer keeps nothing
+            // by it, and each flush may cost tens of milliseconds).
+            if (!state_.sessionImageFolder.isEmpty()) {
+                const platform::ScratchSaves scratch;
                 scene_.ObjectExportImage(sid_, id, 1, 4,
                                          QDir(state_.sessionImageFolder).filePath(image), 80, 80,
                                          QString(), false, 75, 2);
+            }
             page += Fill(
                 opening, Piece::RowHeader,
                 {{QLatin1StringView("@CF"), backColour},
@@ -578,15 +588,49 @@ QString BuildEstimatePage(const DesktopState& state) {
 EstimatePage::EstimatePage(DesignSession& session, HtmlLabel* estimate)
     : session_(session), estimate_(estimate) {
     connect(estimate_, &HtmlLabel::LoadImage, this, [this](const QString& source, QImage* image) {
-        if (image) *image = LoadEstimatePicture(session_.State(), source);
+        if (!image) return;
+        // Told before the read: a file changed meanwhile is read again at the next build.
+        taken_[source] = StampOf(source);
+        *image = LoadEstimatePicture(session_.State(), source);
     });
 }
 
 EstimatePage::~EstimatePage() = default;
 
+EstimatePage::PictureStamp EstimatePage::StampOf(const QString& source) const {
+    PictureStamp stamp;
+    stamp.path = EstimatePicturePath(session_.State(), source);
+    struct stat st {};
+    if (stamp.path.isEmpty() || ::stat(QFile::encodeName(stamp.path).constData(), &st) != 0)
+        return stamp;
+    stamp.device = qint64(st.st_dev);
+    stamp.inode = qint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+bool EstimatePage::PicturesAsTaken() const {
+    return std::all_of(taken_.begin(), taken_.end(),
+                       [this](const auto& taken) { return StampOf(taken.first) == taken.second; });
+}
+
 void EstimatePage::Generate() {
     HtmlLabel* label = estimate_;
-    label->SetDocumentHTML(BuildEstimatePage(session_.State()));
+    QString page = BuildEstimatePage(session_.State());
+    // The same page over the same pictures (the engine leaves a picture drawn again alike
+    // untouched in its file) is shown as it stands: laying a page of many entries out again,
+    // twice more when the label shows and when its scroll bar comes, costs more than building it.
+    if (page.isEmpty() || page != label->DocumentHTML() || !PicturesAsTaken()) {
+        taken_.clear();
+        label->SetDocumentHTML(page);
+    } else {
+        // As a page set anew shows: from its top, nothing selected.
+        label->setTextCursor(QTextCursor(label->document()));
+        label->verticalScrollBar()->setValue(0);
+        label->horizontalScrollBar()->setValue(0);
+    }
     label->Refresh();
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace dovrelia {
@@ -53,12 +54,25 @@ class EstimatePage : public QObject {
     EstimatePage(DesignSession& session, HtmlLabel* estimate);
     ~EstimatePage() override;
 
-    // Builds the page from scratch and shows it.
+    // Builds the page from scratch and shows it. A page the label already shows, every picture
+    // it took still in its file as it was read, is left laid out as it is.
     void Generate();
 
   private:
+    // What stat told of a picture's file when the label took it (nothing there: all zero).
+    struct PictureStamp {
+        QString path;
+        qint64 device = 0, inode = 0, size = 0;
+        qint64 changed = 0, modified = 0; // nanoseconds
+        bool operator==(const PictureStamp&) const = default;
+    };
+    PictureStamp StampOf(const QString& source) const;
+    bool PicturesAsTaken() const;
+
     DesignSession& session_;
     HtmlLabel* estimate_;
+    // The pictures the label took for the page it shows, by source.
+    std::map<QString, PictureStamp> taken_;
 };
 
 } // namespace dovrelia

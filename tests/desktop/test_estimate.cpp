@@ -14,16 +14,21 @@
 #include "tests/desktop/support/warning_log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -799,6 +804,112 @@ TEST_F(EstimatePictures, EachDistinctSourceOfThePageIsAnsweredOnce) {
         EXPECT_TRUE(answers[QString::fromLatin1(empty)].isNull()) << empty;
     }
     EXPECT_EQ(warnings.Lines().size(), 5) << warnings.Lines().join('\n').toStdString();
+}
+
+// A page built again alike over its pictures as they were taken is left laid out as it is, shown
+// from its top with nothing selected, as a page set anew; a changed text, a picture written
+// again (as the engine saves it, a new file renamed over the old) or gone, or one come where
+// none was, gives a page laid out anew with the picture as the file holds it now.
+TEST_F(EstimatePictures, APageBuiltAgainAlikeIsKeptUntilATextOrAPictureChanges) {
+    WriteTemplate("header.htm", "<p><img src=\"logo.jpg\"><img src=\"later.jpg\"></p>");
+    WriteTemplate("rowheader.htm", "<p><img src=\"@I\"></p>");
+    WriteTemplate("rowheader_alt.htm", "<p><img src=\"@I\"></p>");
+    WriteTemplate("row.htm", "<p>@D</p>");
+    WriteTemplate("rowfooter.htm", "");
+    std::string lines; // tall enough to scroll
+    for (int i = 0; i < 80; ++i)
+        lines += "<p>ligne</p>";
+    WriteTemplate("footer.htm", lines);
+    SceneScript scene;
+    scene.entries = {{12, 1}};
+    scene.Object(12, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("10"));
+    // The engine leaves a picture drawn again alike where it stands: here the export writes
+    // nothing, and the test makes each change of the file.
+    auto script = [&] {
+        Script(scene);
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectExportImage"),
+                         [](const std::vector<Value>&) { return Value(int32_t(-1)); });
+    };
+    OnHost(scene);
+    script();
+    WarningLog warnings; // of the pictures missing
+    Label()->resize(400, 300);
+    Label()->show();
+    std::vector<QString> asked;
+    QObject::connect(Label(), &dovrelia::HtmlLabel::LoadImage,
+                     [&asked](const QString& source, QImage*) { asked.push_back(source); });
+    // The picture the label shows at the entry's place, read back from the laid-out page.
+    auto shownEntryColour = [this]() -> QRgb {
+        const QVariant shown = Label()->document()->resource(
+            QTextDocument::ImageResource, QUrl(QStringLiteral("Images\\1234\\12.JPG")));
+        const QImage image = shown.value<QImage>();
+        return image.width() < 80 || image.height() < 80 ? 0 : image.pixel(40, 40) & 0xFFFFFF;
+    };
+    auto rewrite = [this](const QString& path, Qt::GlobalColor colour) {
+        QImage picture(80, 80, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(path + QStringLiteral(".new"), "JPG"));
+        ASSERT_EQ(std::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                              QFile::encodeName(path).constData()),
+                  0);
+    };
+    const QString twelve = ImagesPath(QStringLiteral("12.JPG"));
+
+    Generate();
+    Label()->document()->size(); // lays the page out
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_GT(qBlue(shownEntryColour()), 200);
+    const QTextDocument* laidOut = Label()->document();
+    Label()->verticalScrollBar()->setValue(Label()->verticalScrollBar()->maximum());
+    ASSERT_GT(Label()->verticalScrollBar()->value(), 0);
+    Label()->selectAll();
+    asked.clear();
+
+    Generate();
+    EXPECT_EQ(Label()->document(), laidOut) << "kept";
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Label()->verticalScrollBar()->value(), 0) << "shown from its top";
+    EXPECT_FALSE(Label()->textCursor().hasSelection());
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        QRgb entry; // the entry's picture shown after it: 0 for none
+    };
+    const Change changes[] = {
+        {"a text",
+         [&] {
+             scene.keywords[{12, kDescription1}] = QStringLiteral("Meuble haut");
+         },
+         0x0000FF},
+        {"the entry's picture written again", [&] { rewrite(twelve, Qt::red); }, 0xFF0000},
+        {"the entry's picture gone", [&] { QFile::remove(twelve); }, 0},
+        {"the entry's picture come back", [&] { rewrite(twelve, Qt::green); }, 0x00FF00},
+        {"a picture come where none was",
+         [&] { rewrite(QString::fromStdString(folder_ + "/install/later.jpg"), Qt::black); },
+         0x00FF00},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        laidOut = Label()->document();
+        change.make();
+        script();
+        Generate();
+        Label()->document()->size();
+        EXPECT_NE(Label()->document(), laidOut) << "laid out anew";
+        const QRgb shown = shownEntryColour();
+        if (change.entry == 0) {
+            EXPECT_EQ(shown, 0u);
+        } else {
+            // JPEG keeps colours near, not exact.
+            EXPECT_NEAR(qRed(shown), qRed(change.entry), 40);
+            EXPECT_NEAR(qGreen(shown), qGreen(change.entry), 40);
+            EXPECT_NEAR(qBlue(shown), qBlue(change.entry), 40);
+        }
+        laidOut = Label()->document();
+        Generate();
+        EXPECT_EQ(Label()->document(), laidOut) << "kept once more";
+    }
 }
 
 } // namespace

@@ -4,16 +4,20 @@
 // the models list with its pictures, and the estimate page of the article list.
 #include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/estimate.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/support/picture_counts.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/support/failing_flush.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -22,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -220,6 +225,57 @@ TEST_F(GrabOnDemo, TheEstimatePageAddsUpToTheCustomersTotal) {
     const QString net = client_.Scene().SceneGetKeywordInfo(
         state_.lSessionId, QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)"));
     EXPECT_NEAR(Number(net), bold.back(), 0.001) << net.toStdString();
+}
+
+// The estimate's entry pictures, the work space's view and the selected unit's picture are the
+// window's own throwaway pictures, drawn again whenever shown and gone with the session: written
+// whole but never flushed, they are there on a disk whose flushes fail, where the project, which
+// the designer keeps, is still flushed and so not saved.
+TEST_F(GrabOnDemo, ThrowawayPicturesNeedNoFlushButTheProjectDoes) {
+    ASSERT_NO_FATAL_FAILURE(PlaceTwoUnits());
+    const QDir images(state_.sessionImageFolder);
+    for (const QString& name : images.entryList({QStringLiteral("*.JPG")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(images.filePath(name)));
+    auto& scene = client_.Scene();
+    const int32_t entries = scene.HeadingGetParentsNb(state_.lSessionId, 0, 1);
+    ASSERT_GE(entries, 2);
+    {
+        testsupport::FailingFlush disk(platform::FlushStage::File, EIO);
+        window_->StepButton(4)->click();
+        ASSERT_EQ(state_.lStep, 4);
+        for (int32_t u = 1; u <= entries; ++u) {
+            const QString file =
+                QString::number(scene.HeadingGetParentId(state_.lSessionId, 0, 1, u)) +
+                QStringLiteral(".JPG");
+            SCOPED_TRACE(file.toStdString());
+            const QImage picture(images.filePath(file));
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_GT(Colours(picture), 2) << "the entry drawn";
+            // As the page asks for it.
+            const QImage shown = dovrelia::LoadEstimatePicture(
+                state_, QStringLiteral("Images\\%1\\%2").arg(state_.strSessionFolder, file));
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                      picture.convertToFormat(QImage::Format_RGB32))
+                << "what the page shows";
+        }
+        window_->StepButton(3)->click();
+        ASSERT_EQ(state_.lStep, 3);
+        Unselect();
+        EXPECT_FALSE(Exported("PERS.JPG").isNull());
+        EXPECT_EQ(Grabbed(window_->WorkSpace()), Exported("PERS.JPG")) << "the 3D view shown";
+        EXPECT_EQ(disk.Failed(), 0) << "no throwaway picture flushed";
+
+        prompts_.QueueAnswer(dovrelia::Answer::Ok);
+        EXPECT_FALSE(
+            window_->SaveScene(QString::fromStdString(user_) + QStringLiteral("/kitchen.scn")));
+        EXPECT_GE(disk.Failed(), 1) << "the project flushed";
+        EXPECT_FALSE(
+            QFileInfo::exists(QString::fromStdString(user_) + QStringLiteral("/kitchen.scn")));
+    }
+    const QStringList told = prompts_.Lines();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("Enregistrement impossible")))
+        << told[0].toStdString();
 }
 
 // A heading discount and a scene discount set through the automation class, before anything is
