@@ -6,7 +6,8 @@
 // entered from the plan as its button or the click on a wall enters it: the 3D view, a wall's
 // elevation, the estimate, and the plan again from the estimate. The window's painting is
 // timed with each (the events handled until none is left). Each should take well under 100 ms,
-// and a round of them cost the same after many rounds.
+// and a round of them cost the same after many rounds. The estimate's first visit is timed too,
+// in a window opened anew over the kitchen's project, where every entry's picture is written.
 #include "desktop/app/main_form.h"
 #include "desktop/app/startup.h"
 #include "desktop/client/automation_client.h"

@@ -325,7 +325,6 @@ TEST_F(SafeSave, ScratchSavesAreWholeButNeverFlushed) {
     }
 }
 
-
 TEST_F(SafeSave, ASecondSaveWaitsForTheFirstOrFailsClearly) {
     testsupport::WriteHostFile(Host("a.scn"), "old");
     {
