@@ -720,7 +720,7 @@ TEST_F(EstimateLists, TheMergeTellsTheSameArticlesAsTheObjectsDo) {
         {"the quantity set by hand",
          [](OBJECT* o) { o->blockFlags = uint16_t(o->blockFlags | kObjBlockQuantityByUser); },
          true},
-        {"another block flag", [](OBJECT* o) { o->blockFlags = uint16_t(o->blockFlags | 0x0100); },
+        {"another block flag", [](OBJECT* o) { o->blockFlags = uint16_t(o->blockFlags ^ 0x0001); },
          false},
         {"another width", [](OBJECT* o) { o->size.x = o->size.x + 1; }, false},
         {"another element flag", [](OBJECT* o) { o->eltFlags = uint16_t(o->eltFlags ^ 1); }, false},
@@ -745,8 +745,11 @@ TEST_F(EstimateLists, TheMergeTellsTheSameArticlesAsTheObjectsDo) {
         EXPECT_EQ(oa->IsSameArticleAs(ob) != 0, c.same);
         EXPECT_EQ(orvex::IsSameArticleRecord(oa, ob), c.same);
         EXPECT_EQ(orvex::IsSameArticleRecord(ob, oa), c.same);
+        // A quantity the designer may change keeps its line of its own, the same article or
+        // not.
+        const bool merges = c.same && !ob->IsQtyModifiableByUser();
         ASSERT_EQ(List(0), 1);
-        EXPECT_EQ(list_.count, c.same ? 1 : 2);
+        EXPECT_EQ(list_.count, merges ? 1 : 2);
     }
 }
 
