@@ -760,7 +760,8 @@ int GetObjectPrice(SCENE* scene, OBJECT* o, double quantity, double* purchase, d
                    double* cost, double* netCost, double* refExcl, double* refIncl,
                    double* sellExcl, double* sellIncl, int decimals, int byQuantity,
                    int withDiscount) {
-    if (!o) {
+    // An object without amounts has its coefficient looked up for nothing.
+    if (!o || !IsPriced(o) || o->price == -1.0 || HasNoAmounts(o)) {
         ClearOuts({purchase, netPurchase, cost, netCost, refExcl, refIncl, sellExcl, sellIncl});
         return 0;
     }
