@@ -332,9 +332,10 @@ int AddEntry(SCENE* s, LIST* out, int rank, bool merge, int ignorePrices,
     const RANKNB e = NewEntry(o, rank);
     // A long list grows by half its length at a time, not by its small step: a list of every
     // object of a large kitchen would otherwise be moved to a larger block hundreds of times.
-    // A failed reservation leaves the list as it was, to grow by its step.
-    if (out->count >= out->capacity && out->count >= 8 * kLsRankNbStep)
-        out->ReserveItems(out->count / 2);
+    // A list that cannot grow so (the designer told) fails as one that cannot take the entry.
+    if (out->count >= out->capacity && out->count >= 8 * kLsRankNbStep &&
+        !out->ReserveItems(out->count / 2))
+        return 0;
     if (!out->AddItem(&e)) return 0;
     if (same) same->push_back(out->count - 1);
     return 1;
