@@ -13,6 +13,7 @@
 #include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 
@@ -55,12 +56,15 @@ std::vector<double> VatRates(SCENE* s) {
         rates.insert(at, c);
     };
     if (s->discountAmount != 0) rates.push_back(orvex::GetHeadingVATCoeff(s, -1));
+    // Only read: the records are not handed out for a change, and the headings' coefficients
+    // are read once.
+    const orvex::HeadingVATCoeffs vats(s);
     for (int i = 0; i < s->GetObjectNb(); ++i) {
-        const OBJECT* o = s->UseObject(i);
+        const OBJECT* o = orvex::PeekObject(s, i);
         if (!o || !(o->blockFlags & kObjBlockPriced) || o->heading < 0 || o->quantity == 0)
             continue;
         if ((o->state & kObjExcludedMask) || (o->flags2 & kObj2NoEstimate)) continue;
-        insert(orvex::GetObjectHeadingVATCoeff(s, o));
+        insert(vats.Of(o));
     }
     return rates;
 }

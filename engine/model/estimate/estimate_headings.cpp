@@ -274,7 +274,12 @@ int GetObjectDisplayHeading(const SCENE* scene, int rank) {
 int IsObjectInList(const SCENE* scene, int rank, const char* supplier, int heading,
                    const HEADING* record, const HEADINGCAT* cats, int count, int listFlags) {
     // Only read: a listing keeps nothing for the open undo step.
-    const OBJECT* o = orvex::PeekObject(scene, rank);
+    return IsObjectInList(scene, rank, orvex::PeekObject(scene, rank), supplier, heading, record,
+                          cats, count, listFlags);
+}
+
+int IsObjectInList(const SCENE* scene, int rank, const OBJECT* o, const char* supplier, int heading,
+                   const HEADING* record, const HEADINGCAT* cats, int count, int listFlags) {
     if (!o) return 0;
     if (record && (record->flags & kHeadingComponentsOnly)) {
         if (!o->IsAValidLeafConstituant()) return 0;
@@ -302,6 +307,7 @@ int IsObjectInList(const SCENE* scene, int rank, const char* supplier, int headi
         }
     }
     const int d = (listFlags & kListDisplayHeadings) ? GetObjectDisplayHeading(scene, judged)
+                  : judged == rank                   ? o->heading
                                                      : orvex::PeekObject(scene, judged)->heading;
     if (heading != -1) return d == heading ? 1 : 0;
     if (record) {

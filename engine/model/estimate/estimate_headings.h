@@ -37,6 +37,10 @@ int ObjectMatchesHeading(const SCENE* scene, const OBJECT* object, const struct 
 int IsObjectInList(const SCENE* scene, int rank, const char* supplier, int heading,
                    const struct HEADING* record, const struct HEADINGCAT* cats, int count,
                    int listFlags);
+// The same with the object's record given (the object at that rank, as PeekObject reads it).
+int IsObjectInList(const SCENE* scene, int rank, const OBJECT* object, const char* supplier,
+                   int heading, const struct HEADING* record, const struct HEADINGCAT* cats,
+                   int count, int listFlags);
 // Which heading suits an object; -1 for none.
 int GetBestHeadingForObject(const SCENE* scene, const OBJECT* object);
 int FindObjectHeading(const SCENE* scene, int rank);

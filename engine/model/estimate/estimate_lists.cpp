@@ -70,8 +70,8 @@ struct ListState {
     SCENE* scene = nullptr;
     HEADING heading{};
     bool byLineRank = false;
-    std::vector<int> top;      // by object rank: the object it is sorted with
-    std::vector<int> quantity; // by object rank: its entry's quantity
+    std::vector<int> top;       // by object rank: the object it is sorted with
+    std::vector<int> quantity;  // by object rank: its entry's quantity
     std::vector<SortKeys> keys; // by object rank, for the listed objects
     std::vector<std::string> texts;
 };
@@ -117,9 +117,8 @@ std::string KeyText(SCENE* s, int key, int rank, const OBJECT* o) {
     return t;
 }
 
-// Reads the keys of a listed object for the heading in g_list.
-void ReadSortKeys(SCENE* s, int rank) {
-    const OBJECT* o = orvex::PeekObject(s, rank);
+// Reads the keys of a listed object (its record `o`) for the heading in g_list.
+void ReadSortKeys(SCENE* s, int rank, const OBJECT* o) {
     SortKeys& k = g_list.keys[size_t(rank)];
     k = SortKeys{};
     k.line = o->line;
@@ -292,9 +291,11 @@ using MergeIndex = std::unordered_map<uint64_t, std::vector<int>>;
 
 // Adds an object to a list, merged into the first entry of an identical object when asked.
 // 0 when the list cannot grow. `index`, when given, holds every entry of `out` made so far.
+// `records`, when given, reads the objects' records for the pass.
 int AddEntry(SCENE* s, LIST* out, int rank, bool merge, int ignorePrices,
-             MergeIndex* index = nullptr) {
-    const OBJECT* o = orvex::PeekObject(s, rank);
+             MergeIndex* index = nullptr, const PeekedObjects* records = nullptr) {
+    auto record = [&](int r) { return records ? (*records)[r] : orvex::PeekObject(s, r); };
+    const OBJECT* o = record(rank);
     // An entry counts its merged objects in 16 bits and their quantity in 32: an object that
     // would overflow either starts an entry of its own, so that no count wraps.
     auto mayMergeInto = [&](const RANKNB* e) {
@@ -312,7 +313,8 @@ int AddEntry(SCENE* s, LIST* out, int rank, bool merge, int ignorePrices,
         for (const int j : *same) {
             auto* e = static_cast<RANKNB*>(out->UseItem(j));
             if (!mayMergeInto(e)) continue;
-            if (!orvex::ObjectIsFactorizableWith(s, e->ObjectRank(), rank, ignorePrices, 0))
+            const int into = e->ObjectRank();
+            if (!orvex::ObjectIsFactorizableWith(s, into, record(into), rank, o, ignorePrices, 0))
                 continue;
             mergeInto(e);
             return 1;
@@ -328,6 +330,12 @@ int AddEntry(SCENE* s, LIST* out, int rank, bool merge, int ignorePrices,
         }
     }
     const RANKNB e = NewEntry(o, rank);
+    // A long list grows by half its length at a time, not by its small step: a list of every
+    // object of a large kitchen would otherwise be moved to a larger block hundreds of times.
+    // A list that cannot grow so (the designer told) fails as one that cannot take the entry.
+    if (out->count >= out->capacity && out->count >= 8 * kLsRankNbStep &&
+        !out->ReserveItems(out->count / 2))
+        return 0;
     if (!out->AddItem(&e)) return 0;
     if (same) same->push_back(out->count - 1);
     return 1;
@@ -421,12 +429,15 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
     // What the sort compares is read from the record of an entry's first object as the entry
     // is made, while that record was just read: a large kitchen's records are read once per
     // list. Only the quantity of a merged entry is known at the end.
+    // The records read through the list's block: listing adds and removes no object.
+    const PeekedObjects records(s);
     auto add = [&](int i) {
         const int before = out->count;
-        if (!AddEntry(s, out, i, merge, ignorePrices, index)) return false;
+        if (!AddEntry(s, out, i, merge, ignorePrices, index, &records)) return false;
         if (out->count > before) {
-            g_list.quantity[size_t(i)] = orvex::PeekObject(s, i)->quantity;
-            ReadSortKeys(s, i);
+            const OBJECT* o = records[i];
+            g_list.quantity[size_t(i)] = o->quantity;
+            ReadSortKeys(s, i, o);
         }
         if (added) (*added)(i);
         return true;
@@ -449,8 +460,8 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
         for (int i = 0; i < s->GetObjectNb(); ++i) {
             ahead.Ahead(i);
             if (merge) mergeAhead.Ahead(i);
-            if (!orvex::IsObjectInList(s, i, supplier, int(heading), record, cats, count,
-                                       listFlags))
+            if (!orvex::IsObjectInList(s, i, records[i], supplier, int(heading), record, cats,
+                                       count, listFlags))
                 continue;
             if (!add(i)) {
                 result = 0;
@@ -472,8 +483,8 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
         for (int j = 0; entries && j < out->count; ++j)
             listed[size_t(entries[j].ObjectRank())] = 1;
     };
-    for (int j = 0; j < out->count; ++j) {
-        const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
+    for (int j = 0; entries && j < out->count; ++j) {
+        const RANKNB* e = &entries[j];
         const int rank = e->ObjectRank();
         g_list.quantity[size_t(rank)] = e->quantity;
         for (int place = 0; place < 4; ++place)

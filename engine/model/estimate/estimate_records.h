@@ -7,6 +7,7 @@
 #include "engine/base/list.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"
 
@@ -82,5 +83,30 @@ inline bool HasChoices(const SCENE* s, int g) {
     const auto* c = static_cast<const int32_t*>(clusters->UseItem(g));
     return c && c[1] > 0;
 }
+
+// The scene's objects read as orvex::PeekObject reads them (never handed out for a change), the
+// list's block address taken once for a pass over many objects instead of once per object
+// through the heap's handle table. Holds while the pass adds, removes and re-sizes no object.
+class PeekedObjects {
+  public:
+    explicit PeekedObjects(const SCENE* s) : scene_(s) {
+        const LIST* objects = s->UseMember(kMemberObjects);
+        if (objects->itemSize > 0 && objects->count >= 0 && objects->count <= objects->capacity)
+            base_ = static_cast<char*>(objects->UseItems());
+        itemSize_ = objects->itemSize;
+        count_ = base_ ? objects->count : 0;
+    }
+    OBJECT* operator[](int rank) const {
+        if (base_ && rank >= 0 && rank < count_)
+            return reinterpret_cast<OBJECT*>(base_ + int64_t(rank) * itemSize_);
+        return orvex::PeekObject(scene_, rank);
+    }
+
+  private:
+    const SCENE* scene_;
+    char* base_ = nullptr;
+    int itemSize_ = 0;
+    int count_ = 0;
+};
 
 } // namespace orvex::estimate_records

@@ -13,6 +13,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_read_ahead.h"
+#include "engine/model/estimate/estimate_records.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/estimate/vat_coefficient.h"
 #include "engine/model/scene/scene.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <strings.h>
 #include <vector>
 
@@ -134,18 +136,21 @@ struct LinePrice {
 };
 
 // Prices the object of that rank for the totals. `peek`: the record is read only, not handed
-// out for a change (pricing changes nothing in it).
-void PriceLine(SCENE* s, int rank, int decimals, bool peek, LinePrice* p) {
+// out for a change (pricing changes nothing in it), and may be given (`record`, the object at
+// that rank) with the coefficients of the pass (`vats`), so that pricing looks up neither.
+void PriceLine(SCENE* s, int rank, int decimals, bool peek, LinePrice* p, OBJECT* record = nullptr,
+               const orvex::HeadingVATCoeffs* vats = nullptr) {
     p->priced = false;
-    OBJECT* o = peek ? orvex::PeekObject(s, rank) : s->UseObject(rank);
+    OBJECT* o = peek ? (record ? record : orvex::PeekObject(s, rank)) : s->UseObject(rank);
     if (!o) return;
     double* a = p->a;
     std::fill(a, a + 8, 0.0);
     const double quantity = o->quantity / 100.0;
+    const double vat = vats ? vats->Of(o) : orvex::GetObjectHeadingVATCoeff(s, o);
     const int priced =
         peek && !(o->blockFlags4 & kObjBlock4AmountsFromConstituents)
-            ? orvex::GetObjectPrice(s, o, quantity, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6],
-                                    &a[7], decimals, 1, 1)
+            ? orvex::GetObjectPriceAtVAT(s, o, vat, quantity, &a[0], &a[1], &a[2], &a[3], &a[4],
+                                         &a[5], &a[6], &a[7], decimals, 1, 1)
             : orvex::GetObjectPriceByRank(s, rank, quantity, &a[0], &a[1], &a[2], &a[3], &a[4],
                                           &a[5], &a[6], &a[7], decimals, 1, 1);
     if (!priced) return;
@@ -153,7 +158,16 @@ void PriceLine(SCENE* s, int rank, int decimals, bool peek, LinePrice* p) {
     p->open = IsOpenLine(o);
     p->heading = o->heading;
     p->gross = orvex::RoundToCent(quantity * o->grossPrice);
-    p->grossWithVAT = orvex::RoundToCent(p->gross * orvex::GetObjectHeadingVATCoeff(s, o));
+    p->grossWithVAT = orvex::RoundToCent(p->gross * vat);
+}
+
+// The lines priced while a list is made, by rank: kept from one computation of the totals to
+// the next, so that a large kitchen's totals do not have the system map and clear megabytes of
+// fresh memory each time. Each listed rank is written before it is read.
+std::vector<LinePrice>& LinePricesByRank(int objects) {
+    static std::vector<LinePrice> prices;
+    if (prices.size() < size_t(objects)) prices.resize(size_t(objects));
+    return prices;
 }
 
 // Adds a priced line to the totals of `heading`; for the whole scene, a heading's lines (open
@@ -259,15 +273,26 @@ bool SumLines(SCENE* s, int heading, int decimals, Totals* sum, int* listedEntri
         // are summed afterwards in the list's order, so that every total is the same sum; a
         // large kitchen's records are then read once less.
         const int objects = s->GetObjectNb();
-        std::unique_ptr<LinePrice[]> prices(new LinePrice[size_t(objects > 0 ? objects : 0)]);
+        std::vector<LinePrice>& prices = LinePricesByRank(objects > 0 ? objects : 0);
         const orvex::ObjectReadAhead ahead = PriceReadAhead(s);
+        // The records are read through the list's block and the headings' coefficients read
+        // once, both when the listing has brought the counted components up to date (which
+        // may add objects).
+        std::optional<orvex::estimate_records::PeekedObjects> records;
+        std::optional<orvex::HeadingVATCoeffs> vats;
         const std::function<void(int)> price = [&](int rank) {
             ahead.Ahead(rank);
-            if (rank < objects) PriceLine(s, rank, decimals, true, &prices[size_t(rank)]);
+            if (rank >= objects) return;
+            if (!records) {
+                records.emplace(s);
+                vats.emplace(s);
+            }
+            PriceLine(s, rank, decimals, true, &prices[size_t(rank)], (*records)[rank], &*vats);
         };
         listed = orvex::GetObjectListTelling(s, heading, record, &list, price) != 0;
-        for (int j = 0; listed && j < list.count; ++j) {
-            const int rank = static_cast<const RANKNB*>(list.UseItem(j))->ObjectRank();
+        const auto* entries = static_cast<const RANKNB*>(list.UseItems());
+        for (int j = 0; listed && entries && j < list.count; ++j) {
+            const int rank = entries[j].ObjectRank();
             if (rank >= 0 && rank < objects) AddLine(prices[size_t(rank)], heading, &r, &byHeading);
         }
     } else if ((listed =

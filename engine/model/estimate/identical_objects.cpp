@@ -49,32 +49,15 @@ using namespace orvex::estimate_records;
 namespace orvex {
 
 int ObjectIsFactorizableWith(const SCENE* scene, long a, long b, int ignorePrices, int nested) {
-    const OBJECT* oa = orvex::PeekObject(scene, int(a));
-    const OBJECT* ob = orvex::PeekObject(scene, int(b));
+    return ObjectIsFactorizableWith(scene, a, orvex::PeekObject(scene, int(a)), b,
+                                    orvex::PeekObject(scene, int(b)), ignorePrices, nested);
+}
+
+int ObjectIsFactorizableWith(const SCENE* scene, long a, const OBJECT* oa, long b, const OBJECT* ob,
+                             int ignorePrices, int nested) {
     if (!oa || !ob) return 0;
     if (a == b) return 1;
-    if (!oa->IsSameArticleAs(ob)) return 0;
-    if ((oa->compFlags & (kCompStandAlone | kCompWithParent)) !=
-        (ob->compFlags & (kCompStandAlone | kCompWithParent)))
-        return 0;
-    if ((oa->state & (kObjNumbered | kObjComponent)) !=
-        (ob->state & (kObjNumbered | kObjComponent)))
-        return 0;
-    if ((oa->host >= 0) != (ob->host >= 0)) return 0;
-    if ((oa->flags2 & (kObj2NoEstimate | kObj2NoPrice)) !=
-        (ob->flags2 & (kObj2NoEstimate | kObj2NoPrice)))
-        return 0;
-    if ((oa->state & kObjRemovedByChoice) != (ob->state & kObjRemovedByChoice)) return 0;
-    if (oa->heading != ob->heading || oa->amount != ob->amount) return 0;
-    if (std::strncmp(oa->attrText, ob->attrText, sizeof oa->attrText) != 0) return 0;
-    if (!ignorePrices) {
-        if (oa->price != ob->price || oa->grossPrice != ob->grossPrice) return 0;
-        for (int i = 0; i < 3; ++i)
-            if (oa->adjust[i] != ob->adjust[i] || oa->adjustFlags[i] != ob->adjustFlags[i])
-                return 0;
-        if (oa->IsQtyModifiableByUser() || ob->IsQtyModifiableByUser()) return 0;
-        if (!SoldByBarOrPack(oa) && oa->quantity != ob->quantity) return 0;
-    }
+    if (!RecordsMayMerge(oa, ob, ignorePrices)) return 0;
     const char* commentsA[4];
     const char* commentsB[4];
     scene->UseObjectComments(int(a), commentsA);

@@ -760,10 +760,23 @@ int GetObjectPrice(SCENE* scene, OBJECT* o, double quantity, double* purchase, d
                    double* cost, double* netCost, double* refExcl, double* refIncl,
                    double* sellExcl, double* sellIncl, int decimals, int byQuantity,
                    int withDiscount) {
+    // An object without amounts has its coefficient looked up for nothing.
+    if (!o || !IsPriced(o) || o->price == -1.0 || HasNoAmounts(o)) {
+        ClearOuts({purchase, netPurchase, cost, netCost, refExcl, refIncl, sellExcl, sellIncl});
+        return 0;
+    }
+    return GetObjectPriceAtVAT(scene, o, GetObjectHeadingVATCoeff(scene, o), quantity, purchase,
+                               netPurchase, cost, netCost, refExcl, refIncl, sellExcl, sellIncl,
+                               decimals, byQuantity, withDiscount);
+}
+
+int GetObjectPriceAtVAT(SCENE* scene, OBJECT* o, double v, double quantity, double* purchase,
+                        double* netPurchase, double* cost, double* netCost, double* refExcl,
+                        double* refIncl, double* sellExcl, double* sellIncl, int decimals,
+                        int byQuantity, int withDiscount) {
     ClearOuts({purchase, netPurchase, cost, netCost, refExcl, refIncl, sellExcl, sellIncl});
     if (!o || !IsPriced(o) || o->price == -1.0 || HasNoAmounts(o)) return 0;
     const double q = quantity == -1 ? o->quantity / 100.0 : quantity;
-    const double v = GetObjectHeadingVATCoeff(scene, o);
     const double m = byQuantity ? q : 1.0;
     if (purchase) *purchase = o->purchasePrice[0] * m;
     if (netPurchase) *netPurchase = o->purchasePrice[1] * m;
@@ -867,6 +880,32 @@ double GetObjectHeadingVATCoeff(const SCENE* scene, const OBJECT* o) {
         }
     }
     return SceneVAT(scene, index);
+}
+
+HeadingVATCoeffs::HeadingVATCoeffs(const SCENE* scene) {
+    const int index = scene->vatType >= 0 && scene->vatType <= 2 ? scene->vatType : 0;
+    open_ = SceneVAT(scene, 0);
+    scene_ = SceneVAT(scene, index);
+    const LIST* headings = scene->UseMember(kMemberHeadings);
+    const int n = headings && headings->count > 0 ? headings->count : 0;
+    byHeading_.assign(size_t(n), scene_);
+    for (int i = 0; i < n; ++i) {
+        const auto* h = static_cast<const HEADING*>(headings->UseItem(i));
+        if (!h) continue;
+        double value = 0;
+        std::memcpy(&value,
+                    reinterpret_cast<const char*>(h) + offsetof(HEADING, vat) +
+                        sizeof(double) * index,
+                    sizeof value);
+        if (IsVATCoefficient(value)) byHeading_[size_t(i)] = value;
+    }
+}
+
+double HeadingVATCoeffs::Of(const OBJECT* o) const {
+    if (o && IsOpenLine(o)) return open_;
+    if (o && o->heading >= 0 && size_t(o->heading) < byHeading_.size())
+        return byHeading_[size_t(o->heading)];
+    return scene_;
 }
 
 // The catalogue record of this system carries no VAT coefficient of its own, so a catalogued

@@ -4,6 +4,8 @@
 // scene (engine/model/scene/price_bits.h).
 #pragma once
 
+#include <vector>
+
 #include "engine/base/api.h"
 #include "engine/model/scene/price_bits.h"
 
@@ -90,6 +92,25 @@ int GetObjectPriceByRank(SCENE* scene, long rank, double quantity, double* purch
                          double* refIncl, double* sellExcl, double* sellIncl, int decimals,
                          int byQuantity, int withDiscount);
 double GetObjectHeadingVATCoeff(const SCENE* scene, const OBJECT* object);
+// GetObjectPrice with the object's VAT coefficient given (GetObjectHeadingVATCoeff's): for a
+// pass over many objects that reads the coefficients once (HeadingVATCoeffs).
+int GetObjectPriceAtVAT(SCENE* scene, OBJECT* object, double vat, double quantity, double* purchase,
+                        double* netPurchase, double* cost, double* netCost, double* refExcl,
+                        double* refIncl, double* sellExcl, double* sellIncl, int decimals,
+                        int byQuantity, int withDiscount);
+// GetObjectHeadingVATCoeff of any object of the scene, the headings' coefficients read once:
+// a pass over every object then looks up no heading record per object. Holds while the
+// headings and the scene's coefficients stay as they were.
+class HeadingVATCoeffs {
+  public:
+    explicit HeadingVATCoeffs(const SCENE* scene);
+    double Of(const OBJECT* object) const;
+
+  private:
+    std::vector<double> byHeading_; // the coefficient of an object of each heading
+    double open_ = 0;               // of an open line
+    double scene_ = 0;              // of an object under no heading
+};
 double GetObjectCatalogVATCoeff(const SCENE* scene, const OBJECT* object);
 // One price keyword's value as text into out (size bytes), or an empty text.
 void GetObjectPriceFromKeyWord(SCENE* scene, char* out, int keyword, int decimals, long rank,

@@ -697,6 +697,91 @@ TEST_F(EstimateLists, ParentListsHoldTopObjectsOnce) {
     EXPECT_EQ(list_.count, 4);
 }
 
+// The merge's quick comparison of two records says "the same article" exactly when the
+// objects' own comparison does: texts that differ only in letter case (or past their end) are
+// the same, any other field of the article is not; and the merged list follows.
+TEST_F(EstimateLists, TheMergeTellsTheSameArticlesAsTheObjectsDo) {
+    AddHeading(MakeHeading("Meubles", {}, kHeadingMerge));
+    struct Case {
+        const char* what;
+        void (*change)(OBJECT* o);
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing", [](OBJECT*) {}, true},
+        {"the shown reference in other letters",
+         [](OBJECT* o) { std::snprintf(o->shownRef, sizeof o->shownRef, "%s", "cab60-a"); }, true},
+        {"a byte past the shown reference's end", [](OBJECT* o) { o->shownRef[20] = 'x'; }, true},
+        {"the catalogue in other letters", [](OBJECT* o) { std::memcpy(o->catalog, "demo", 4); },
+         true},
+        {"another catalogue", [](OBJECT* o) { std::memcpy(o->catalog, "DEMP", 4); }, false},
+        {"another shown reference",
+         [](OBJECT* o) { std::snprintf(o->shownRef, sizeof o->shownRef, "%s", "CAB61-A"); }, false},
+        {"the quantity set by hand",
+         [](OBJECT* o) { o->blockFlags = uint16_t(o->blockFlags | kObjBlockQuantityByUser); },
+         true},
+        {"another block flag", [](OBJECT* o) { o->blockFlags = uint16_t(o->blockFlags ^ 0x0001); },
+         false},
+        {"another width", [](OBJECT* o) { o->size.x = o->size.x + 1; }, false},
+        {"another element flag", [](OBJECT* o) { o->eltFlags = uint16_t(o->eltFlags ^ 1); }, false},
+        {"another model", [](OBJECT* o) { o->model = 3; }, false},
+        {"another model choice", [](OBJECT* o) { o->modelChoices[15] = 7; }, false},
+        {"another block choice", [](OBJECT* o) { o->blockChoices[15] = 7; }, false},
+        {"another reference", [](OBJECT* o) { o->reference[5] = 'X'; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (s->GetObjectNb() > 0)
+            RemoveTestObject(s, s->GetObjectNb() - 1);
+        const int a = Cabinet(), b = Cabinet();
+        for (const int r : {a, b}) {
+            OBJECT* o = s->UseObject(r);
+            std::memcpy(o->catalog, "DEMO", 4);
+            std::snprintf(o->shownRef, sizeof o->shownRef, "%s", "CAB60-A");
+        }
+        c.change(s->UseObject(b));
+        const OBJECT* oa = s->UseObject(a);
+        const OBJECT* ob = s->UseObject(b);
+        EXPECT_EQ(oa->IsSameArticleAs(ob) != 0, c.same);
+        EXPECT_EQ(orvex::IsSameArticleRecord(oa, ob), c.same);
+        EXPECT_EQ(orvex::IsSameArticleRecord(ob, oa), c.same);
+        // A quantity the designer may change keeps its line of its own, the same article or
+        // not.
+        const bool merges = c.same && !ob->IsQtyModifiableByUser();
+        ASSERT_EQ(List(0), 1);
+        EXPECT_EQ(list_.count, merges ? 1 : 2);
+    }
+}
+
+// A long list is whole and in order however many times it grows: every object of a large
+// heading is listed once, by number, merged or not.
+TEST_F(EstimateLists, LongListsHoldEveryObjectOnceInOrder) {
+    HEADING byNumber = MakeHeading("Meubles", {});
+    byNumber.sortKeys[0] = 3;
+    AddHeading(byNumber);
+    constexpr int kObjects = 1500;
+    for (int i = 0; i < kObjects; ++i) {
+        char ref[16];
+        std::snprintf(ref, sizeof ref, "CAB%04d", i % 700);
+        const int r = Cabinet(0, ref);
+        OBJECT* o = s->UseObject(r);
+        o->state |= kObjNumbered;
+        o->number = kObjects - i; // listed from the last put to the first
+    }
+    ASSERT_EQ(List(0), 1);
+    ASSERT_EQ(list_.count, kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        ASSERT_EQ(+Entry(i).rank, kObjects - 1 - i) << "entry " << i;
+    // Merged: the objects of the same reference make one entry, at the place of the first
+    // listed.
+    ASSERT_EQ(List(0, nullptr, kListMerge), 1);
+    ASSERT_EQ(list_.count, 700);
+    int merged = 0;
+    for (int i = 0; i < list_.count; ++i)
+        merged += Entry(i).nbMerged;
+    EXPECT_EQ(merged, kObjects);
+}
+
 class CuttingList : public EstimateLists {
   protected:
     void SetUp() override {
