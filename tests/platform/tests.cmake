@@ -9,14 +9,13 @@ orvex_test_loads_fixture_libraries(test_com)
 find_package(ZLIB REQUIRED)
 target_link_libraries(test_gdi PRIVATE ZLIB::ZLIB)
 
-# The photo renderer's stand-in: its tests compile its sources in and call its entry points
-# directly. The view tests load it, and a recording fake of it, through the engine.
-file(GLOB OK_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/outside/ok/*.cpp)
+# The photo renderer's stand-in: its tests link its objects (those of libok.so) and call its
+# entry points directly. The view tests load it, and a recording fake of it, through the engine.
 orvex_add_test(test_outside ${CMAKE_CURRENT_SOURCE_DIR}/platform/outside/*.cpp)
 # The 3D renderer's stand-in likewise (it shares the photo stand-in's TGA reader).
 find_package(JPEG REQUIRED)
-file(GLOB D3_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/outside/d3/*.cpp)
 if(TARGET test_outside)
-  target_sources(test_outside PRIVATE ${OK_TEST_SOURCES} ${D3_TEST_SOURCES})
+  target_sources(test_outside PRIVATE $<TARGET_OBJECTS:ok_obj> $<TARGET_OBJECTS:ok_shared_obj>
+    $<TARGET_OBJECTS:d3_obj>)
   target_link_libraries(test_outside PRIVATE JPEG::JPEG)
 endif()
