@@ -50,7 +50,8 @@ void ApplyBits(const SCENE* s, OBJECT* o, uint32_t bits, int set) {
         orvex::TallyObjectChanged(s, o);
     else if (set)
         orvex::ObjectMayBeMarkedAt(s, o); // the object may come from a pass that only reads
-    if (!(bits & kObjExcludedMask)) orvex::LikeObjectMayChangeAt(s, o);
+    if (!(bits & kObjExcludedMask) && (bits & orvex::kLikeObjectsStateRead))
+        orvex::LikeObjectMayChangeAt(s, o);
 }
 
 bool IsPresent(const OBJECT* o) {
