@@ -151,16 +151,7 @@ LikeObjectsIndex* Refreshed(const SCENE* s) {
         ReadAll(x, s);
     } else {
         const auto* base = static_cast<const OBJECT*>(Objects(s)->UseItems());
-        bool many = x->pending.size() > size_t(x->count / 4);
-        if (base && many) {
-            // Many handed out (a selection changed or put back): most keep their keys, and only
-            // those whose keys changed move through the buckets.
-            size_t moved = 0;
-            for (const int32_t r : x->pending)
-                moved += IndexedTwinKeyOf(base[r]) != x->twinKey[size_t(r)] ||
-                         ModelKeyOf(base[r]) != x->modelKey[size_t(r)];
-            many = moved > size_t(x->count / 4);
-        }
+        const bool many = x->pending.size() > size_t(x->count / 4);
         if (base && many) ReadKeys(x, base, x->count);
         size_t kept = 0;
         for (const int32_t r : x->pending) {

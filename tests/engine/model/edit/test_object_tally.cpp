@@ -572,13 +572,21 @@ TEST_F(ObjectTallyTest, FormulasOfTheRoomBoxAreCountedAsGiven) {
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
     EXPECT_EQ(orvex::TallyCountTiedToBox(s), 0);
-    for (const int r : {first, second}) {
+    // Each wall from its corner of the box along its side, as a template's walls are tied.
+    const POINT3D from[2] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        const int r = k == 0 ? first : second;
         VPOINT3D size, pos;
-        ASSERT_EQ(orvex::GetObjectParametricPlacement(s, r, &size, &pos), 1);
-        pos.SetOffset(0, pos.GetOffset(0) + 100);
+        pos.Set(int16_t(from[k].x > 0 ? 1 : 0), 1, 0, int16_t(from[k].y > 0 ? 1 : 0), 1, 0, 0, 1, 0);
+        size.Init();
+        size.flags = k == 0 ? uint16_t(kVpXFromL | kVpYFromP) : uint16_t(kVpXFromP | kVpYFromP);
+        size.SetAxis(0, 1, 1, 0);
+        size.SetAxis(1, 0, 1, s->UseObject(r)->size.y);
+        size.SetAxis(2, 1, 1, 0);
         ASSERT_EQ(orvex::SetObjectParametricPlacement(s, r, &size, &pos, nullptr), 1);
         EXPECT_EQ(orvex::TallyCountTiedToBox(s), ScannedTiedToBox(s)) << "rank " << r;
     }
+    EXPECT_EQ(orvex::FindRoomShift(s).x, 0) << "the walls where their formulas put them";
     EXPECT_EQ(orvex::TallyCountTiedToBox(s), 2);
     // The walls carried 300 along x, as the room moved by hand: the room is shifted by that.
     for (const int r : {first, second})
