@@ -466,6 +466,7 @@ int SetObjectParametricPlacement(SCENE* scene, int rank, const VPOINT3D* size, c
         // What the object does anyway needs no formula.
         o->vSize = EmptyVPoint();
         o->vPos = EmptyVPoint();
+        orvex::TallyObjectChangedAt(scene, rank);
         return 1;
     }
     const int32_t box[3] = {scene->room.x, scene->room.y, scene->room.z};
@@ -488,6 +489,8 @@ int SetObjectParametricPlacement(SCENE* scene, int rank, const VPOINT3D* size, c
         s.flags = o->size.flags;
         if (newSize) *newSize = s;
     }
+    // Its formulas count among the room's box ties.
+    orvex::TallyObjectChangedAt(scene, rank);
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/room_place.h"
 #include "engine/model/scene/object.h"
@@ -855,8 +856,14 @@ void RestoreStates(SCENE* s, int type, const ASIDE& aside) {
         const KEPT<STATERECORD>& entry = *at;
         const int rank = entry.rank;
         tail.Reach(rank);
-        OBJECT* o = s->UseObject(rank);
+        // Handed out as UseObject hands it out, but for the index of like objects: a selection
+        // put back leaves what it reads, and the undo of a step that cleared a large selection
+        // would otherwise have it read every such object again at the next placings. A change
+        // of other bits below hands the object out again.
+        OBJECT* o = orvex::PeekObject(s, rank);
         if (!o) continue;
+        orvex::KeepObjectForUndo(s, o);
+        orvex::ObjectMayBeMarked(s, rank);
         STATERECORD r = entry.record;
         r.state = TakeSelectionBits(o, r.state);
         if (o->state != r.state) {
@@ -922,17 +929,25 @@ void PutNumbersBack(SCENE* s, SnapshotClass c, const Records& records) {
 // objects changed with no step open are found by a look at every object.
 void RemoveKeptDeletions(SCENE* s, UndoJournal* journal) {
     bool kept = false;
-    if (!journal || journal->lookAtEveryObject) {
+    // Where the journal cannot tell, the tally can: it counts the objects marked deleted as it
+    // is told of them, so that no object is looked at, whatever was done with no step open.
+    const bool everywhere = !journal || journal->lookAtEveryObject;
+    const int deleted = everywhere ? orvex::TallyCountDeleted(s) : -1;
+    if (deleted >= 0) {
+        kept = deleted > 0;
+    } else if (everywhere) {
         const orvex::ObjectArray objects(s);
         for (int r = 0; r < s->GetObjectNb() && !kept; ++r)
             kept = (objects[r]->state & kObjDeleted) != 0;
     } else {
+        // Only read: handing each one out would have the indexes of the objects read again
+        // every object the step kept (a large selection cleared).
         for (size_t i = 0; i < journal->touched.size() && !kept; ++i) {
-            const OBJECT* o = s->UseObjectFromOrder(journal->touched[i]);
+            const OBJECT* o = orvex::PeekObject(s, s->GetObjectRankFromOrder(journal->touched[i]));
             kept = o && (o->state & kObjDeleted);
         }
         for (int r = std::max(journal->lowestCount, 0); r < s->GetObjectNb() && !kept; ++r)
-            kept = (s->UseObject(r)->state & kObjDeleted) != 0;
+            kept = (orvex::PeekObject(s, r)->state & kObjDeleted) != 0;
     }
     if (kept) orvex::DeleteObjectsWithState(s, int(kObjDeleted));
     if (journal) {

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <iterator>
 
+static_assert((orvex::kLikeObjectsStateRead & (kObjCatalogued | kObjReversed)) ==
+                  (kObjCatalogued | kObjReversed),
+              "the index reads the catalogued and reversed bits");
+
 namespace {
 
 bool g_indexed = true;

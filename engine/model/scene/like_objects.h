@@ -51,6 +51,10 @@ namespace orvex {
 // State bits of an object whose plan entry no new object copies (hidden, set aside, being
 // replaced and the like).
 constexpr uint32_t kPlanTwinExcludedState = 0x41A5008;
+// Every state bit the index reads of an object: a change of other bits (a selection) leaves
+// the object where the index holds it.
+constexpr uint32_t kLikeObjectsStateRead =
+    kPlanTwinExcludedState | 0x40 /* catalogued */ | 0x2 /* reversed */;
 
 // Whether a new object copies the plan entry of an earlier one, moved: a catalogued, present
 // article of the same element, drawings, plan angle, handing and article, its shown reference

@@ -13,6 +13,8 @@ namespace {
 constexpr uint16_t kTraitLive = 0x100;
 constexpr uint16_t kTraitOwnCoefficients = 0x200;
 constexpr uint16_t kTraitCountedWork = 0x400;
+constexpr uint16_t kTraitDeleted = 0x800;
+constexpr uint16_t kTraitTiedToBox = 0x1000;
 constexpr uint32_t kStateConstituent = 0x80;
 
 // Work for the update of counted components: an eco-part amount changed and not yet carried,
@@ -23,11 +25,20 @@ bool HasCountedWork(const OBJECT& o) {
            o.successor[0] != 0;
 }
 
+// A size or position given by a formula of the room's box.
+bool TiedToBox(const OBJECT& o) {
+    for (int k = 0; k < 3; ++k)
+        if (o.vSize.axis[k].num != 0 || o.vPos.axis[k].num != 0) return true;
+    return false;
+}
+
 uint16_t TraitsOf(const OBJECT& o) {
     uint16_t t = o.kind;
     if (!(o.state & kObjExcludedMask)) t |= kTraitLive;
     if (!(o.state & kObjDeleted) && (o.flags2 & kObj2CoefsByUser)) t |= kTraitOwnCoefficients;
     if (HasCountedWork(o)) t |= kTraitCountedWork;
+    if (o.state & kObjDeleted) t |= kTraitDeleted;
+    if (TiedToBox(o)) t |= kTraitTiedToBox;
     return t;
 }
 
@@ -35,6 +46,8 @@ void Add(ObjectTally* t, uint16_t traits, int sign) {
     if (traits & kTraitLive) t->ofKind[traits & 0xFF] += sign;
     if (traits & kTraitOwnCoefficients) t->coefficientOwners += sign;
     if (traits & kTraitCountedWork) t->countedWork += sign;
+    if (traits & kTraitDeleted) t->deleted += sign;
+    if (traits & kTraitTiedToBox) t->tiedToBox += sign;
 }
 
 std::array<int32_t, 2> LinksOf(const OBJECT& o) {
@@ -105,6 +118,8 @@ ObjectTally* Counted(const SCENE* s) {
         c = 0;
     t->coefficientOwners = 0;
     t->countedWork = 0;
+    t->deleted = 0;
+    t->tiedToBox = 0;
     for (int i = 0; i < n; ++i) {
         t->traits[size_t(i)] = TraitsOf(base[i]);
         Add(t, t->traits[size_t(i)], 1);
@@ -308,6 +323,16 @@ int TallyCountOfKind(const SCENE* s, int kind) {
 int TallyCoefficientOwners(const SCENE* s) {
     ObjectTally* t = Counted(s);
     return t ? t->coefficientOwners : -1;
+}
+
+int TallyCountDeleted(const SCENE* s) {
+    ObjectTally* t = Counted(s);
+    return t ? t->deleted : -1;
+}
+
+int TallyCountTiedToBox(const SCENE* s) {
+    ObjectTally* t = Counted(s);
+    return t ? t->tiedToBox : -1;
 }
 
 TallyPause::TallyPause(const SCENE* scene) : scene_(scene) {

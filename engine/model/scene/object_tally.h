@@ -33,6 +33,12 @@ struct ObjectTally {
     // Objects that the update of counted components has work for: an eco-part amount changed
     // and not yet carried to its line, or a catalogue successor to move to.
     int32_t countedWork = 0;
+    // Objects marked deleted and kept (for an undo) until the step closes: with none, closing
+    // or opening a step has nothing to look for.
+    int32_t deleted = 0;
+    // Objects whose size or position follows the room's box by a formula: with none, where the
+    // room stands is told by its walls alone, or by nothing.
+    int32_t tiedToBox = 0;
     int32_t paused = 0; // while above 0 the queries scan and the calls changing objects are not told
     // What hangs on what: per rank the object's host and parent links as counted, and for each
     // order that some object names as its host or parent, the ranks of those objects. Kept with
@@ -87,6 +93,11 @@ int TallyCountOfKind(const SCENE* scene, int kind);
 // estimate asks several times over: with nothing to do, no asking passes over the objects.
 int TallyCountedComponentWork(const SCENE* scene);
 int TallyCoefficientOwners(const SCENE* scene);
+// Objects marked deleted (kept for an undo), and objects whose size or position follows the
+// room's box (excluded ones too); both count again first when the tally is out of date. -1 for
+// a scene without a tally or while it is paused.
+int TallyCountDeleted(const SCENE* scene);
+int TallyCountTiedToBox(const SCENE* scene);
 
 // Over a call that changes many objects in many ways (a save that puts the objects back, a
 // catalogue update), the queries scan as they did and the tally counts again afterwards: nothing inside

@@ -104,6 +104,9 @@ bool MostShared(SCENE* s, const std::vector<int32_t>& ranks, const int32_t box[3
 RoomShift FindRoomShift(SCENE* s, const int32_t box[3]) {
     RoomShift shift;
     if (!s || !box) return shift;
+    // Nothing follows the box (walls drawn by hand, a kitchen's articles): the room stands
+    // where it was put, and no object needs looking at.
+    if (TallyCountTiedToBox(s) == 0) return shift;
     auto wall = [](const OBJECT* o) { return o->kind == OBJTYPE_WALL; };
     // The walls are the tally's, when it has them: a kitchen's articles are not looked at.
     std::vector<int32_t> walls;

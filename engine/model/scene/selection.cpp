@@ -50,7 +50,8 @@ void ApplyBits(const SCENE* s, OBJECT* o, uint32_t bits, int set) {
         orvex::TallyObjectChanged(s, o);
     else if (set)
         orvex::ObjectMayBeMarkedAt(s, o); // the object may come from a pass that only reads
-    if (!(bits & kObjExcludedMask)) orvex::LikeObjectMayChangeAt(s, o);
+    if (!(bits & kObjExcludedMask) && (bits & orvex::kLikeObjectsStateRead))
+        orvex::LikeObjectMayChangeAt(s, o);
 }
 
 bool IsPresent(const OBJECT* o) {
@@ -418,7 +419,8 @@ int SCENE::SelectObjectsByAltitude(int mask, int bottom, int top, int set) {
 int SCENE::MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set) {
     int n = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
+        // Read in place: only the objects given the bits are handed out, not every object.
+        const OBJECT* o = orvex::PeekObject(this, i);
         if (o->kind != OBJTYPE_PLANARTICLE && o->kind != OBJTYPE_LINEAR) continue;
         if (!IsPresent(o) || (mask != 0 && !(o->state & uint32_t(mask)))) continue;
         if (!(o->state & kObjCatalogued)) continue;

@@ -943,6 +943,37 @@ TEST_F(DesignerKitchen, UndoneDropsKeepTheMarkedAndLikeIndexes) {
     EXPECT_EQ(LikeObjectsMissed(s), "") << "after a removal before the end";
 }
 
+// A drop into a kitchen where everything is selected (as the undo of a delete of everything
+// leaves it) clears that selection, and its undo puts it back: neither the selection bits, nor
+// the step's look for what it kept deleted, have the index of like objects read every object
+// again at the next placings, and the index still finds what a reading of every object finds.
+TEST_F(DesignerKitchen, DropsOverALargeSelectionLeaveTheLikeIndexAsItStands) {
+    SCENE* s = NewScene();
+    ASSERT_TRUE(Grow(s, 48, false, 5u));
+    std::mt19937 random(41);
+    const LikeObjectsIndex* like = orvex::UseLikeObjects(s);
+    ASSERT_NE(like, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        const std::string where = "round " + std::to_string(round);
+        orvex::GetAction(s, kActionNone);
+        s->SelectAllObjects(kObjSelected, 1);
+        const int before = s->GetObjectNb();
+        // Asked often enough that the objects handed out so far are read and let go of.
+        for (int k = 0; k < 4; ++k)
+            ASSERT_NE(orvex::ModelHolders(s), nullptr);
+        s = Edit(s, "drop", random, where);
+        ASSERT_GT(s->GetObjectNb(), before) << where;
+        EXPECT_LT(like->pending.size(), size_t(before / 4)) << where << ": selection cleared";
+        ASSERT_EQ(LikeObjectsMissed(s), "") << where << " after the drop";
+        s = Edit(s, "undo", random, where);
+        orvex::GetAction(s, kActionNone);
+        ASSERT_EQ(s->GetObjectNb(), before) << where << ": the undone drop taken away";
+        EXPECT_EQ(ScannedMarked(s, kObjSelected).size(), size_t(before)) << where;
+        EXPECT_LT(like->pending.size(), size_t(before / 4)) << where << ": selection put back";
+        ASSERT_EQ(LikeObjectsMissed(s), "") << where << " after the undo";
+    }
+}
+
 // After every edit, and after the fields the index reads changed straight through an object
 // handed out before a search, the index of like objects holds every object a reading of every
 // object finds; the objects a kitchen's articles take after are the same with the index and

@@ -12,6 +12,7 @@
 #include "engine/model/edit/undo.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/room_place.h"
 #include "platform/kernel/paths.h"
 #include "tests/support/test_folder.h"
 
@@ -59,6 +60,27 @@ int ScannedCoefficientOwners(const SCENE* s) {
     for (int i = 0; i < s->GetObjectNb(); ++i) {
         const OBJECT* o = s->UseObject(i);
         if (!(o->state & kObjDeleted) && (o->flags2 & kObj2CoefsByUser)) ++n;
+    }
+    return n;
+}
+
+// Objects marked deleted and kept until the step closes.
+int ScannedDeleted(const SCENE* s) {
+    int n = 0;
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        n += (s->UseObject(i)->state & kObjDeleted) != 0;
+    return n;
+}
+
+// Objects whose size or position is a formula of the room's box.
+int ScannedTiedToBox(const SCENE* s) {
+    int n = 0;
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        const OBJECT* o = s->UseObject(i);
+        bool tied = false;
+        for (int k = 0; k < 3; ++k)
+            tied = tied || o->vSize.axis[k].num != 0 || o->vPos.axis[k].num != 0;
+        n += tied;
     }
     return n;
 }
@@ -179,6 +201,8 @@ class ObjectTallyTest : public SceneTest {
                 << where << ", kind " << int(kind);
         ASSERT_EQ(orvex::TallyCoefficientOwners(s), ScannedCoefficientOwners(s)) << where;
         ASSERT_EQ(orvex::TallyCountedComponentWork(s), ScannedCountedWork(s)) << where;
+        ASSERT_EQ(orvex::TallyCountDeleted(s), ScannedDeleted(s)) << where;
+        ASSERT_EQ(orvex::TallyCountTiedToBox(s), ScannedTiedToBox(s)) << where;
         if (s->GetObjectNb() == 0) return;
         OBJECT* o = s->UseObject(int(random() % unsigned(s->GetObjectNb())));
         OBJCOEFFS found{}, scanned{};
@@ -535,6 +559,46 @@ TEST_F(ObjectTallyTest, UndonePutsTakenAwayFromTheEndKeepTheTally) {
     ASSERT_EQ(removed, 1);
     ExpectAsScanned(checks, "removed before the end");
     ExpectDependantsAsScanned(checks, "removed before the end", {0, 2, 3});
+}
+
+// A formula of the room's box given to a wall counts among the ties to the box, as the scan
+// finds them, until the wall goes; so do walls read back from a file with theirs. Where the
+// room stands is then told by the walls that follow the box.
+TEST_F(ObjectTallyTest, FormulasOfTheRoomBoxAreCountedAsGiven) {
+    s->room = POINT3D{4000, 3000, 2500, 0};
+    const POINT3D a{-2000, -1500, 0, 0}, b{2000, -1500, 0, 0}, c{2000, 1500, 0, 0};
+    const int first = orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0);
+    const int second = orvex::PutSystemObject(s, OBJTYPE_WALL, &b, &c, 0, 100, 2500, 0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(orvex::TallyCountTiedToBox(s), 0);
+    // Each wall from its corner of the box along its side, as a template's walls are tied.
+    const POINT3D from[2] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        const int r = k == 0 ? first : second;
+        VPOINT3D size, pos;
+        pos.Set(int16_t(from[k].x > 0 ? 1 : 0), 1, 0, int16_t(from[k].y > 0 ? 1 : 0), 1, 0, 0, 1, 0);
+        size.Init();
+        size.flags = k == 0 ? uint16_t(kVpXFromL | kVpYFromP) : uint16_t(kVpXFromP | kVpYFromP);
+        size.SetAxis(0, 1, 1, 0);
+        size.SetAxis(1, 0, 1, s->UseObject(r)->size.y);
+        size.SetAxis(2, 1, 1, 0);
+        ASSERT_EQ(orvex::SetObjectParametricPlacement(s, r, &size, &pos, nullptr), 1);
+        EXPECT_EQ(orvex::TallyCountTiedToBox(s), ScannedTiedToBox(s)) << "rank " << r;
+    }
+    EXPECT_EQ(orvex::FindRoomShift(s).x, 0) << "the walls where their formulas put them";
+    EXPECT_EQ(orvex::TallyCountTiedToBox(s), 2);
+    // The walls carried 300 along x, as the room moved by hand: the room is shifted by that.
+    for (const int r : {first, second})
+        s->UseObject(r)->pos.x += 300;
+    const orvex::RoomShift shift = orvex::FindRoomShift(s);
+    EXPECT_EQ(shift.x, 300);
+    EXPECT_EQ(shift.y, 0);
+    SaveAndLoad();
+    EXPECT_EQ(orvex::TallyCountTiedToBox(s), 2);
+    s->RemoveObject(0);
+    EXPECT_EQ(orvex::TallyCountTiedToBox(s), ScannedTiedToBox(s));
+    EXPECT_EQ(orvex::TallyCountTiedToBox(s), 1);
 }
 
 // A byte copy of a scene has no tally: its queries scan, and what they answer is right.
