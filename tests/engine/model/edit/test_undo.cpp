@@ -1659,4 +1659,29 @@ TEST_F(UndoFromCatalogueFile,
     }
 }
 
+TEST_F(UndoFromCatalogueFile, RebuildingEveryObjectReadsTheCatalogueFileOnceAndDrawsAsBefore) {
+    const char* const kReferences[] = {"MB1P060", "MH2P080", "MB1P045", "FRIGO"};
+    for (int i = 0; i < 48; ++i) {
+        OBJECT o;
+        ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 4], 0, 0), 1);
+        o.pos = At(1000 * (i % 8), 1400 * (i / 8));
+        o.angle = (i % 5 == 2) ? 0.4 : 0.0;
+        o.host = o.parent = -1;
+        ASSERT_GE(+orvex::PutCatalogObject(s, &o, -1, -1, 0), 1);
+    }
+    int file = 0;
+    ASSERT_NE(LCIUC1("DEMO", &file), nullptr);
+    ASSERT_GT(file, 0) << "the catalogue is served from its file";
+    const int count = s->GetObjectNb();
+    std::vector<std::string> before(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        before[size_t(r)] = Drawn(s, r);
+    const uint64_t reads = orvex::FileOffsetReadsMade();
+    ASSERT_EQ(orvex::BuildAllObjects(s, 1, 0, 0), 0);
+    EXPECT_LT(orvex::FileOffsetReadsMade() - reads, uint64_t(count))
+        << "the catalogue read through its file for every object rebuilt";
+    for (int r = 0; r < count; ++r)
+        EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << "rank " << r;
+}
+
 } // namespace
