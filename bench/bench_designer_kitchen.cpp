@@ -116,7 +116,7 @@ struct DesignerKitchen : BenchRoomScene {
     bool Ok() const { return ok_; }
     int Objects() const { return int(s->GetObjectNb()); }
 
-    int32_t firstRow = 0;      // the y of the first row, along which the worktops lie
+    int32_t firstRow = 0; // the y of the first row, along which the worktops lie
     bool worktopsLaid = false;
 
     // The room's inside depth.
@@ -239,8 +239,8 @@ void BM_DesignerSave(benchmark::State& state) {
 BENCHMARK(BM_DesignerSave)->Apply(Sizes);
 
 // The first save of a kitchen: every object that keeps its finishes as text is given them
-// before the file is written (as the desktop saves), which later saves only write again. Each run takes them away
-// first (not timed). At most about ten times as much per ten-fold step.
+// before the file is written (as the desktop saves), which later saves only write again. Each run
+// takes them away first (not timed). At most about ten times as much per ten-fold step.
 void BM_DesignerFirstSave(benchmark::State& state) {
     DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
     if (!kitchen) {
@@ -442,8 +442,8 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
             const int32_t y = onTop ? kitchen->firstRow + 50 : kitchen->Depth() - 1200;
             OBJECT o;
             std::memset(&o, 0, sizeof o);
-            if (!s->InitObjectFromReference(&o, "DEMO", reference, 0, -1, -1, -1, x, y, 0, -1,
-                                            0.0, 0)) {
+            if (!s->InitObjectFromReference(&o, "DEMO", reference, 0, -1, -1, -1, x, y, 0, -1, 0.0,
+                                            0)) {
                 state.SkipWithError("an article cannot be made");
                 break;
             }
@@ -475,6 +475,66 @@ BENCHMARK(BM_DesignerPlaceInto)
     ->ArgsProduct({{0, 1, 2}, {2000, 20000}})
     ->ArgNames({"worktops", "articles"})
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum);
+
+// For its life, the demo catalogue is served from its file, as the desktop serves catalogues
+// (never read whole into the spool); read whole into it again afterwards.
+class ServedFromFile {
+  public:
+    ServedFromFile() { Restart(false); }
+    ~ServedFromFile() { Restart(true); }
+    ServedFromFile(const ServedFromFile&) = delete;
+    ServedFromFile& operator=(const ServedFromFile&) = delete;
+
+  private:
+    static void Restart(bool whole) {
+        const std::string ini = BenchDemoCatalogue::Get().Ini();
+        CATALOGSPOOL_Shutdown();
+        CATALOGSPOOL_Startup();
+        D2012(ini.c_str());
+        if (whole) CATALOGSPOOL::AddCatalog("DEMO", 1);
+    }
+};
+
+// The undo of the whole kitchen deleted at once (the delete not timed), with the demo catalogue
+// read whole into the spool (argument 2 = 0) or served from its file as the desktop has it (1).
+// Each object brought back reads its catalogue: from its file, the catalogue is read once for
+// the undo, not item by item for every object.
+void BM_DesignerUndoDeleteAll(benchmark::State& state) {
+    DesignerKitchen* kitchen = Kitchen(0, int(state.range(1)));
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    SCENE* s = kitchen->s;
+    orvex::SetDrawMode(s, 0);
+    const int objects = kitchen->Objects();
+    std::unique_ptr<ServedFromFile> fromFile;
+    if (state.range(2) == 1) fromFile = std::make_unique<ServedFromFile>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s->SelectAllObjects(kObjSelected, 1);
+        orvex::GetAction(s, kActionDelete);
+        const int deleted = orvex::DeleteSelection(s, kObjSelected);
+        state.ResumeTiming();
+        const int undone = orvex::CancelAction(s);
+        state.PauseTiming();
+        s->SelectAllObjects(kObjSelected, 0);
+        orvex::GetAction(s, kActionNone);
+        state.ResumeTiming();
+        if (deleted <= 0 || undone != 1) {
+            state.SkipWithError("the delete or its undo failed");
+            break;
+        }
+    }
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_DesignerUndoDeleteAll)
+    ->ArgsProduct({{0}, {2000, 20000}, {0, 1}})
+    ->ArgNames({"sparse", "articles", "fromFile"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->Repetitions(3)
     ->ComputeStatistics("min", Minimum);
 

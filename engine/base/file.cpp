@@ -11,8 +11,11 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -527,6 +530,108 @@ int64_t orvex::FileTell(HFILE h) {
 bool orvex::FileSeekTo(HFILE h, int64_t offset) {
     return h > 0 && offset >= 0 && offset <= INT32_MAX &&
            _llseek(h, LONG(offset), FILE_BEGIN) == offset;
+}
+
+namespace {
+
+// A handle's reads while a scope keeps them: counted until the whole file is worth reading.
+struct KeptFile {
+    std::weak_ptr<platform::KernelObject> object; // the open file the copy came from
+    int reads = 0;
+    bool kept = false;    // bytes holds the whole file
+    bool refused = false; // too large or unreadable: read through the handle
+    std::vector<char> bytes;
+};
+
+struct KeptReads {
+    int depth = 0;
+    std::unordered_map<HFILE, KeptFile> files;
+};
+
+thread_local KeptReads tKept;
+std::atomic<uint64_t> gOffsetReads{0};
+
+// Reads through a handle before its whole file is read once instead; a file beyond the limit
+// is never copied.
+constexpr int kReadsBeforeCopy = 32;
+constexpr int64_t kLargestCopy = int64_t(64) << 20;
+
+// Reads the whole file through the handle, its position put back.
+bool CopyWholeFile(HFILE h, std::vector<char>* out) {
+    const int64_t size = orvex::FileSizeOf(h);
+    if (size < 0 || size > kLargestCopy) return false;
+    const int64_t at = orvex::FileTell(h);
+    if (at < 0) return false;
+    out->assign(size_t(size), 0);
+    bool ok = orvex::FileSeekTo(h, 0);
+    if (ok && size > 0) {
+        const UINT got = _lread(h, out->data(), UINT(size));
+        ok = got != UINT(HFILE_ERROR) && got == UINT(size);
+    }
+    // The position is the caller's: a failure to put it back refuses the copy.
+    if (!orvex::FileSeekTo(h, at)) ok = false;
+    if (!ok) out->clear();
+    return ok;
+}
+
+// The copy serving a handle, made when the handle has been read often enough; null when the
+// handle is read through.
+const KeptFile* Serving(HFILE h, bool reading) {
+    if (tKept.depth == 0 || h <= 0) return nullptr;
+    const std::shared_ptr<platform::KernelObject> object = platform::GetKernelObject(HANDLE(h));
+    if (!object) return nullptr;
+    KeptFile& f = tKept.files[h];
+    if (f.object.lock() != object) {
+        // Another file behind the same handle number (the former one closed): started afresh.
+        f = KeptFile{};
+        f.object = object;
+    }
+    if (f.kept) return &f;
+    if (f.refused || !reading || ++f.reads < kReadsBeforeCopy) return nullptr;
+    if (!CopyWholeFile(h, &f.bytes)) {
+        f.refused = true;
+        return nullptr;
+    }
+    f.kept = true;
+    return &f;
+}
+
+} // namespace
+
+orvex::KeptFileReads::KeptFileReads() {
+    ++tKept.depth;
+}
+
+orvex::KeptFileReads::~KeptFileReads() {
+    if (--tKept.depth == 0) tKept.files.clear();
+}
+
+int orvex::ReadKeptFileBytes(HFILE h, int64_t offset, void* buffer, int64_t bytes) {
+    const KeptFile* f = Serving(h, true);
+    if (!f) return -1;
+    // As the seek and the read through the handle would answer.
+    if (offset < 0 || offset > INT32_MAX || bytes < 0) return 0;
+    if (bytes == 0) return 1;
+    if (!buffer || bytes > INT32_MAX || offset + bytes > int64_t(f->bytes.size())) return 0;
+    std::memcpy(buffer, f->bytes.data() + offset, size_t(bytes));
+    return 1;
+}
+
+int64_t orvex::KeptFileSize(HFILE h) {
+    const KeptFile* f = Serving(h, false);
+    return f ? int64_t(f->bytes.size()) : -1;
+}
+
+void orvex::ForgetKeptFile(HFILE h) {
+    if (tKept.depth > 0) tKept.files.erase(h);
+}
+
+uint64_t orvex::FileOffsetReadsMade() {
+    return gOffsetReads.load(std::memory_order_relaxed);
+}
+
+void orvex::CountFileOffsetRead() {
+    gOffsetReads.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Asked of the handle itself, which leaves its position alone: the lists check the size before

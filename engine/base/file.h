@@ -50,6 +50,31 @@ namespace orvex {
 int64_t FileTell(HFILE h);
 bool FileSeekTo(HFILE h, int64_t offset);
 int64_t FileSizeOf(HFILE h);
+
+// For its life (on this thread), the bytes read at an offset from a file that is read again and
+// again (a catalogue served from its file, read item by item for every object an undo brings
+// back) come from one read of the whole file, made once the file has been asked often enough
+// that a single read costs less; a file read a few times is read as before. The copy is kept
+// for the open handle it came from: a file closed and opened again (a catalogue written anew in
+// the meantime) is read again, and a write through the handle lets the copy go. Scopes nest.
+class KeptFileReads {
+  public:
+    KeptFileReads();
+    ~KeptFileReads();
+    KeptFileReads(const KeptFileReads&) = delete;
+    KeptFileReads& operator=(const KeptFileReads&) = delete;
+};
+// The bytes at an absolute offset of an open file from the copy kept for it: 1 read, 0 not
+// there (as a read through the handle would fail), -1 when no copy serves the handle (the
+// caller reads through it). The file's position is left alone.
+int ReadKeptFileBytes(HFILE h, int64_t offset, void* buffer, int64_t bytes);
+// The size of the copy kept for a handle, -1 when none serves it.
+int64_t KeptFileSize(HFILE h);
+// A write through the handle: its copy no longer stands for the file.
+void ForgetKeptFile(HFILE h);
+// Reads at an offset made through a handle (not from a kept copy) since the process started.
+uint64_t FileOffsetReadsMade();
+void CountFileOffsetRead();
 } // namespace orvex
 
 // ---- Reading and writing -----------------------------------------------------------------

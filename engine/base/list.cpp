@@ -211,15 +211,19 @@ bool WriteHere(HFILE h, const void* bytes, int64_t n) {
 
 // Item bytes kept in an open file (lists left in their file), at an absolute offset.
 int ReadFromFile(HFILE h, int64_t offset, void* buffer, int64_t bytes) {
+    if (const int kept = orvex::ReadKeptFileBytes(h, offset, buffer, bytes); kept >= 0) return kept;
+    orvex::CountFileOffsetRead();
     return orvex::FileSeekTo(h, offset) && ReadHere(h, buffer, bytes) ? 1 : 0;
 }
 int WriteToFile(HFILE h, int64_t offset, const void* bytes, int64_t n) {
+    orvex::ForgetKeptFile(h);
     return orvex::FileSeekTo(h, offset) && WriteHere(h, bytes, n) ? 1 : 0;
 }
 
 // Whether the file holds bytes from offset on (checked before anything is allocated).
 bool FileHolds(HFILE h, int64_t offset, int64_t bytes) {
-    int64_t size = orvex::FileSizeOf(h);
+    int64_t size = orvex::KeptFileSize(h);
+    if (size < 0) size = orvex::FileSizeOf(h);
     return size >= 0 && offset >= 0 && bytes >= 0 && offset + bytes <= size;
 }
 
@@ -1602,8 +1606,8 @@ int LIST::SaveFile(const char* fileName, int withHeader, int withItems, int appe
     };
     if (append) {
         // The file is held without sharing for the whole append.
-        HANDLE target = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+        HANDLE target = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, 0);
         if (target == INVALID_HANDLE_VALUE) return 0;
         HFILE t = HFILE(target);
         bool ok = _llseek(t, 0, 2) != HFILE_ERROR && writeAll(t);

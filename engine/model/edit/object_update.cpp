@@ -2,6 +2,7 @@
 // entries of the scene's plan and 3D stores, and what hangs on it (price, joins, host wall,
 // hosted objects, colours, layers, draw order) is brought back in step.
 #include "engine/base/disk.h"
+#include "engine/base/file.h"
 #include "engine/base/window.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/geomath.h"
@@ -1090,6 +1091,9 @@ int BuildAllObjects(SCENE* scene, int rebuild3D, uint32_t infoWindow, int allowE
     // Each object new to the plan's draw order is sorted into it: the order's ranks are kept
     // meanwhile, so that finding whether it already holds one does not read it all each time.
     orvex::DrawOrderRanksHeld heldRanks(scene);
+    // Every object reads its catalogue item by item: a catalogue served from its file is read
+    // once whole for the rebuild rather than through the file for every object.
+    const KeptFileReads keptReads;
     char format[160] = {};
     if (infoWindow) orvex::LoadStringA(0, 310, format, sizeof format);
     int result = 0;

@@ -6,6 +6,7 @@
 // in the list (deleted bit) until the next action is recorded.
 #include "engine/model/edit/undo.h"
 
+#include "engine/base/file.h"
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
@@ -1038,6 +1039,9 @@ int CancelAction(SCENE* scene) {
     // Nothing recorded: there is nothing to put back, and no count to tell added objects by
     // (every object would count as added).
     if (GetActionType(scene) == kActionNone) return 1;
+    // Each object put back reads its catalogue item by item; a catalogue served from its file
+    // is read once whole for the undo rather than through the file for every object.
+    const KeptFileReads keptReads;
     // The tally follows the undo as it follows an edit: each record put back is told to it where
     // it is written, and what the calls underneath change they tell themselves. Dropping it
     // instead would have the next edit count the whole scene again.

@@ -293,6 +293,80 @@ TEST_F(ListFiles, ListsLeftInTheirFileAreReadAndWrittenAtTheirOffset) {
     _lclose(h);
 }
 
+// Items left in a file read again and again while reads are kept: past the first reads the
+// whole file is read once and every later item comes from it, with the answers the file gives
+// (items, fields, an item past the file's end refused); a write through the handle, or the
+// file closed and written anew then opened again (its handle number likely the same), is read
+// as it now stands.
+TEST_F(ListFiles, ItemsReadOftenWhileReadsAreKeptComeFromOneReadOfTheFileAsItStands) {
+    const auto items = [](const char* word, int scale) {
+        std::string bytes = "prefix!";
+        for (int i = 0; i < 4; ++i) {
+            Item14 it{};
+            std::snprintf(it.text, sizeof it.text, "%s%d", word, i);
+            it.value = i * scale;
+            bytes.append(reinterpret_cast<const char*>(&it), sizeof it);
+        }
+        return bytes;
+    };
+    Put("kept.bin", items("kept", 11));
+    LIST lazy{};
+    lazy.count = lazy.capacity = 4;
+    lazy.itemSize = 14;
+    lazy.growStep = 15;
+    lazy.data = 7;
+    LIST beyond = lazy;
+    beyond.count = beyond.capacity = 5; // one item more than the file holds
+    constexpr int kReads = 400;
+
+    const orvex::KeptFileReads kept;
+    HFILE h = _lopen("C:\\kept.bin", OF_READWRITE);
+    ASSERT_GT(h, 0);
+    const uint64_t before = orvex::FileOffsetReadsMade();
+    for (int k = 0; k < kReads; ++k) {
+        Item14 it{};
+        ASSERT_EQ(lazy.GetItem(&it, k % 4, h), 1) << k;
+        ASSERT_EQ(std::string(it.text), "kept" + std::to_string(k % 4)) << k;
+        int32_t v = -1;
+        ASSERT_EQ(lazy.GetItemField(&v, k % 4, 10, 4, h), 1) << k;
+        ASSERT_EQ(v, (k % 4) * 11) << k;
+    }
+    const uint64_t throughTheFile = orvex::FileOffsetReadsMade() - before;
+    EXPECT_LT(throughTheFile, uint64_t(kReads) / 4) << "each item read through the file";
+    Item14 it{};
+    EXPECT_EQ(beyond.GetItem(&it, 4, h), 0);
+    Item14 all[5];
+    EXPECT_EQ(beyond.GetItems(all, 0, 5, h), 0);
+    LIST& into = Make(3, 14);
+    EXPECT_EQ(into.Concat(&beyond, h), 0);
+    EXPECT_EQ(into.data, 0u);
+
+    // Written through the handle: read as it now is.
+    it = Item14{};
+    std::snprintf(it.text, sizeof it.text, "put");
+    it.value = -5;
+    ASSERT_EQ(lazy.PutItem(&it, 1, h), 1);
+    for (int k = 0; k < 2 * kReads / 10; ++k) {
+        Item14 got{};
+        ASSERT_EQ(lazy.GetItem(&got, 1, h), 1) << k;
+        ASSERT_STREQ(got.text, "put") << k;
+        ASSERT_EQ(+got.value, -5) << k;
+    }
+    ASSERT_EQ(_lclose(h), 0);
+
+    // Written anew while closed, then opened again: the new bytes.
+    Put("kept.bin", items("anew", 7));
+    h = _lopen("C:\\kept.bin", OF_READ);
+    ASSERT_GT(h, 0);
+    for (int k = 0; k < kReads; ++k) {
+        Item14 got{};
+        ASSERT_EQ(lazy.GetItem(&got, k % 4, h), 1) << k;
+        ASSERT_EQ(std::string(got.text), "anew" + std::to_string(k % 4)) << k;
+        ASSERT_EQ(+got.value, (k % 4) * 7) << k;
+    }
+    _lclose(h);
+}
+
 TEST_F(ListFiles, LoadDataReadsWholeItemsOfTheFile) {
     Put("raw.bin", "abcdefghij");
     LIST& l = Make(3, 4);

@@ -3,6 +3,7 @@
 // records (whole orders and numbers, the signed test of the type now recorded).
 #include "../scene/finish_fixture.h"
 #include "../scene/scene_test_util.h"
+#include "engine/base/file.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/edit/clipboard.h"
@@ -102,7 +103,8 @@ class Undo : public finishtest::DemoFinishes {
         for (size_t at = 0; size > 0 && at + size <= bytes.size(); at += size) {
             int32_t order = 0;
             std::memcpy(&order, bytes.data() + at, sizeof order);
-            EXPECT_TRUE(kept.emplace(order, bytes.substr(at + sizeof order, size - sizeof order)).second)
+            EXPECT_TRUE(
+                kept.emplace(order, bytes.substr(at + sizeof order, size - sizeof order)).second)
                 << "object of order " << order << " kept twice";
         }
         return kept;
@@ -315,9 +317,9 @@ std::string Store3DBytes(const SCENE2D& st) {
         if (p && l.count > 0) out.append(p, size_t(l.count) * size_t(l.itemSize));
         out += '/';
     };
-    for (const VLIST* v : {&st.parts, &st.partGroups, &st.layer0, &st.layer1, &st.layer2,
-                           &st.points0, &st.points1, &st.points2, &st.points3D0, &st.points3D2,
-                           &st.vertexBytes}) {
+    for (const VLIST* v :
+         {&st.parts, &st.partGroups, &st.layer0, &st.layer1, &st.layer2, &st.points0, &st.points1,
+          &st.points2, &st.points3D0, &st.points3D2, &st.vertexBytes}) {
         list(v->clusters);
         list(v->items);
     }
@@ -446,8 +448,7 @@ std::string RedrawRectBytes(SCENE* s) {
 // deletes them at once: both stores, the rectangles to redraw, every object's drawing and number
 // must be the one-by-one result (and the objects kept drawn as before when `keptAsBefore`: a
 // wall changes when its joined neighbour goes); undone, the scene must draw and number as before.
-void ExpectDeletedAtOnceAsOneByOne(SCENE* s, const std::vector<int32_t>& ranks,
-                                   bool keptAsBefore) {
+void ExpectDeletedAtOnceAsOneByOne(SCENE* s, const std::vector<int32_t>& ranks, bool keptAsBefore) {
     const int count = s->GetObjectNb();
     auto drawnAndNumbers = [&] {
         std::vector<std::pair<std::string, int32_t>> out;
@@ -1102,13 +1103,19 @@ TEST_F(Undo, EveryTypeUndoesAndRedoesAgainAndAgain) {
     auto flip = [](uint32_t bit) { return [bit](OBJECT* o) { o->state ^= bit; }; };
     auto shift = [](OBJECT* o) { o->pos.x += 75; };
     const std::vector<Case> cases = {
-        {kActionPut, flip(kObjOpen)},       {3, shift},
-        {kActionDelete, flip(kObjHidden)},  {kActionMove, shift},
-        {kActionResize, shift},             {7, flip(kObjOpen)},
+        {kActionPut, flip(kObjOpen)},
+        {3, shift},
+        {kActionDelete, flip(kObjHidden)},
+        {kActionMove, shift},
+        {kActionResize, shift},
+        {7, flip(kObjOpen)},
         {kActionFinishes, [](OBJECT* o) { o->heading = int16_t(o->heading + 1); }},
-        {kActionHide, flip(kObjHidden)},    {kActionShow, flip(kObjHidden)},
-        {kActionOpen, flip(kObjOpen)},      {kActionClose, flip(kObjOpen)},
-        {13, flip(kObjOpen)},               {kActionPath, flip(kObjOpen)},
+        {kActionHide, flip(kObjHidden)},
+        {kActionShow, flip(kObjHidden)},
+        {kActionOpen, flip(kObjOpen)},
+        {kActionClose, flip(kObjOpen)},
+        {13, flip(kObjOpen)},
+        {kActionPath, flip(kObjOpen)},
         {kActionColours, [](OBJECT* o) { o->viewColours[0][1] ^= 0x5A; }},
         {kActionColoursAndLayers, [](OBJECT* o) { o->layerFlags[2] ^= 1; }},
         {kActionReplace, flip(kObjOpen)},
@@ -1583,6 +1590,98 @@ TEST_F(Undo, OpeningAndClosingComeBack) {
     EXPECT_FALSE(O(2)->state & kObjOpen);
     orvex::CancelAction(s);
     EXPECT_TRUE(O(0)->state & kObjOpen);
+}
+
+// The demo catalogue served from its file, as the desktop has it (never read whole into the
+// spool): each object an undo brings back reads its catalogue item by item.
+class UndoFromCatalogueFile : public DemoSpool {
+  protected:
+    void SetUp() override {
+        DemoSpool::SetUp();
+        if (HasFatalFailure()) return;
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+    }
+    void TearDown() override {
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        DemoSpool::TearDown();
+    }
+    SCENE* s = nullptr;
+};
+
+TEST_F(UndoFromCatalogueFile,
+       BringingBackADeletedKitchenReadsTheCatalogueFileOnceAndDrawsItAsBefore) {
+    const char* const kReferences[] = {"MB1P060", "MB2P080", "MH1P060", "MB1P045", "FOUR"};
+    for (int i = 0; i < 60; ++i) {
+        OBJECT o;
+        ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 5], 0, 0), 1);
+        o.pos = At(900 * (i % 10), 1500 * (i / 10));
+        o.angle = (i % 7 == 3) ? 0.5 : 0.0;
+        o.host = o.parent = -1;
+        ASSERT_GE(+orvex::PutCatalogObject(s, &o, -1, -1, 0), 1);
+    }
+    int file = 0;
+    ASSERT_NE(LCIUC1("DEMO", &file), nullptr);
+    ASSERT_GT(file, 0) << "the catalogue is served from its file";
+    const int count = s->GetObjectNb();
+    std::vector<std::string> before(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        before[size_t(r)] = Drawn(s, r);
+    const auto records = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < count; ++r) {
+            OBJECT o;
+            std::memcpy(&o, s->UseObject(r), sizeof o);
+            o.state &= ~(kObjSelected | kObjActive);
+            out.emplace_back(reinterpret_cast<const char*>(&o), sizeof o);
+        }
+        return out;
+    };
+    const std::vector<std::string> kept = records();
+
+    // Deleted and brought back twice over, each catalogue read counted.
+    for (int round = 0; round < 2; ++round) {
+        s->SelectAllObjects(kObjSelected, 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
+        ASSERT_GE(orvex::DeleteSelection(s, kObjSelected), count / 2);
+        const uint64_t reads = orvex::FileOffsetReadsMade();
+        ASSERT_EQ(orvex::CancelAction(s), 1);
+        EXPECT_LT(orvex::FileOffsetReadsMade() - reads, uint64_t(count))
+            << "the catalogue read through its file for every object brought back";
+        const std::vector<std::string> now = records();
+        for (int r = 0; r < count; ++r) {
+            ASSERT_FALSE(s->UseObject(r)->state & kObjDeleted) << r;
+            EXPECT_EQ(now[size_t(r)], kept[size_t(r)]) << "round " << round << ", rank " << r;
+            EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << "round " << round << ", rank " << r;
+        }
+        orvex::GetAction(s, kActionNone);
+    }
+}
+
+TEST_F(UndoFromCatalogueFile, RebuildingEveryObjectReadsTheCatalogueFileOnceAndDrawsAsBefore) {
+    const char* const kReferences[] = {"MB1P060", "MH2P080", "MB1P045", "FRIGO"};
+    for (int i = 0; i < 48; ++i) {
+        OBJECT o;
+        ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 4], 0, 0), 1);
+        o.pos = At(1000 * (i % 8), 1400 * (i / 8));
+        o.angle = (i % 5 == 2) ? 0.4 : 0.0;
+        o.host = o.parent = -1;
+        ASSERT_GE(+orvex::PutCatalogObject(s, &o, -1, -1, 0), 1);
+    }
+    int file = 0;
+    ASSERT_NE(LCIUC1("DEMO", &file), nullptr);
+    ASSERT_GT(file, 0) << "the catalogue is served from its file";
+    const int count = s->GetObjectNb();
+    std::vector<std::string> before(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        before[size_t(r)] = Drawn(s, r);
+    const uint64_t reads = orvex::FileOffsetReadsMade();
+    ASSERT_EQ(orvex::BuildAllObjects(s, 1, 0, 0), 0);
+    EXPECT_LT(orvex::FileOffsetReadsMade() - reads, uint64_t(count))
+        << "the catalogue read through its file for every object rebuilt";
+    for (int r = 0; r < count; ++r)
+        EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << "rank " << r;
 }
 
 } // namespace
