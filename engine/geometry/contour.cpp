@@ -170,6 +170,27 @@ void CONTOUREDGEGRID::FileAppended() {
     }
 }
 
+void CONTOUREDGEGRID::FileInserted(int32_t at) {
+    const int n = IsEdgeList(list_) ? list_->count : 0;
+    if (at < 0 || at > int(boxes_.size()) || n != int(boxes_.size()) + 1) return;
+    // Each list stays ascending: the indexes from `at` on all move up by one.
+    auto shift = [at](std::vector<int32_t>& v) {
+        for (auto i = std::lower_bound(v.begin(), v.end(), at); i != v.end(); ++i)
+            ++*i;
+    };
+    for (std::vector<int32_t>& cell : cells_)
+        shift(cell);
+    shift(wide_);
+    boxes_.insert(boxes_.begin() + at, Box{});
+    if (cells_.empty()) {
+        cells_.resize(1);
+        x0_ = y0_ = 0;
+        cell_ = INT64_MAX / 4;
+        columns_ = rows_ = 1;
+    }
+    File(at);
+}
+
 void CONTOUREDGEGRID::Meeting(int64_t xmin, int64_t ymin, int64_t xmax, int64_t ymax,
                               std::vector<int32_t>* indexes) const {
     indexes->clear();
@@ -304,8 +325,8 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
     int64_t splitsLeft = 4 * n0 * n0 + 16;
     // Two edges act on each other only where their lines cross within tol of both boxes (the
     // crossing, rounded to a unit, lies on each line): each edge looks only at the edges whose
-    // boxes come that near its own. The grid follows the edges moved; a split renumbers them
-    // and files them all again.
+    // boxes come that near its own. The grid follows the edges moved and the pieces split off
+    // (a split moves the indexes after it up by one).
     const int64_t reach = 2 * (int64_t(tol) + 2);
     std::optional<CONTOUREDGEGRID> grid;
     grid.emplace(list);
@@ -337,6 +358,7 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
             POINT2D g;
             if (!g.IntersectLines(&ps, &pe, &qs, &qe)) continue;
             bool renumbered = false;
+            int splitAt = -1;
             auto split = [&](int at) {
                 if (splitsLeft-- <= 0) return;
                 CONTOUREDGE piece = Edges(list)[at];
@@ -349,6 +371,7 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
                 if (at < p) ++p;
                 if (at < q) ++q;
                 renumbered = true;
+                splitAt = at;
             };
             const CONTOUREDGE pWas = ep, qWas = eq;
             if (g.IsWithinSegmentBox(&ps, &pe, 0) && g.IsWithinSegmentBox(&qs, &qe, -tol)) {
@@ -373,7 +396,10 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
                 snap(eq);
             }
             if (renumbered) {
-                grid.emplace(list);
+                // The piece follows the edge it was cut from, which ends at the cut now.
+                const int cut = splitAt;
+                grid->FileInserted(cut + 1);
+                grid->Refile(cut);
                 k = nearP(q);
                 continue;
             }

@@ -66,6 +66,9 @@ class CONTOUREDGEGRID {
     void Refile(int i);
     // Edges were appended to the list: files them.
     void FileAppended();
+    // An edge was inserted into the list at index `at`: those after it move up by one and it
+    // is filed, as a grid made anew would hold them.
+    void FileInserted(int32_t at);
     // The indexes, ascending, of the edges whose plan box meets the rectangle (edges touching
     // count).
     void Meeting(int64_t xmin, int64_t ymin, int64_t xmax, int64_t ymax,

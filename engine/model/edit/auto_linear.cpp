@@ -15,6 +15,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -131,13 +132,14 @@ int LayLinearArticle(SCENE* scene, const char* catalogName, const char* referenc
     // the automatic worktops, and laying them again must not take it away.
     auto removeType = [&](int type) {
         int marked = scene->MarkLinearsOfOutlineType(type, mask, int(kObjTempMark), 1);
+        // Only the marked pieces are handed out; the others are only looked at.
         for (int i = 0; i < scene->GetObjectNb(); ++i) {
-            OBJECT* o = scene->UseObject(i);
-            if ((o->state & kObjTempMark) && o->kind == OBJTYPE_PLANARTICLE &&
-                !(o->state & kObjAlongPath)) {
-                o->state &= ~kObjTempMark;
-                --marked;
-            }
+            const OBJECT* seen = PeekObject(scene, i);
+            if (!(seen->state & kObjTempMark) || seen->kind != OBJTYPE_PLANARTICLE ||
+                (seen->state & kObjAlongPath))
+                continue;
+            scene->UseObject(i)->state &= ~kObjTempMark;
+            --marked;
         }
         if (marked > 0) DeleteSelection(scene, kObjTempMark);
         scene->SelectAllObjects(kObjTempMark, 0);
@@ -182,8 +184,8 @@ int LayLinearArticle(SCENE* scene, const char* catalogName, const char* referenc
         if (reconcile) {
             scene->MarkLinearsOfOutlineType(typeCode, 0, int(kObjTempMark), 1);
             for (int i = 0; i < scene->GetObjectNb(); ++i) {
+                if (!(PeekObject(scene, i)->state & kObjTempMark)) continue;
                 OBJECT* p = scene->UseObject(i);
-                if (!(p->state & kObjTempMark)) continue;
                 p->state &= ~kObjTempMark;
                 if (p->state & kObjDeleted) continue;
                 if (p->kind == OBJTYPE_PLANARTICLE && !(p->state & kObjAlongPath)) continue;

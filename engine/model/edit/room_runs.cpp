@@ -11,6 +11,7 @@
 #include "engine/model/edit/deleted_trims.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -584,16 +585,22 @@ void RemoveForGood(SCENE* s, const std::vector<int32_t>& ids) {
 
 // The new pieces were numbered while the standing ones were set aside, so they share the
 // standing ones' numbers: each class's new pieces follow its standing members instead, those
-// kept first and those about to go last, so that the gaps the pieces that go leave are closed
-// over numbers that are each held once, and removing the dropped ones leaves none.
+// kept first. Those about to go all take the one number after them: removing each closes its
+// gap over no other piece about to go (distinct numbers would have every piece above the one
+// removed handed out and renumbered, each removal, however many go), and what stands above
+// them all (a deleted object still numbered) comes down by as many as before.
 void NumberAfterTheStanding(SCENE* s, int firstNew, const std::vector<int32_t>& dropped) {
     auto classOf = [](const OBJECT* o) { return (o->state & kObjNumbered) ? -1 : int(o->kind); };
     std::map<int, int32_t> last;
-    for (int r = 0; r < firstNew && r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = s->UseObject(r);
-        if (!o || (o->state & kObjExcludedMask)) continue;
-        int32_t& top = last[classOf(o)];
-        top = std::max(top, int32_t{o->number});
+    {
+        // Only read: the standing objects are not handed out to the open step.
+        const ObjectArray objects(s);
+        for (int r = 0; r < firstNew && r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = objects[r];
+            if (!o || (o->state & kObjExcludedMask)) continue;
+            int32_t& top = last[classOf(o)];
+            top = std::max(top, int32_t{o->number});
+        }
     }
     const std::unordered_set<int32_t> going(dropped.begin(), dropped.end());
     for (const bool keptOnes : {true, false})
@@ -603,7 +610,8 @@ void NumberAfterTheStanding(SCENE* s, int firstNew, const std::vector<int32_t>& 
             const int32_t id = o->id;
             const bool goes = going.count(id) != 0;
             if (goes == keptOnes) continue;
-            o->number = ++last[classOf(o)];
+            int32_t& top = last[classOf(o)];
+            o->number = goes ? top + 1 : ++top;
         }
 }
 

@@ -373,6 +373,17 @@ int SCENE::SavePathes(TLIST<OUTLINE>* records, VLSPOINT3D* points) const {
 
 int SCENE::RestorePathes(const TLIST<OUTLINE>* records, const VLSPOINT3D* points) {
     if (!records || !points || records->count != points->clusters.count) return 0;
+    // Paths left as they were saved (a run laid along them without changing one) are not
+    // copied back: the laying of every run restores them after each, and a copy of every path
+    // after each run cost the runs times the paths.
+    auto same = [](const LIST& now, const LIST& saved) {
+        return now.itemSize == saved.itemSize && now.count == saved.count &&
+               (now.count <= 0 || std::memcmp(now.UseItems(), saved.UseItems(),
+                                              size_t(now.count) * size_t(now.itemSize)) == 0);
+    };
+    if (NbPath() > 0 && same(*Records(this), *records) &&
+        same(Paths(this)->clusters, points->clusters) && same(Paths(this)->items, points->items))
+        return 1;
     LIST keptRecords = *Records(this);
     VLIST keptPaths = *Paths(this);
     Records(this)->Create(keptRecords.growStep, sizeof(OUTLINE));

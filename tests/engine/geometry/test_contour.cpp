@@ -321,6 +321,45 @@ TEST_F(Contour, TheGridFindsTheTouchingEndEveryEdgeLookedAtFinds) {
     }
 }
 
+// A grid told of each edge inserted into its list (first, in the middle, last, one far out of
+// the edges' extent, one across the whole kitchen) answers every query as a grid made anew
+// over the list as it stands.
+TEST_F(Contour, AGridToldOfInsertedEdgesAnswersAsOneMadeAnew) {
+    for (const unsigned seed : {4u, 17u}) {
+        SCOPED_TRACE(seed);
+        const std::vector<CONTOUREDGE> edges = KitchenLikeEdges(seed, 120);
+        Set(edges);
+        CONTOUREDGEGRID grid(&list);
+        CONTOUREDGE far = edges.front(), across = edges.back();
+        far.start.x += 90000, far.end.x += 90000;
+        across.start.x = -5000, across.end.x = 50000;
+        const struct {
+            int at;
+            CONTOUREDGE edge;
+        } kInserts[] = {{0, edges[5]}, {37, edges[60]}, {122, edges[1]}, {50, far}, {3, across}};
+        for (const auto& insert : kInserts) {
+            ASSERT_TRUE(list.InsertItem(&insert.edge, insert.at));
+            grid.FileInserted(insert.at);
+        }
+        const CONTOUREDGEGRID anew(&list);
+        int met = 0;
+        for (int i = 0; i < list.count; ++i)
+            for (const int64_t reach : {0, 40, 3000}) {
+                const CONTOUREDGE e = At(i);
+                const int64_t x0 = std::min(e.start.x, e.end.x) - reach,
+                              y0 = std::min(e.start.y, e.end.y) - reach,
+                              x1 = std::max(e.start.x, e.end.x) + reach,
+                              y1 = std::max(e.start.y, e.end.y) + reach;
+                std::vector<int32_t> got, want;
+                grid.Meeting(x0, y0, x1, y1, &got);
+                anew.Meeting(x0, y0, x1, y1, &want);
+                ASSERT_EQ(got, want) << i << " reach " << reach;
+                met += int(want.size());
+            }
+        EXPECT_GT(met, 3 * list.count);
+    }
+}
+
 // Splitting at crossings through the grid leaves the list, edge for edge, as splitting through
 // every edge does: on lists with crossings, ends a few units apart, two heights and far edges.
 TEST_F(Contour, SplittingThroughTheGridLeavesTheListAsThroughEveryEdge) {

@@ -247,6 +247,59 @@ TEST_F(ScenePaths, SolderReversesTheShorterOnSameStarts) {
     EXPECT_EQ(+r[3].y, 20);
 }
 
+// Whatever a laying did to the paths after they were saved (nothing, a point moved with the
+// counts unchanged, a path's record changed, a path added or removed), the restore gives back
+// every path, point for point, with its record, as saved.
+TEST_F(ScenePaths, RestoreGivesBackThePathsAsSavedWhateverChanged) {
+    const struct {
+        const char* what;
+        void (*change)(SCENE*);
+    } kCases[] = {
+        {"nothing", [](SCENE*) {}},
+        {"a point moved", [](SCENE* s) { s->UsePath(1, nullptr)[1].x += 7; }},
+        {"a record changed",
+         [](SCENE* s) {
+             auto* r = static_cast<char*>(s->UseMember(kMemberPaths)->UseItem(2));
+             r[0] = char(r[0] ^ 0x5);
+         }},
+        {"a path added", [](SCENE* s) { s->NewPath(); }},
+        {"a path removed", [](SCENE* s) { s->RemovePath(1); }},
+        {"a point added", [](SCENE* s) { s->AddPointInPath(2, P(90, 90)); }},
+    };
+    Add({P(0, 0), P(10, 0), P(10, 10)});
+    Add({P(5, 5), P(50, 5)});
+    auto read = [&] {
+        std::vector<std::string> paths;
+        for (int p = 0; p < s->NbPath(); ++p) {
+            const auto* r = static_cast<const char*>(s->UseMember(kMemberPaths)->UseItem(p));
+            std::string line(r, sizeof(OUTLINE));
+            for (const POINT3D& q : Points(p))
+                line += "|" + std::to_string(q.x) + "," + std::to_string(q.y) + "," +
+                        std::to_string(q.z);
+            paths.push_back(line);
+        }
+        return paths;
+    };
+    const std::vector<std::string> saved = read();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TLIST<OUTLINE> records;
+        records.Create(8);
+        VLSPOINT3D points;
+        points.Create(8, sizeof(POINT3D), 8);
+        ASSERT_EQ(s->SavePathes(&records, &points), 1);
+        c.change(s);
+        ASSERT_EQ(s->RestorePathes(&records, &points), 1);
+        EXPECT_EQ(read(), saved);
+        // A path added after the restore lands after the saved ones.
+        const int added = s->NewPath() ? s->NbPath() - 1 : -1;
+        EXPECT_EQ(added, int(saved.size()));
+        s->RemovePath(added);
+        records.Destroy();
+        points.Destroy();
+    }
+}
+
 TEST_F(ScenePaths, SaveRestoreAndExchange) {
     Add({P(0, 0), P(10, 0)});
     TLIST<OUTLINE> records;
