@@ -87,26 +87,8 @@ inline bool HasChoices(const SCENE* s, int g) {
 // The scene's objects read as orvex::PeekObject reads them (never handed out for a change), the
 // list's block address taken once for a pass over many objects instead of once per object
 // through the heap's handle table. Holds while the pass adds, removes and re-sizes no object.
-class PeekedObjects {
-  public:
-    explicit PeekedObjects(const SCENE* s) : scene_(s) {
-        const LIST* objects = s->UseMember(kMemberObjects);
-        if (objects->itemSize > 0 && objects->count >= 0 && objects->count <= objects->capacity)
-            base_ = static_cast<char*>(objects->UseItems());
-        itemSize_ = objects->itemSize;
-        count_ = base_ ? objects->count : 0;
-    }
-    OBJECT* operator[](int rank) const {
-        if (base_ && rank >= 0 && rank < count_)
-            return reinterpret_cast<OBJECT*>(base_ + int64_t(rank) * itemSize_);
-        return orvex::PeekObject(scene_, rank);
-    }
-
-  private:
-    const SCENE* scene_;
-    char* base_ = nullptr;
-    int itemSize_ = 0;
-    int count_ = 0;
+struct PeekedObjects : orvex::ObjectArray {
+    explicit PeekedObjects(const SCENE* s) : ObjectArray(s, kPeekOutside) {}
 };
 
 } // namespace orvex::estimate_records

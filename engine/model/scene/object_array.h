@@ -12,9 +12,20 @@
 
 namespace orvex {
 
+// The object of that rank read, not handed out for a change: the open undo step keeps no
+// record of it. For the passes that only look (or set and clear the temporary mark, which no
+// step restores), so that a step keeps what it changed, not everything a search looked at.
+inline OBJECT* PeekObject(const SCENE* scene, int rank) {
+    return static_cast<OBJECT*>(scene->UseMember(kMemberObjects)->UseItem(rank));
+}
+
 class ObjectArray {
   public:
-    explicit ObjectArray(const SCENE* scene) : scene_(scene) {
+    // How a rank the array cannot serve (a damaged list) is read: handed out as UseObject does,
+    // or only looked at as PeekObject does.
+    enum Outside { kUseOutside, kPeekOutside };
+    explicit ObjectArray(const SCENE* scene, Outside outside = kUseOutside)
+        : scene_(scene), peekOutside_(outside == kPeekOutside) {
         const LIST* objects = scene->UseMember(kMemberObjects);
         if (objects->itemSize > 0 && objects->count >= 0 && objects->count <= objects->capacity)
             base_ = static_cast<char*>(objects->UseItems());
@@ -25,22 +36,16 @@ class ObjectArray {
     OBJECT* operator[](int rank) const {
         if (base_ && rank >= 0 && rank < count_)
             return reinterpret_cast<OBJECT*>(base_ + int64_t(rank) * itemSize_);
-        return scene_->UseObject(rank);
+        return peekOutside_ ? PeekObject(scene_, rank) : scene_->UseObject(rank);
     }
 
   private:
     const SCENE* scene_;
+    bool peekOutside_ = false;
     char* base_ = nullptr;
     int itemSize_ = 0;
     int count_ = 0;
 };
-
-// The object of that rank read, not handed out for a change: the open undo step keeps no
-// record of it. For the passes that only look (or set and clear the temporary mark, which no
-// step restores), so that a step keeps what it changed, not everything a search looked at.
-inline OBJECT* PeekObject(const SCENE* scene, int rank) {
-    return static_cast<OBJECT*>(scene->UseMember(kMemberObjects)->UseItem(rank));
-}
 
 // Asks for the whole record of an object ahead of a pass that reads most of its fields.
 inline void PrefetchObject(const OBJECT* o) {
