@@ -346,10 +346,10 @@ TEST_F(Contour, AGridToldOfInsertedEdgesAnswersAsOneMadeAnew) {
         for (int i = 0; i < list.count; ++i)
             for (const int64_t reach : {0, 40, 3000}) {
                 const CONTOUREDGE e = At(i);
-                const int64_t x0 = std::min(e.start.x, e.end.x) - reach,
-                              y0 = std::min(e.start.y, e.end.y) - reach,
-                              x1 = std::max(e.start.x, e.end.x) + reach,
-                              y1 = std::max(e.start.y, e.end.y) + reach;
+                // Copies: the edge's fields are packed, and min and max take references.
+                const int64_t sx = e.start.x, sy = e.start.y, ex = e.end.x, ey = e.end.y;
+                const int64_t x0 = std::min(sx, ex) - reach, y0 = std::min(sy, ey) - reach,
+                              x1 = std::max(sx, ex) + reach, y1 = std::max(sy, ey) + reach;
                 std::vector<int32_t> got, want;
                 grid.Meeting(x0, y0, x1, y1, &got);
                 anew.Meeting(x0, y0, x1, y1, &want);
