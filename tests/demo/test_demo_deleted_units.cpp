@@ -1014,7 +1014,8 @@ std::vector<std::string> PiecesTwice(SCENE* s) {
 // Units selected together and deleted, the delete undone, redone and undone again, as the
 // desktop does: after each step the plan index finds every worktop piece and trim where it lies,
 // as reading every plan entry finds them, and the worktops and trims laid again over the whole
-// kitchen afterwards are those laid over the kitchen never edited, none laid twice.
+// kitchen, after the redo and after the last undo, are those of the kitchen as it then stands
+// (the delete's, the kitchen never edited), none laid twice.
 TEST_F(DeletedUnits, PiecesBroughtBackByUndoAndRedoAreFoundWhereTheyLie) {
     struct Place {
         bool counterClockwise;
@@ -1062,6 +1063,16 @@ TEST_F(DeletedUnits, PiecesBroughtBackByUndoAndRedoAreFoundWhereTheyLie) {
             ASSERT_EQ(SE1000(0), 1);
             expectIndexAgrees("the redo");
             EXPECT_TRUE(TrimLayout(s) == deleted) << "after the redo:\n" << Lines(TrimLayout(s));
+            // Laid again over the whole kitchen with the units gone: nothing to change, nothing
+            // laid twice; the undo takes the laying back with the delete.
+            SE1013(0, "DEMO", worktop_, "0", 1);
+            demotest::LayTrims();
+            expectIndexAgrees("the laying again after the redo");
+            EXPECT_TRUE(PiecesTwice(s).empty()) << "laid twice after the redo:\n"
+                                                << Lines(PiecesTwice(s));
+            EXPECT_TRUE(TrimLayout(s) == deleted) << "laid again after the redo:\n"
+                                                  << Lines(TrimLayout(s)) << "after the delete:\n"
+                                                  << Lines(deleted);
             ASSERT_EQ(SE1000(0), 1);
             expectIndexAgrees("the undo of the redo");
             EXPECT_EQ(Differences(standing, Placement(s)), "") << "after the undo of the redo";
