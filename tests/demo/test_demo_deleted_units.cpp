@@ -10,7 +10,10 @@
 #include "engine/api/exports/scene_objects.h"
 #include "engine/geometry/polyrel.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene2d_read.h"
 
 #include <gtest/gtest.h>
 
@@ -915,3 +918,175 @@ TEST_F(DeletedUnits, DamagedKeptDeletionsLayEveryTrim) {
 }
 
 } // namespace
+
+namespace {
+
+bool Meets(const RECT2D& a, const RECT2D& b) {
+    return a.xmax >= b.xmin && a.xmin <= b.xmax && a.ymax >= b.ymin && a.ymin <= b.ymax;
+}
+
+// The plan entries whose outline bounds, or drawing's rectangle, meet the probe: read one by one.
+std::vector<int32_t> ScannedMeeting(SCENE* s, const RECT2D& probe, orvex::PlanBounds which) {
+    std::vector<int32_t> ranks;
+    for (int r = 0; r < s->store2D.GetEntryNb(); ++r) {
+        RECT2D b{};
+        const int has = which == orvex::PlanBounds::Outline
+                            ? SCENE2D_GetEntriesOutlineBounds(&s->store2D, r, 1, 1, &b)
+                            : s->store2D.GetEntriesRect2D(r, 1, &b, 0);
+        if (has && Meets(b, probe)) ranks.push_back(r);
+    }
+    return ranks;
+}
+
+// Whether the plan index answers, around every trim piece standing and over the room, what
+// reading every entry answers, each piece found where it lies; one line per disagreement.
+std::vector<std::string> IndexAgainstScan(SCENE* s, double x0, double y0, double x1, double y1) {
+    std::vector<std::string> faults;
+    std::vector<std::pair<RECT2D, int>> probes;
+    const int32_t step = int32_t(std::lround(s->MMToSceneUnit(700)));
+    for (int32_t x = int32_t(x0) - step; x < int32_t(x1) + step; x += step)
+        for (int32_t y = int32_t(y0) - step; y < int32_t(y1) + step; y += step)
+            probes.push_back({RECT2D{x, y, x + step, y + step}, -1});
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = orvex::PeekObject(s, r);
+        if (!IsTrim(o)) continue;
+        RECT2D b{}, drawn{};
+        if (!s->store2D.GetEntriesRect2D(r, 1, &drawn, 0))
+            faults.push_back("nothing drawn on the plan for " + LaidAs(s, r));
+        if (!SCENE2D_GetEntriesOutlineBounds(&s->store2D, r, 1, 1, &b)) continue;
+        probes.push_back({RECT2D{b.xmin - 4, b.ymin - 4, b.xmax + 4, b.ymax + 4}, r});
+        // Its middle alone: a search by a point of the piece finds it.
+        const int32_t cx = int32_t((int64_t(b.xmin) + b.xmax) / 2);
+        const int32_t cy = int32_t((int64_t(b.ymin) + b.ymax) / 2);
+        probes.push_back({RECT2D{cx, cy, cx, cy}, r});
+    }
+    for (const auto& [p, piece] : probes)
+        for (const orvex::PlanBounds which :
+             {orvex::PlanBounds::Outline, orvex::PlanBounds::Drawn}) {
+            std::vector<int32_t> found;
+            if (!orvex::PlanBoundsMeeting(s, p, &found, which)) {
+                faults.push_back("the scene has no plan index");
+                return faults;
+            }
+            const std::vector<int32_t> scanned = ScannedMeeting(s, p, which);
+            if (found == scanned) continue;
+            std::ostringstream line;
+            line << (which == orvex::PlanBounds::Drawn ? "drawings" : "outlines") << " about ("
+                 << p.xmin << ", " << p.ymin << ")-(" << p.xmax << ", " << p.ymax << ")";
+            if (piece >= 0) line << " around " << LaidAs(s, piece);
+            line << ": the index misses";
+            for (const int32_t r : scanned)
+                if (!std::binary_search(found.begin(), found.end(), r))
+                    line << " "
+                         << Text(orvex::PeekObject(s, r)->reference, sizeof(OBJECT::reference))
+                         << "@" << r;
+            line << ", finds besides";
+            for (const int32_t r : found)
+                if (!std::binary_search(scanned.begin(), scanned.end(), r)) line << " @" << r;
+            faults.push_back(line.str());
+        }
+    // A search by footprint finds every piece about its own.
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = orvex::PeekObject(s, r);
+        if (!IsTrim(o)) continue;
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        RECT2D b{};
+        b.SetFromPoints(f, 4);
+        std::vector<int32_t> found;
+        if (orvex::PlanBoundsMayMeet(s, b, &found) &&
+            !std::binary_search(found.begin(), found.end(), int32_t(r)))
+            faults.push_back("by its footprint, the index misses " + LaidAs(s, r));
+    }
+    return faults;
+}
+
+// Pieces of one article laid twice over the same place: the same article along the same path.
+std::vector<std::string> PiecesTwice(SCENE* s) {
+    std::vector<std::string> layout = TrimLayout(s), twice;
+    for (size_t i = 1; i < layout.size(); ++i)
+        if (layout[i] == layout[i - 1]) twice.push_back(layout[i]);
+    return twice;
+}
+
+} // namespace
+
+// Units selected together and deleted, the delete undone, redone and undone again, as the
+// desktop does: after each step the plan index finds every worktop piece and trim where it lies,
+// as reading every plan entry finds them, and the worktops and trims laid again over the whole
+// kitchen, after the redo and after the last undo, are those of the kitchen as it then stands
+// (the delete's, the kitchen never edited), none laid twice.
+TEST_F(DeletedUnits, PiecesBroughtBackByUndoAndRedoAreFoundWhereTheyLie) {
+    struct Place {
+        bool counterClockwise;
+        int dx, dy;
+        const char* worktop;
+    };
+    const Place places[] = {{false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}};
+    for (const Kitchen& k : Kitchens())
+        for (const Place& p : places) {
+            SCOPED_TRACE(k.name + (p.counterClockwise ? ", walls the other way, " : ", ") +
+                         p.worktop);
+            worktop_ = p.worktop;
+            OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+            const auto ids = Lay(k);
+            if (HasFatalFailure()) return;
+            SCENE* s = Scene();
+            auto expectIndexAgrees = [&](const char* after) {
+                const std::vector<std::string> faults = IndexAgainstScan(s, x0_, y0_, x1_, y1_);
+                EXPECT_TRUE(faults.empty()) << "after " << after << ":\n" << Lines(faults);
+            };
+            expectIndexAgrees("the laying");
+            // The kitchen never edited, laid again over the whole: what the edited one must give.
+            SE1013(0, "DEMO", worktop_, "0", 1);
+            demotest::LayTrims();
+            const std::vector<std::string> reference = TrimLayout(s);
+            const auto standing = Placement(s);
+
+            // A middle base unit and the end one of each leg, with a wall unit, selected together.
+            std::string selection;
+            for (const auto& [base, hung] : ids) {
+                std::vector<int32_t> chosen;
+                if (base.size() >= 3) chosen = {base[base.size() / 2], base.back()};
+                if (!hung.empty()) chosen.push_back(hung.front());
+                for (const int32_t id : chosen)
+                    selection += (selection.empty() ? "" : ",") + std::to_string(id);
+            }
+            ASSERT_EQ(SSL003(0, selection.c_str()), 1) << selection;
+            ASSERT_EQ(SE1010(0), 1);
+            expectIndexAgrees("the delete");
+            const std::vector<std::string> deleted = TrimLayout(s);
+            ASSERT_EQ(SE1000(0), 1);
+            expectIndexAgrees("the undo");
+            EXPECT_EQ(Differences(standing, Placement(s)), "") << "after the undo";
+            ASSERT_EQ(SE1000(0), 1);
+            expectIndexAgrees("the redo");
+            EXPECT_TRUE(TrimLayout(s) == deleted) << "after the redo:\n" << Lines(TrimLayout(s));
+            // Laid again over the whole kitchen with the units gone: nothing to change, nothing
+            // laid twice; the undo takes the laying back with the delete.
+            SE1013(0, "DEMO", worktop_, "0", 1);
+            demotest::LayTrims();
+            expectIndexAgrees("the laying again after the redo");
+            EXPECT_TRUE(PiecesTwice(s).empty()) << "laid twice after the redo:\n"
+                                                << Lines(PiecesTwice(s));
+            EXPECT_TRUE(TrimLayout(s) == deleted) << "laid again after the redo:\n"
+                                                  << Lines(TrimLayout(s)) << "after the delete:\n"
+                                                  << Lines(deleted);
+            ASSERT_EQ(SE1000(0), 1);
+            expectIndexAgrees("the undo of the redo");
+            EXPECT_EQ(Differences(standing, Placement(s)), "") << "after the undo of the redo";
+            SSL003(0, "");
+
+            SE1013(0, "DEMO", worktop_, "0", 1);
+            demotest::LayTrims();
+            expectIndexAgrees("the laying again");
+            const std::vector<std::string> twice = PiecesTwice(s);
+            EXPECT_TRUE(twice.empty()) << "laid twice:\n" << Lines(twice);
+            EXPECT_TRUE(TrimLayout(s) == reference)
+                << "laid again after the undo:\n"
+                << Lines(TrimLayout(s)) << "laid over the kitchen never edited:\n"
+                << Lines(reference);
+            EXPECT_EQ(Differences(standing, Placement(s)), "") << "laid again after the undo";
+        }
+}
