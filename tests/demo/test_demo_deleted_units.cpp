@@ -243,6 +243,8 @@ std::vector<RunUnit> WallUnits() {
             {"DEMO", "MH1P045", 450}};
 }
 
+std::vector<Kitchen> Kitchens();
+
 class DeletedUnits : public demotest::KitchenRunsSession {
   protected:
     // Lays the kitchen: each leg's base units, the worktop laid at each drop as the desktop
@@ -338,6 +340,30 @@ class DeletedUnits : public demotest::KitchenRunsSession {
         }
     }
 
+    // Each kitchen opened and laid at the origin with the PT120 range, and with its walls laid
+    // the other way in a room moved off the origin with the PE120 range; `check` is given the
+    // kitchen and its units' ids (as Lay gives them). Stops at the first fatal failure.
+    template <class Check> void ForEachKitchenLaidAtTwoPlaces(Check check) {
+        struct Place {
+            bool counterClockwise;
+            int dx, dy;
+            const char* worktop;
+        };
+        const Place places[] = {{false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}};
+        for (const Kitchen& k : Kitchens())
+            for (const Place& p : places) {
+                SCOPED_TRACE(k.name + (p.counterClockwise ? ", walls the other way, " : ", ") +
+                             p.worktop);
+                worktop_ = p.worktop;
+                OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
+                if (HasFatalFailure()) return;
+                const auto ids = Lay(k);
+                if (HasFatalFailure()) return;
+                check(k, ids);
+                if (HasFatalFailure()) return;
+            }
+    }
+
     const char* worktop_ = "PT120";
 };
 
@@ -383,76 +409,62 @@ TEST_F(DeletedUnits, TrimsFollowADeletedUnitAtOnceAndComeBackWithTheUndo) {
 // pieces that lie otherwise are new, and the kitchen's pieces are those laying them all anew
 // from nothing gives.
 TEST_F(DeletedUnits, LayingAgainKeepsThePiecesThatLieAsTheyLay) {
-    struct Place {
-        bool counterClockwise;
-        int dx, dy;
-        const char* worktop;
-    };
-    const Place places[] = {{false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}};
-    for (const Kitchen& k : Kitchens())
-        for (const Place& p : places) {
-            SCOPED_TRACE(k.name + (p.counterClockwise ? ", walls the other way, " : ", ") +
-                         p.worktop);
-            worktop_ = p.worktop;
-            OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
-            if (HasFatalFailure()) return;
-            const auto ids = Lay(k);
-            if (HasFatalFailure()) return;
-            SCENE* s = Scene();
-            const auto laid = Placement(s);
-            const int records = s->GetObjectNb();
-            for (int visit = 0; visit < 3; ++visit) {
-                SE1013(0, "DEMO", worktop_, "0", 1);
-                demotest::LayTrims();
-            }
-            const std::string churn = Differences(laid, Placement(s));
-            EXPECT_TRUE(churn.empty()) << "laid again three times:\n" << churn;
-            EXPECT_EQ(s->GetObjectNb(), records) << "records piled up";
-
-            // The leg's free-end base unit moved on along its run, where nothing stands.
-            const std::vector<int32_t>& base = ids[0].first;
-            if (k.legs.size() > 2 || base.size() < 2) continue;
-            const OBJECT* first = Object(base.front());
-            const OBJECT* last = Object(base.back());
-            ASSERT_TRUE(first && last);
-            const int32_t fx = first->pos.x, fy = first->pos.y, lx = last->pos.x, ly = last->pos.y;
-            const int along = std::abs(lx - fx) >= std::abs(ly - fy) ? 0 : 1;
-            const int way = (along ? ly - fy : lx - fx) > 0 ? 1 : -1;
-            const int step = int(std::lround(s->MMToSceneUnit(150)));
-            ASSERT_TRUE(MoveBy(base.back(), along ? 0 : way * step, along ? way * step : 0));
-            std::map<std::string, int32_t> idOfLayout;
-            for (int r = 0; r < s->GetObjectNb(); ++r)
-                if (IsTrim(s->UseObject(r))) idOfLayout[LaidAs(s, r)] = s->UseObject(r)->id;
+    ForEachKitchenLaidAtTwoPlaces([&](const Kitchen& k, const auto& ids) {
+        SCENE* s = Scene();
+        const auto laid = Placement(s);
+        const int records = s->GetObjectNb();
+        for (int visit = 0; visit < 3; ++visit) {
             SE1013(0, "DEMO", worktop_, "0", 1);
             demotest::LayTrims();
-            int kept = 0, fresh = 0;
-            for (int r = 0; r < s->GetObjectNb(); ++r) {
-                const OBJECT* o = s->UseObject(r);
-                if (!IsTrim(o)) continue;
-                const int32_t id = o->id;
-                const auto was = idOfLayout.find(LaidAs(s, r));
-                if (was == idOfLayout.end()) {
-                    ++fresh;
-                    continue;
-                }
-                ++kept;
-                EXPECT_EQ(id, was->second) << "lies as it lay, yet new: " << LaidAs(s, r);
-            }
-            EXPECT_GT(fresh, 0) << "the move changed no piece";
-            EXPECT_GT(kept, 0) << "every piece laid anew";
-            const std::vector<std::string> relaid = TrimLayout(s);
-            // From nothing: every kind removed, the worktops with them, then laid as at first.
-            SE1013(0, "DEMO", "", "", 0);
-            SE1013(0, "DEMO", worktop_, "0", 0);
-            ASSERT_TRUE(TrimLayout(s).empty()) << Lines(TrimLayout(s));
-            SE1013(0, "DEMO", worktop_, "0", 1);
-            demotest::LayTrims();
-            EXPECT_TRUE(TrimLayout(s) == relaid) << "laid again:\n"
-                                                 << Lines(relaid) << "laid from nothing:\n"
-                                                 << Lines(TrimLayout(s));
-            for (const std::string& f : kitchencheck::CheckEstimate(0, s))
-                ADD_FAILURE() << f;
         }
+        const std::string churn = Differences(laid, Placement(s));
+        EXPECT_TRUE(churn.empty()) << "laid again three times:\n" << churn;
+        EXPECT_EQ(s->GetObjectNb(), records) << "records piled up";
+
+        // The leg's free-end base unit moved on along its run, where nothing stands.
+        const std::vector<int32_t>& base = ids[0].first;
+        if (k.legs.size() > 2 || base.size() < 2) return;
+        const OBJECT* first = Object(base.front());
+        const OBJECT* last = Object(base.back());
+        ASSERT_TRUE(first && last);
+        const int32_t fx = first->pos.x, fy = first->pos.y, lx = last->pos.x, ly = last->pos.y;
+        const int along = std::abs(lx - fx) >= std::abs(ly - fy) ? 0 : 1;
+        const int way = (along ? ly - fy : lx - fx) > 0 ? 1 : -1;
+        const int step = int(std::lround(s->MMToSceneUnit(150)));
+        ASSERT_TRUE(MoveBy(base.back(), along ? 0 : way * step, along ? way * step : 0));
+        std::map<std::string, int32_t> idOfLayout;
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            if (IsTrim(s->UseObject(r))) idOfLayout[LaidAs(s, r)] = s->UseObject(r)->id;
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        demotest::LayTrims();
+        int kept = 0, fresh = 0;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            if (!IsTrim(o)) continue;
+            const int32_t id = o->id;
+            const auto was = idOfLayout.find(LaidAs(s, r));
+            if (was == idOfLayout.end()) {
+                ++fresh;
+                continue;
+            }
+            ++kept;
+            EXPECT_EQ(id, was->second) << "lies as it lay, yet new: " << LaidAs(s, r);
+        }
+        EXPECT_GT(fresh, 0) << "the move changed no piece";
+        EXPECT_GT(kept, 0) << "every piece laid anew";
+        const std::vector<std::string> relaid = TrimLayout(s);
+        // From nothing: every kind removed, the worktops with them, then laid as at first.
+        SE1013(0, "DEMO", "", "", 0);
+        SE1013(0, "DEMO", worktop_, "0", 0);
+        ASSERT_TRUE(TrimLayout(s).empty()) << Lines(TrimLayout(s));
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        demotest::LayTrims();
+        EXPECT_TRUE(TrimLayout(s) == relaid) << "laid again:\n"
+                                             << Lines(relaid) << "laid from nothing:\n"
+                                             << Lines(TrimLayout(s));
+        for (const std::string& f : kitchencheck::CheckEstimate(0, s))
+            ADD_FAILURE() << f;
+    });
 }
 
 // The pieces laid again after a delete take the finishes the designer gave the pieces they
@@ -1017,76 +1029,62 @@ std::vector<std::string> PiecesTwice(SCENE* s) {
 // kitchen, after the redo and after the last undo, are those of the kitchen as it then stands
 // (the delete's, the kitchen never edited), none laid twice.
 TEST_F(DeletedUnits, PiecesBroughtBackByUndoAndRedoAreFoundWhereTheyLie) {
-    struct Place {
-        bool counterClockwise;
-        int dx, dy;
-        const char* worktop;
-    };
-    const Place places[] = {{false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}};
-    for (const Kitchen& k : Kitchens())
-        for (const Place& p : places) {
-            SCOPED_TRACE(k.name + (p.counterClockwise ? ", walls the other way, " : ", ") +
-                         p.worktop);
-            worktop_ = p.worktop;
-            OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
-            if (HasFatalFailure()) return;
-            const auto ids = Lay(k);
-            if (HasFatalFailure()) return;
-            SCENE* s = Scene();
-            auto expectIndexAgrees = [&](const char* after) {
-                const std::vector<std::string> faults = IndexAgainstScan(s, x0_, y0_, x1_, y1_);
-                EXPECT_TRUE(faults.empty()) << "after " << after << ":\n" << Lines(faults);
-            };
-            expectIndexAgrees("the laying");
-            // The kitchen never edited, laid again over the whole: what the edited one must give.
-            SE1013(0, "DEMO", worktop_, "0", 1);
-            demotest::LayTrims();
-            const std::vector<std::string> reference = TrimLayout(s);
-            const auto standing = Placement(s);
+    ForEachKitchenLaidAtTwoPlaces([&](const Kitchen&, const auto& ids) {
+        SCENE* s = Scene();
+        auto expectIndexAgrees = [&](const char* after) {
+            const std::vector<std::string> faults = IndexAgainstScan(s, x0_, y0_, x1_, y1_);
+            EXPECT_TRUE(faults.empty()) << "after " << after << ":\n" << Lines(faults);
+        };
+        expectIndexAgrees("the laying");
+        // The kitchen never edited, laid again over the whole: what the edited one must give.
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        demotest::LayTrims();
+        const std::vector<std::string> reference = TrimLayout(s);
+        const auto standing = Placement(s);
 
-            // A middle base unit and the end one of each leg, with a wall unit, selected together.
-            std::string selection;
-            for (const auto& [base, hung] : ids) {
-                std::vector<int32_t> chosen;
-                if (base.size() >= 3) chosen = {base[base.size() / 2], base.back()};
-                if (!hung.empty()) chosen.push_back(hung.front());
-                for (const int32_t id : chosen)
-                    selection += (selection.empty() ? "" : ",") + std::to_string(id);
-            }
-            ASSERT_EQ(SSL003(0, selection.c_str()), 1) << selection;
-            ASSERT_EQ(SE1010(0), 1);
-            expectIndexAgrees("the delete");
-            const std::vector<std::string> deleted = TrimLayout(s);
-            ASSERT_EQ(SE1000(0), 1);
-            expectIndexAgrees("the undo");
-            EXPECT_EQ(Differences(standing, Placement(s)), "") << "after the undo";
-            ASSERT_EQ(SE1000(0), 1);
-            expectIndexAgrees("the redo");
-            EXPECT_TRUE(TrimLayout(s) == deleted) << "after the redo:\n" << Lines(TrimLayout(s));
-            // Laid again over the whole kitchen with the units gone: nothing to change, nothing
-            // laid twice; the undo takes the laying back with the delete.
-            SE1013(0, "DEMO", worktop_, "0", 1);
-            demotest::LayTrims();
-            expectIndexAgrees("the laying again after the redo");
-            EXPECT_TRUE(PiecesTwice(s).empty()) << "laid twice after the redo:\n"
-                                                << Lines(PiecesTwice(s));
-            EXPECT_TRUE(TrimLayout(s) == deleted) << "laid again after the redo:\n"
-                                                  << Lines(TrimLayout(s)) << "after the delete:\n"
-                                                  << Lines(deleted);
-            ASSERT_EQ(SE1000(0), 1);
-            expectIndexAgrees("the undo of the redo");
-            EXPECT_EQ(Differences(standing, Placement(s)), "") << "after the undo of the redo";
-            SSL003(0, "");
-
-            SE1013(0, "DEMO", worktop_, "0", 1);
-            demotest::LayTrims();
-            expectIndexAgrees("the laying again");
-            const std::vector<std::string> twice = PiecesTwice(s);
-            EXPECT_TRUE(twice.empty()) << "laid twice:\n" << Lines(twice);
-            EXPECT_TRUE(TrimLayout(s) == reference)
-                << "laid again after the undo:\n"
-                << Lines(TrimLayout(s)) << "laid over the kitchen never edited:\n"
-                << Lines(reference);
-            EXPECT_EQ(Differences(standing, Placement(s)), "") << "laid again after the undo";
+        // A middle base unit and the end one of each leg, with a wall unit, selected together.
+        std::string selection;
+        for (const auto& [base, hung] : ids) {
+            std::vector<int32_t> chosen;
+            if (base.size() >= 3) chosen = {base[base.size() / 2], base.back()};
+            if (!hung.empty()) chosen.push_back(hung.front());
+            for (const int32_t id : chosen)
+                selection += (selection.empty() ? "" : ",") + std::to_string(id);
         }
+        ASSERT_EQ(SSL003(0, selection.c_str()), 1) << selection;
+        ASSERT_EQ(SE1010(0), 1);
+        expectIndexAgrees("the delete");
+        const std::vector<std::string> deleted = TrimLayout(s);
+        ASSERT_EQ(SE1000(0), 1);
+        expectIndexAgrees("the undo");
+        EXPECT_EQ(Differences(standing, Placement(s)), "") << "after the undo";
+        ASSERT_EQ(SE1000(0), 1);
+        expectIndexAgrees("the redo");
+        EXPECT_TRUE(TrimLayout(s) == deleted) << "after the redo:\n" << Lines(TrimLayout(s));
+        // Laid again over the whole kitchen with the units gone: nothing to change, nothing
+        // laid twice; the undo takes the laying back with the delete.
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        demotest::LayTrims();
+        expectIndexAgrees("the laying again after the redo");
+        EXPECT_TRUE(PiecesTwice(s).empty()) << "laid twice after the redo:\n"
+                                            << Lines(PiecesTwice(s));
+        EXPECT_TRUE(TrimLayout(s) == deleted) << "laid again after the redo:\n"
+                                              << Lines(TrimLayout(s)) << "after the delete:\n"
+                                              << Lines(deleted);
+        ASSERT_EQ(SE1000(0), 1);
+        expectIndexAgrees("the undo of the redo");
+        EXPECT_EQ(Differences(standing, Placement(s)), "") << "after the undo of the redo";
+        SSL003(0, "");
+
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        demotest::LayTrims();
+        expectIndexAgrees("the laying again");
+        const std::vector<std::string> twice = PiecesTwice(s);
+        EXPECT_TRUE(twice.empty()) << "laid twice:\n" << Lines(twice);
+        EXPECT_TRUE(TrimLayout(s) == reference)
+            << "laid again after the undo:\n"
+            << Lines(TrimLayout(s)) << "laid over the kitchen never edited:\n"
+            << Lines(reference);
+        EXPECT_EQ(Differences(standing, Placement(s)), "") << "laid again after the undo";
+    });
 }
